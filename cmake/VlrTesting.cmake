@@ -1,0 +1,57 @@
+# Test registration: every test executable runs under Wine through the launcher, its
+# tests carry the label of the source folder they test.
+option(VLR_BUILD_TESTS "Build the unit tests" ON)
+
+if(VLR_BUILD_TESTS)
+  enable_testing()
+  set(VLR_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix of the test run")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE @ONLY)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  include(GoogleTest)
+endif()
+
+# vlr_add_gtest(<name> LABEL <folder> SOURCES ... [LIBS ...] [ENVIRONMENT ...]
+#               [RESOURCE_LOCK ...] [TIMEOUT s])
+function(vlr_add_gtest name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE vlr_test_support ${T_LIBS} GTest::gmock)
+  set(props LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  if(T_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${props})
+endfunction()
+
+# vlr_add_folder_tests(<folder> LIBS ...): the tests of one source folder. Every
+# tests/<folder>/*Test.cpp goes into <folder>_tests; the *Cp932Test.cpp files go into
+# <folder>_cp932_tests, which runs in a Japanese locale (ANSI code page 932).
+function(vlr_add_folder_tests folder)
+  cmake_parse_arguments(T "" "" "LIBS;RESOURCE_LOCK" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB cp932 CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Cp932Test.cpp)
+  set(plain ${all})
+  if(cp932)
+    list(REMOVE_ITEM plain ${cp932})
+  endif()
+  if(plain)
+    vlr_add_gtest(${folder}_tests LABEL ${folder} SOURCES ${plain} LIBS ${T_LIBS})
+  endif()
+  if(cp932)
+    vlr_add_gtest(${folder}_cp932_tests LABEL ${folder} SOURCES ${cp932} LIBS ${T_LIBS}
+                  ENVIRONMENT "LANG=ja_JP.UTF-8")
+  endif()
+endfunction()
