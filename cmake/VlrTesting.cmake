@@ -14,6 +14,12 @@ if(VLR_BUILD_TESTS)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   include(GoogleTest)
+
+  # The program folder and the test sources as Windows paths (Wine's Z: drive), for tests
+  # that load the built libraries or read fixtures.
+  string(REPLACE "/" "\\\\" bin_win "${CMAKE_BINARY_DIR}/bin/")
+  string(REPLACE "/" "\\\\" src_win "${PROJECT_SOURCE_DIR}/tests/")
+  set(VLR_TEST_DEFINITIONS "VLR_TEST_BIN_DIR=\"Z:${bin_win}\"" "VLR_TEST_SRC_DIR=\"Z:${src_win}\"")
 endif()
 
 # vlr_add_gtest(<name> LABEL <folder> SOURCES ... [LIBS ...] [ENVIRONMENT ...]
@@ -24,7 +30,11 @@ function(vlr_add_gtest name)
     set(T_TIMEOUT 60)
   endif()
   add_executable(${name} ${T_SOURCES})
+  # Test programs stay out of the program folder; they find it through VLR_TEST_BIN_DIR.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                           ${CMAKE_BINARY_DIR}/tests/${T_LABEL})
   target_link_libraries(${name} PRIVATE vlr_test_support ${T_LIBS} GTest::gmock)
+  target_compile_definitions(${name} PRIVATE ${VLR_TEST_DEFINITIONS})
   set(props LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
   if(T_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
