@@ -45,3 +45,60 @@ std::string AddTrailingBackslash(const std::string& text) {
         return text;
     return text + '\\';
 }
+
+bool ToLowerInPlace(char* text) {
+    if (!text)
+        return false;
+    size_t len = std::strlen(text);
+    // A trail byte may fall in 'A'..'Z'; folding it would turn the character into another.
+    for (size_t pos = 0; pos < len; pos = mbcs::NextChar(text, len, pos)) {
+        if (mbcs::CharLength(text, len, pos) == 1 && text[pos] >= 'A' && text[pos] <= 'Z')
+            text[pos] = static_cast<char>(text[pos] - 'A' + 'a');
+    }
+    return true;
+}
+
+bool HasExtension(const char* fileName, const char* extension) {
+    if (!fileName || !extension)
+        return false;
+    long dot = mbcs::ReverseFindChar(fileName, std::strlen(fileName), '.');
+    if (dot < 0)
+        return false;
+    // Folding ASCII letters and comparing double-byte characters whole is lower-casing both
+    // sides and comparing them.
+    return mbcs::CompareNoCase(fileName + dot, extension) == 0;
+}
+
+void SplitPath(const char* path, CString& folder, CString& name) {
+    folder.Empty();
+    name.Empty();
+    if (!path)
+        return;
+    CString whole(path);
+    int slash = whole.ReverseFind('\\');
+    if (slash < 0) {
+        name = whole;
+        return;
+    }
+    folder = whole.Left(slash + 1);
+    name = whole.Mid(slash + 1);
+}
+
+CString JoinPath(const char* folder, const char* name) {
+    if (!folder || !*folder || !name || !*name)
+        return CString();
+    return WithTrailingBackslash(CString(folder)) + name;
+}
+
+bool FilterByExtension(const std::vector<CString>& names, const char* extension,
+                       std::vector<CString>& result) {
+    if (names.empty() || !extension)
+        return false;
+    // Built aside so that a caller may filter a list into itself.
+    std::vector<CString> kept;
+    for (const CString& name : names)
+        if (HasExtension(name, extension))
+            kept.push_back(name);
+    result.swap(kept);
+    return true;
+}
