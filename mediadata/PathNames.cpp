@@ -2,6 +2,7 @@
 
 #include "classlib/Mbcs.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -50,10 +51,12 @@ bool ToLowerInPlace(char* text) {
     if (!text)
         return false;
     size_t len = std::strlen(text);
-    // A trail byte may fall in 'A'..'Z'; folding it would turn the character into another.
+    // Single-byte characters fold as the runtime's locale says; a trail byte may fall in
+    // 'A'..'Z', and folding it would turn its character into another, so double-byte
+    // characters stay as they are.
     for (size_t pos = 0; pos < len; pos = mbcs::NextChar(text, len, pos)) {
-        if (mbcs::CharLength(text, len, pos) == 1 && text[pos] >= 'A' && text[pos] <= 'Z')
-            text[pos] = static_cast<char>(text[pos] - 'A' + 'a');
+        if (mbcs::CharLength(text, len, pos) == 1)
+            text[pos] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[pos])));
     }
     return true;
 }
@@ -64,9 +67,10 @@ bool HasExtension(const char* fileName, const char* extension) {
     long dot = mbcs::ReverseFindChar(fileName, std::strlen(fileName), '.');
     if (dot < 0)
         return false;
-    // Folding ASCII letters and comparing double-byte characters whole is lower-casing both
-    // sides and comparing them.
-    return mbcs::CompareNoCase(fileName + dot, extension) == 0;
+    std::string tail(fileName + dot), wanted(extension);
+    ToLowerInPlace(&tail[0]);
+    ToLowerInPlace(&wanted[0]);
+    return tail == wanted;
 }
 
 void SplitPath(const char* path, CString& folder, CString& name) {
