@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <cwctype>
+#include <cwchar>
 
 namespace {
 
