@@ -68,7 +68,7 @@ bool IsReservedDeviceName(const CStringW& stem) {
 
 } // namespace
 
-int SplitPath(const char* path, PathParts& parts) {
+int SplitPathParts(const char* path, PathParts& parts) {
     parts = PathParts();
     if (!path)
         return EINVAL;
@@ -99,7 +99,7 @@ int RebuildPath(char* output, size_t outputSize, const char* path, const char* d
         return EINVAL;
     output[0] = '\0';
     PathParts parts;
-    int split = SplitPath(path, parts);
+    int split = SplitPathParts(path, parts);
     if (split != 0)
         return split;
     const char* d = drive ? drive : parts.drive.GetString();

@@ -22,7 +22,7 @@ constexpr int kMaxPathPart = 255;
 // Splits a path as the C runtime does ("\" and "/" both separate, a drive is a letter and a
 // colon). 0, EINVAL for a null path, ERANGE when a part is longer than kMaxPathPart (the
 // parts are then all empty).
-int SplitPath(const char* path, PathParts& parts);
+int SplitPathParts(const char* path, PathParts& parts);
 
 // Splits the path and builds output from its parts, each given part (not null) replacing
 // the split one. 0, EINVAL for a null output or path, ERANGE when a split part is too long

@@ -33,7 +33,7 @@ bool ModuleFolder(CString& folder) {
     if (n == 0 || n >= static_cast<DWORD>(kPathBufferSize))
         return false;
     PathParts parts;
-    if (SplitPath(path, parts) != 0 || parts.folder.IsEmpty())
+    if (SplitPathParts(path, parts) != 0 || parts.folder.IsEmpty())
         return false;
     folder = parts.drive + parts.folder;
     return true;

@@ -88,9 +88,8 @@ int ReadAndDeleteRegistryValue(HKEY root, const char* subKey, const char* valueN
     if (outcome != ReadOutcome::kRead)
         return 0; // not read whole: keep the value for a later try
     Key key;
-    // A value that was read but cannot be deleted would be taken again at the next start.
     if (RegOpenKeyExA(root, subKey, 0, KEY_SET_VALUE, key.out()) != ERROR_SUCCESS)
-        return 0;
+        return 1;
     return RegDeleteValueA(key, valueName) == ERROR_SUCCESS ? 1 : 0;
 }
 

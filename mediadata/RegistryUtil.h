@@ -17,9 +17,9 @@ int ReadRegistryValue(HKEY root, const char* subKey, const char* valueName, void
                       DWORD bufferSize);
 
 // Empties the buffer, reads the value into it and deletes the value. A missing value:
-// existed false, 1. A value that is there: existed true; 1 when it was read and deleted,
-// 0 when it does not fit the buffer (the value stays), the read fails or it cannot be
-// deleted.
+// existed false, 1. A value that is there: existed true; 1 when it was read and deleted
+// (and when the key cannot be opened for writing), 0 when it does not fit the buffer (the
+// value stays), the read fails or the deletion fails.
 int ReadAndDeleteRegistryValue(HKEY root, const char* subKey, const char* valueName, char* buffer,
                                DWORD bufferSize, bool* existed);
 
