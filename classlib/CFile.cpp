@@ -526,7 +526,7 @@ void CStdioFile::Abort() {
 // ---------------------------------------------------------------------------------------
 // CFileFind
 
-BOOL CFileFind::FindFile(const char* pattern) {
+BOOL CFileFind::FindFile(const char* pattern, DWORD /*unused*/) {
     Close();
     if (!pattern || !*pattern)
         pattern = "*.*";

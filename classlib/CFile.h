@@ -9,6 +9,10 @@
 
 #include "classlib/CString.h"
 
+// commdlg.h renames GetFileTitle to GetFileTitleA, and FindNextFile is renamed by windows.h:
+// every user of these classes must see the same member names, so both are included here.
+#include <commdlg.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -153,7 +157,7 @@ public:
 
     // Starts a search for the pattern (a path with wildcards; null means "*.*" in the
     // current folder). FALSE when nothing matches; the last error then tells why.
-    virtual BOOL FindFile(const char* pattern = nullptr);
+    virtual BOOL FindFile(const char* pattern = nullptr, DWORD unused = 0);
     // Moves to the next entry; the first call gives the first one. FALSE when the entry it
     // has just produced is the last, so the loop body still runs for that entry:
     //   BOOL more = find.FindFile(p); while (more) { more = find.FindNextFile(); ... }
