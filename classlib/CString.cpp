@@ -142,15 +142,17 @@ CString CString::Right(int count) const {
 }
 
 CString& CString::MakeUpper() {
-    // The system's conversion knows double-byte characters and the ANSI code page.
+    // Only ASCII letters fold, as in CompareNoCase. The system's conversion would go through
+    // UTF-16 and back, which turns bytes that have no character in the code page into '?'
+    // and can change the length of a path.
     if (!s_.empty())
-        CharUpperBuffA(&s_[0], static_cast<DWORD>(s_.size()));
+        mbcs::MakeUpperAscii(&s_[0], s_.size());
     return *this;
 }
 
 CString& CString::MakeLower() {
     if (!s_.empty())
-        CharLowerBuffA(&s_[0], static_cast<DWORD>(s_.size()));
+        mbcs::MakeLowerAscii(&s_[0], s_.size());
     return *this;
 }
 
@@ -238,7 +240,7 @@ int CString::Replace(const char* from, const char* to) {
     int count = 0;
     size_t i = 0;
     while (i < s_.size()) {
-        if (i + fromLen <= s_.size() && s_.compare(i, fromLen, from) == 0) {
+        if (mbcs::MatchesAt(s_.data(), s_.size(), i, from, fromLen)) {
             out += with;
             i += fromLen;
             ++count;
@@ -339,8 +341,9 @@ char* CString::GetBuffer(int minLength) {
 }
 
 char* CString::GetBufferSetLength(int length) {
-    s_.resize(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    s_[static_cast<size_t>(std::max(length, 0))] = '\0';
+    // The length is set now: a caller that fills exactly length characters needs no
+    // ReleaseBuffer. The string's own terminator gives room for the NUL.
+    s_.resize(static_cast<size_t>(std::max(length, 0)), '\0');
     return &s_[0];
 }
 

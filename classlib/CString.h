@@ -9,6 +9,12 @@
 #include <cstdarg>
 #include <string>
 
+#ifdef __MINGW_PRINTF_FORMAT
+#define CSTRING_PRINTF_CHECK(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#else
+#define CSTRING_PRINTF_CHECK(f, a)
+#endif
+
 class CString {
 public:
     CString() = default;
@@ -75,9 +81,11 @@ public:
     int Insert(int index, char ch);
     int Delete(int index, int count = 1);
 
-    void Format(const char* format, ...);
+    // A CString is not a pointer: pass GetString() (or a cast) for "%s". The format check
+    // makes the compiler say so.
+    void Format(const char* format, ...) CSTRING_PRINTF_CHECK(2, 3);
     void FormatV(const char* format, va_list args);
-    void AppendFormat(const char* format, ...);
+    void AppendFormat(const char* format, ...) CSTRING_PRINTF_CHECK(2, 3);
 
     // Loads a string from the current resource handle; false (and empty) when it is absent.
     bool LoadString(unsigned id);
@@ -86,6 +94,7 @@ public:
     // NUL; ReleaseBuffer takes the length (or the NUL when -1).
     char* GetBuffer(int minLength);
     char* GetBuffer() { return GetBuffer(GetLength()); }
+    // Sets the length at once (filled with NULs where it grows).
     char* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);
 

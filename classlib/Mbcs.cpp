@@ -91,12 +91,24 @@ long ReverseFindChar(const char* text, size_t len, char ch, unsigned codePage) {
     return found;
 }
 
+bool MatchesAt(const char* text, size_t len, size_t pos, const char* sub, size_t subLen,
+               unsigned codePage) {
+    if (pos > len || subLen > len - pos || std::memcmp(text + pos, sub, subLen) != 0)
+        return false;
+    // A needle that ends in a lone lead byte would otherwise match the first half of a
+    // double-byte character and split it.
+    size_t i = pos;
+    while (i < pos + subLen)
+        i = NextChar(text, len, i, codePage);
+    return i == pos + subLen;
+}
+
 long FindText(const char* text, size_t len, size_t start, const char* sub, size_t subLen,
               unsigned codePage) {
     if (subLen == 0)
         return start <= len ? static_cast<long>(start) : -1;
     for (size_t i = 0; i + subLen <= len; i = NextChar(text, len, i, codePage)) {
-        if (i >= start && std::memcmp(text + i, sub, subLen) == 0)
+        if (i >= start && MatchesAt(text, len, i, sub, subLen, codePage))
             return static_cast<long>(i);
     }
     return -1;
@@ -128,6 +140,25 @@ int CompareNoCase(const char* a, const char* b, unsigned codePage) {
         if (ca == 0)
             return 0;
     }
+}
+
+namespace {
+
+void FoldAscii(char* text, size_t len, char from, char to, unsigned codePage) {
+    for (size_t i = 0; i < len; i = NextChar(text, len, i, codePage)) {
+        if (CharLength(text, len, i, codePage) == 1 && text[i] >= from && text[i] <= from + 25)
+            text[i] = static_cast<char>(text[i] - from + to);
+    }
+}
+
+} // namespace
+
+void MakeUpperAscii(char* text, size_t len, unsigned codePage) {
+    FoldAscii(text, len, 'a', 'A', codePage);
+}
+
+void MakeLowerAscii(char* text, size_t len, unsigned codePage) {
+    FoldAscii(text, len, 'A', 'a', codePage);
 }
 
 } // namespace mbcs

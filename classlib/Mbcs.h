@@ -33,11 +33,22 @@ long FindChar(const char* text, size_t len, size_t start, char ch,
               unsigned codePage = kAnsiCodePage);
 long ReverseFindChar(const char* text, size_t len, char ch, unsigned codePage = kAnsiCodePage);
 
-// Byte offset of the first occurrence of sub that begins on a character boundary.
+// True when sub stands at pos as whole characters: pos is a character start (the caller
+// walks character starts) and the match does not end in the middle of a double-byte
+// character of the text.
+bool MatchesAt(const char* text, size_t len, size_t pos, const char* sub, size_t subLen,
+               unsigned codePage = kAnsiCodePage);
+
+// Byte offset of the first occurrence of sub that begins and ends on character boundaries.
 long FindText(const char* text, size_t len, size_t start, const char* sub, size_t subLen,
               unsigned codePage = kAnsiCodePage);
 
 // Case-insensitive compare: ASCII letters fold, double-byte characters compare whole.
 int CompareNoCase(const char* a, const char* b, unsigned codePage = kAnsiCodePage);
+
+// Folds the ASCII letters of the text in place, leaving double-byte characters (whose trail
+// bytes may look like letters) untouched: the same folding CompareNoCase uses.
+void MakeUpperAscii(char* text, size_t len, unsigned codePage = kAnsiCodePage);
+void MakeLowerAscii(char* text, size_t len, unsigned codePage = kAnsiCodePage);
 
 } // namespace mbcs
