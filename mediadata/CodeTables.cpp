@@ -161,10 +161,10 @@ EPrintPriority GetPriorityIdByText(const char* text) {
     return row ? row->priority : ePriorityNotFound;
 }
 
-void FillPrintPriorities(std::vector<EPrintPriority>& priorities) {
+void FillPrintPriorities(CArray<EPrintPriority, EPrintPriority>& priorities) {
     for (const PrintPriorityRow& row : PrintPriorityTable)
         if (row.modeBit != 0)
-            priorities.push_back(row.priority);
+            priorities.Add(row.priority);
 }
 
 CString GetFileKindText(int kind) {

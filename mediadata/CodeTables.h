@@ -5,6 +5,7 @@
 #pragma once
 
 #include "classlib/CString.h"
+#include "classlib/Collections.h"
 
 #include <vector>
 
@@ -78,7 +79,7 @@ int GetPriorityBit(EPrintPriority priority);
 // without regard to case; the empty text matches the no-priority row (-1); 0 for no match.
 EPrintPriority GetPriorityIdByText(const char* text);
 // Appends, in table order, every priority that has a mode bit: 1, 2, 3, 4.
-void FillPrintPriorities(std::vector<EPrintPriority>& priorities);
+void FillPrintPriorities(CArray<EPrintPriority, EPrintPriority>& priorities);
 
 // Display text of an archive item's kind from the current resource library; "" when the
 // kind has none or the library lacks the text.

@@ -237,7 +237,7 @@ int DeleteFolderTree(const char* path, FolderSearch& search) {
     return RemoveDirectoryA(folder);
 }
 
-bool ListFolder(const char* folder, std::vector<CString>& list) {
+bool ListFolder(const char* folder, CStringArray& list) {
     if (!folder)
         return false;
     CString base = WithTrailingBackslash(CString(folder));
@@ -250,7 +250,7 @@ bool ListFolder(const char* folder, std::vector<CString>& list) {
         return false;
     do {
         if (!IsDots(data.cFileName))
-            list.push_back(base + data.cFileName);
+            list.Add(base + data.cFileName);
     } while (FindNextFileA(h, &data));
     FindClose(h);
     return true;

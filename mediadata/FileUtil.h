@@ -4,6 +4,7 @@
 #pragma once
 
 #include "classlib/CString.h"
+#include "classlib/Collections.h"
 
 #include <vector>
 
@@ -66,7 +67,7 @@ int DeleteFolderTree(const char* path, FolderSearch& search = FolderSearch::Syst
 
 // Appends the full path of every entry of the folder but "." and ".." in the order the
 // system gives them; false for a null folder or when the search finds nothing.
-bool ListFolder(const char* folder, std::vector<CString>& list);
+bool ListFolder(const char* folder, CStringArray& list);
 
 // Copies with the shell's file operation, silently; the shell's result, 0 on success.
 int CopyFileShell(const char* source, const char* target);

@@ -94,15 +94,14 @@ CString JoinPath(const char* folder, const char* name) {
     return WithTrailingBackslash(CString(folder)) + name;
 }
 
-bool FilterByExtension(const std::vector<CString>& names, const char* extension,
-                       std::vector<CString>& result) {
-    if (names.empty() || !extension)
+bool FilterByExtension(const CStringArray& names, const char* extension, CStringArray& result) {
+    if (names.IsEmpty() || !extension)
         return false;
     // Built aside so that a caller may filter a list into itself.
-    std::vector<CString> kept;
-    for (const CString& name : names)
-        if (HasExtension(name, extension))
-            kept.push_back(name);
-    result.swap(kept);
+    CStringArray kept;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i)
+        if (HasExtension(names[i], extension))
+            kept.Add(names[i]);
+    result.Copy(kept);
     return true;
 }

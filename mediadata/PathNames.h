@@ -3,6 +3,7 @@
 #pragma once
 
 #include "classlib/CString.h"
+#include "classlib/Collections.h"
 
 #include <cstddef>
 #include <string>
@@ -34,5 +35,4 @@ CString JoinPath(const char* folder, const char* name);
 
 // Empties result and fills it, in list order, with the names that have the extension. False,
 // with result untouched, when the list is empty or the extension null.
-bool FilterByExtension(const std::vector<CString>& names, const char* extension,
-                       std::vector<CString>& result);
+bool FilterByExtension(const CStringArray& names, const char* extension, CStringArray& result);

@@ -103,10 +103,12 @@ TEST(CodeTables, PriorityBits) {
 }
 
 TEST(CodeTables, FillPrintPrioritiesAppendsInTableOrder) {
-    std::vector<EPrintPriority> list{ePriorityNone};
+    CArray<EPrintPriority, EPrintPriority> list;
+    list.Add(ePriorityNone);
     FillPrintPriorities(list);
-    EXPECT_EQ(list, (std::vector<EPrintPriority>{ePriorityNone, ePriorityQuality, ePrioritySpeed,
-                                                 ePriorityNormal, ePrioritySpeedPlus}));
+    std::vector<EPrintPriority> got(list.GetData(), list.GetData() + list.GetSize());
+    EXPECT_EQ(got, (std::vector<EPrintPriority>{ePriorityNone, ePriorityQuality, ePrioritySpeed,
+                                                ePriorityNormal, ePrioritySpeedPlus}));
 }
 
 // Makes the English resource library the current resource handle for one test.

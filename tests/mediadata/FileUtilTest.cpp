@@ -299,19 +299,20 @@ TEST(FolderTree, LinksAreRemovedNotEntered) {
 
 TEST(ListFolder, AppendsEveryEntry) {
     std::string top = MakeTree("list");
-    std::vector<CString> list{CString("already here")};
+    CStringArray list;
+    list.Add("already here");
     ASSERT_TRUE(ListFolder(top.substr(0, top.size() - 1).c_str(), list));
-    ASSERT_EQ(4u, list.size());
+    ASSERT_EQ(4, list.GetSize());
     EXPECT_EQ(CString("already here"), list[0]);
     std::vector<std::string> found;
-    for (size_t i = 1; i < list.size(); ++i)
+    for (INT_PTR i = 1; i < list.GetSize(); ++i)
         found.push_back(list[i].GetString());
     std::sort(found.begin(), found.end());
     EXPECT_EQ((std::vector<std::string>{top + "a.txt", top + "empty", top + "sub"}), found);
 
     EXPECT_FALSE(ListFolder((top + "missing").c_str(), list));
     EXPECT_FALSE(ListFolder(nullptr, list));
-    EXPECT_EQ(4u, list.size());
+    EXPECT_EQ(4, list.GetSize());
 }
 
 TEST(CopyFileShell, CopiesSilently) {

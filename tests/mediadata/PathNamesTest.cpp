@@ -82,24 +82,39 @@ TEST(PathNames, JoinPath) {
     }
 }
 
+CStringArray Names(std::initializer_list<const char*> texts) {
+    CStringArray list;
+    for (const char* t : texts)
+        list.Add(t);
+    return list;
+}
+
+std::vector<std::string> Texts(const CStringArray& list) {
+    std::vector<std::string> texts;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        texts.push_back(list[i].GetString());
+    return texts;
+}
+
 TEST(PathNames, FilterByExtension) {
-    const std::vector<CString> names{"a.med", "B.MED", "c.mit", "d.med.bak", "e.med"};
-    std::vector<CString> result{"stale"};
+    const CStringArray names = Names({"a.med", "B.MED", "c.mit", "d.med.bak", "e.med"});
+    CStringArray result = Names({"stale"});
     EXPECT_TRUE(FilterByExtension(names, ".med", result));
-    EXPECT_EQ(result, (std::vector<CString>{"a.med", "B.MED", "e.med"}));
+    EXPECT_EQ(Texts(result), (std::vector<std::string>{"a.med", "B.MED", "e.med"}));
 
     EXPECT_TRUE(FilterByExtension(names, ".icc", result));
-    EXPECT_TRUE(result.empty());
+    EXPECT_TRUE(result.IsEmpty());
 
     // Refusals leave the result as it was.
-    result = {"kept"};
-    EXPECT_FALSE(FilterByExtension({}, ".med", result));
+    result.Copy(Names({"kept"}));
+    EXPECT_FALSE(FilterByExtension(CStringArray(), ".med", result));
     EXPECT_FALSE(FilterByExtension(names, nullptr, result));
-    EXPECT_EQ(result, std::vector<CString>{"kept"});
+    EXPECT_EQ(Texts(result), std::vector<std::string>{"kept"});
 
-    std::vector<CString> same = names;
+    CStringArray same;
+    same.Copy(names);
     EXPECT_TRUE(FilterByExtension(same, ".mit", same));
-    EXPECT_EQ(same, std::vector<CString>{"c.mit"});
+    EXPECT_EQ(Texts(same), std::vector<std::string>{"c.mit"});
 }
 
 } // namespace
