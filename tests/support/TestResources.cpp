@@ -1,0 +1,39 @@
+#include "tests/support/TestResources.h"
+
+#include "classlib/ResourceHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace testing_support {
+
+TestResources::TestResources() {
+    std::string path = std::string(VLR_TEST_BIN_DIR) + "VLRTESTRES.DLL";
+    module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module_) {
+        ADD_FAILURE() << "cannot load " << path << " (error " << GetLastError() << ")";
+        return;
+    }
+    previous_ = AfxGetResourceHandle();
+    AfxSetResourceHandle(module_);
+}
+
+TestResources::~TestResources() {
+    if (!module_)
+        return;
+    AfxSetResourceHandle(previous_);
+    FreeLibrary(module_);
+}
+
+void PumpMessages(HWND dialog) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (dialog && IsDialogMessageA(dialog, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+} // namespace testing_support
