@@ -28,7 +28,10 @@ TEST(TextUtil, TrimBlankCharsByFlags) {
         {"", kTrimLeading | kTrimTrailing, ""},
         // Classified and written back through the ANSI code page: the no-break space
         // (0xA0) is blank there, and the accented letter stays the byte it was.
-        {"\xA0" "Caf\xE9" "\xA0", kTrimLeading | kTrimTrailing, "Caf\xE9"},
+        {"\xA0"
+         "Caf\xE9"
+         "\xA0",
+         kTrimLeading | kTrimTrailing, "Caf\xE9"},
     };
     for (const Case& c : cases) {
         char out[64];
