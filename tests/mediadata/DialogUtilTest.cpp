@@ -144,13 +144,27 @@ TEST(BrowseForFolderCallback, SelectsTheStartFolderAndAllowsOnlyFileSystemFolder
 
 namespace {
 
-INT_PTR CALLBACK QuietDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+// What the dialog saw of WM_NEXTDLGCTL: whether the control about to be disabled was still
+// enabled then (the focus must be moved before, not after).
+struct NextDlgCtlSeen {
+    int count = 0;
+    bool firstEditWasEnabled = false;
+};
+NextDlgCtlSeen g_nextDlgCtl;
+
+INT_PTR CALLBACK QuietDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_NEXTDLGCTL) {
+        ++g_nextDlgCtl.count;
+        g_nextDlgCtl.firstEditWasEnabled =
+            IsWindowEnabled(GetDlgItem(dialog, IDC_TEST_EDIT_FIRST)) != FALSE;
+    }
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
 class FocusDialog : public testing::Test {
 protected:
     void SetUp() override {
+        g_nextDlgCtl = NextDlgCtlSeen();
         dialog_ = CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDD_TEST_FOCUS),
                                      nullptr, QuietDialogProc, 0);
         ASSERT_NE(dialog_, nullptr) << "error " << GetLastError();
@@ -167,6 +181,7 @@ protected:
     CWnd* Dialog() const { return CWnd::FromHandle(dialog_); }
     CWnd* Item(int id) const { return Dialog()->GetDlgItem(id); }
 
+    testing_support::DisplayFocusLock displayLock_;
     testing_support::TestResources resources_;
     HWND dialog_ = nullptr;
 };
@@ -181,6 +196,8 @@ TEST_F(FocusDialog, DisablingTheFocusedControlMovesTheFocusOn) {
     ASSERT_EQ(CWnd::GetFocus(), first);
 
     EnableDlgControl(Dialog(), first, false);
+    EXPECT_EQ(g_nextDlgCtl.count, 1);
+    EXPECT_TRUE(g_nextDlgCtl.firstEditWasEnabled);
     testing_support::PumpMessages(dialog_);
 
     EXPECT_FALSE(first->IsWindowEnabled());
@@ -204,6 +221,7 @@ TEST_F(FocusDialog, DisablingAnotherControlLeavesTheFocus) {
 
     EnableDlgItem(Dialog(), IDC_TEST_BUTTON, false);
     EXPECT_FALSE(Item(IDC_TEST_BUTTON)->IsWindowEnabled());
+    EXPECT_EQ(g_nextDlgCtl.count, 0);
     EXPECT_EQ(::GetFocus(), first->GetSafeHwnd());
 }
 

@@ -26,6 +26,26 @@ TestResources::~TestResources() {
     FreeLibrary(module_);
 }
 
+DisplayFocusLock::DisplayFocusLock() {
+    mutex_ = CreateMutexA(nullptr, FALSE, "Local\\VlrTestDisplayFocus");
+    if (!mutex_) {
+        ADD_FAILURE() << "cannot make the display lock (error " << GetLastError() << ")";
+        return;
+    }
+    // A holder that crashed leaves the mutex abandoned, which hands it on all the same.
+    DWORD wait = WaitForSingleObject(mutex_, 60000);
+    owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    if (!owned_)
+        ADD_FAILURE() << "the display lock was not released within a minute";
+}
+
+DisplayFocusLock::~DisplayFocusLock() {
+    if (owned_)
+        ReleaseMutex(mutex_);
+    if (mutex_)
+        CloseHandle(mutex_);
+}
+
 void PumpMessages(HWND dialog) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -20,6 +20,21 @@ private:
     HINSTANCE previous_ = nullptr;
 };
 
+// Activation and the keyboard focus are shared by every process on the display: a test
+// that shows a window and asserts where the focus is holds this lock meanwhile, so that
+// window tests running in parallel do not take the foreground from each other.
+class DisplayFocusLock {
+public:
+    DisplayFocusLock();
+    ~DisplayFocusLock();
+    DisplayFocusLock(const DisplayFocusLock&) = delete;
+    DisplayFocusLock& operator=(const DisplayFocusLock&) = delete;
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool owned_ = false;
+};
+
 // Dispatches every message waiting for this thread, through IsDialogMessage for dialog.
 void PumpMessages(HWND dialog = nullptr);
 
