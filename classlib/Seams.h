@@ -4,9 +4,14 @@
 // with scripted answers. Nothing else in the program calls these functions directly.
 #pragma once
 
+// Every header whose macros rename a member (MessageBox -> MessageBoxA, EnumPrinters ->
+// EnumPrintersA, ...) is included here, so that every user sees the same member names.
 #include <windows.h>
 #include <commdlg.h>
+#include <psapi.h>
+#include <shellapi.h>
 #include <shlobj.h>
+#include <winspool.h>
 #include <winsvc.h>
 
 #include <functional>
