@@ -1,5 +1,5 @@
 # vlr_add_resource_library(<name> <rc>): a resource-only library, no code and no entry
-# point, built into the program folder as <name>.DLL. The language libraries and the
+# point, built as <name>.DLL (into the program folder unless told otherwise). The language libraries and the
 # tests' own resource library are made with it.
 include_guard(GLOBAL)
 

@@ -19,7 +19,9 @@ if(VLR_BUILD_TESTS)
   # that load the built libraries or read fixtures.
   string(REPLACE "/" "\\\\" bin_win "${CMAKE_BINARY_DIR}/bin/")
   string(REPLACE "/" "\\\\" src_win "${PROJECT_SOURCE_DIR}/tests/")
-  set(VLR_TEST_DEFINITIONS "VLR_TEST_BIN_DIR=\"Z:${bin_win}\"" "VLR_TEST_SRC_DIR=\"Z:${src_win}\"")
+  string(REPLACE "/" "\\\\" res_win "${CMAKE_BINARY_DIR}/tests/")
+  set(VLR_TEST_DEFINITIONS "VLR_TEST_BIN_DIR=\"Z:${bin_win}\"" "VLR_TEST_SRC_DIR=\"Z:${src_win}\""
+                           "VLR_TEST_RES_DIR=\"Z:${res_win}\"")
 endif()
 
 # vlr_add_gtest(<name> LABEL <folder> SOURCES ... [LIBS ...] [ENVIRONMENT ...]
@@ -46,11 +48,12 @@ function(vlr_add_gtest name)
                        PROPERTIES ${props})
 endfunction()
 
-# vlr_add_folder_tests(<folder> LIBS ...): the tests of one source folder. Every
+# vlr_add_folder_tests(<folder> LIBS ...): the tests of one source folder (tests that need a
+# RESOURCE_LOCK get a program of their own through vlr_add_gtest). Every
 # tests/<folder>/*Test.cpp goes into <folder>_tests; the *Cp932Test.cpp files go into
 # <folder>_cp932_tests, which runs in a Japanese locale (ANSI code page 932).
 function(vlr_add_folder_tests folder)
-  cmake_parse_arguments(T "" "" "LIBS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB cp932 CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Cp932Test.cpp)
   set(plain ${all})

@@ -42,7 +42,7 @@ TEST(ResourceString, AbsentIdGivesEmptyText) {
 TEST(ResourceString, OtherLibraryDoesNotAnswer) {
     // Without the test library as resource handle its texts are not found: the look-up
     // really goes through the handle, not through every loaded module.
-    HMODULE library = LoadLibraryExA((std::string(VLR_TEST_BIN_DIR) + "VLRTESTRES.DLL").c_str(),
+    HMODULE library = LoadLibraryExA((std::string(VLR_TEST_RES_DIR) + "VLRTESTRES.DLL").c_str(),
                                      nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(library, nullptr);
     CString s;

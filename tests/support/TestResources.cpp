@@ -9,7 +9,7 @@
 namespace testing_support {
 
 TestResources::TestResources() {
-    std::string path = std::string(VLR_TEST_BIN_DIR) + "VLRTESTRES.DLL";
+    std::string path = std::string(VLR_TEST_RES_DIR) + "VLRTESTRES.DLL";
     module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module_) {
         ADD_FAILURE() << "cannot load " << path << " (error " << GetLastError() << ")";

@@ -1,4 +1,4 @@
-// The tests' own resource library VLRTESTRES.DLL from the program folder, made the current
+// The tests' own resource library VLRTESTRES.DLL from the tests' folder, made the current
 // resource handle for as long as a TestResources lives.
 #pragma once
 
