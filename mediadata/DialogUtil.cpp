@@ -1,5 +1,6 @@
 #include "mediadata/DialogUtil.h"
 
+#include "classlib/Mbcs.h"
 #include "classlib/Seams.h"
 #include "mediadata/PathNames.h"
 
@@ -65,7 +66,9 @@ int BrowseForFolder(HWND owner, char* folder, int size, const char* title) {
         startLength = kBrowsePathSize - 1;
     std::memcpy(start, folder, startLength);
     // "C:\" must keep its backslash to stay a drive root; any longer folder opens without.
-    if (startLength > 3 && start[startLength - 1] == '\\')
+    // The last byte is a backslash of its own only when no lead byte comes before it.
+    if (startLength > 3 && start[startLength - 1] == '\\' &&
+        mbcs::CharStart(start, startLength, startLength - 1) == startLength - 1)
         start[startLength - 1] = '\0';
 
     BROWSEINFOA info = {};
