@@ -108,11 +108,11 @@ TEST(CMITEditor, WriteMitEntrySlotBounds) {
             << c.used << " used, slot " << c.slot;
         std::string after = ReadFileBytes(path);
         if (!c.accepted) {
-            EXPECT_EQ(after, before);
+            EXPECT_TRUE(after == before);
             EXPECT_EQ(editor.GetMitIds().size(), c.used);
             continue;
         }
-        EXPECT_EQ(after.substr(MitImage::SlotOffset(c.slot - 1), 5880), Record(0x777));
+        EXPECT_TRUE(after.substr(MitImage::SlotOffset(c.slot - 1), 5880) == Record(0x777));
         MedMediaRecord read;
         EXPECT_EQ(editor.ReadMitEntry(0x777, &read), c.slot);
         EXPECT_EQ(std::memcmp(read.bytes, record.bytes, sizeof read.bytes), 0);
@@ -151,7 +151,7 @@ TEST(CMITEditor, HeadReadAndWrite) {
     ASSERT_TRUE(editor.WriteMitHeader(&head));
     std::string after = ReadFileBytes(path);
     EXPECT_EQ(after[16], 'Z');
-    EXPECT_EQ(after.substr(64), image.substr(64));
+    EXPECT_TRUE(after.substr(64) == image.substr(64));
     EXPECT_FALSE(editor.ReadMitHeader(nullptr));
 }
 
@@ -163,7 +163,7 @@ TEST(CMITEditor, HostileFilesFailAndStayAsTheyAre) {
     WriteFileBytes(shortPath, cut);
     CMITEditor editor(shortPath.c_str());
     EXPECT_FALSE(editor.UpdateMitHeader());
-    EXPECT_EQ(ReadFileBytes(shortPath), cut);
+    EXPECT_TRUE(ReadFileBytes(shortPath) == cut);
     EXPECT_EQ(editor.LoadMitIds(), -1);
     MedMediaRecord record = ToRecord(Record(2));
     EXPECT_FALSE(editor.WriteMitEntry(2, &record)); // nothing loaded: only slot 1 is open
@@ -194,5 +194,5 @@ TEST(CMITEditor, HeldOpenFileIsNotWritten) {
     EXPECT_FALSE(editor.WriteMitEntry(2, &record));
     EXPECT_EQ(editor.GetMitIds().size(), 1u);
     CloseHandle(held);
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(ReadFileBytes(path) == before);
 }

@@ -1,0 +1,169 @@
+// The ".med" media file: a 100-byte little-endian header, the model's MIT image and,
+// optionally, the model's CLIP data. CMEDFile reads sections of a ".med" and rewrites its
+// header; the free functions check a whole file, read header fields, set the header id, put
+// a ".mit" into a ".med", derive a model's base ".med" from a package's shared one, and
+// compare, copy and version file regions. Nothing here throws or shows anything.
+#pragma once
+
+#include "classlib/CFile.h"
+#include "classlib/CString.h"
+#include "mediadata/MitImage.h"
+
+#include <cstdint>
+
+// The header as stored. Text fields are fixed-width and not NUL-terminated.
+struct MedFileHeader {
+    static constexpr size_t kSize = 100;
+
+    static constexpr size_t kMagic = 0; // "SheetFormKit"
+    static constexpr size_t kMagicSize = 12;
+    static constexpr size_t kFormatVersion = 12; // "3.0"
+    static constexpr size_t kFormatVersionSize = 3;
+    static constexpr size_t kHeaderId = 15; // the model's "MEDHeader"
+    static constexpr size_t kHeaderIdSize = 8;
+    static constexpr size_t kCreatedDate = 23; // "yy/mm/dd"
+    static constexpr size_t kUpdatedDate = 31;
+    static constexpr size_t kDateSize = 8;
+    static constexpr size_t kDataVersion = 39;
+    static constexpr size_t kDataVersionSize = 4;
+    static constexpr size_t kSaveCounter = 43; // "%03i"
+    static constexpr size_t kSaveCounterSize = 3;
+    static constexpr size_t kMedKind = 46; // '0' base, '1' mini
+    static constexpr size_t kRegionCode = 47;
+    static constexpr size_t kRegionCodeSize = 2;
+    static constexpr size_t kMitOffset = 49;  // u32
+    static constexpr size_t kMitSize = 53;    // u32
+    static constexpr size_t kReserved57 = 57; // 8 bytes
+    static constexpr size_t kClipOffset = 65; // u32, 0 when there is no CLIP section
+    static constexpr size_t kClipSize = 69;   // u32, 0 when there is no CLIP section
+    static constexpr size_t kReserved73 = 73; // 6 bytes
+    static constexpr size_t kAppliedMark = 79;
+    static constexpr size_t kReserved80 = 80;     // 4 bytes
+    static constexpr size_t kMinFirmVersion = 84; // u32
+    static constexpr size_t kReserved88 = 88;     // 12 bytes
+
+    uint8_t bytes[kSize];
+};
+static_assert(sizeof(MedFileHeader) == 100, "the .med header is 100 bytes");
+
+constexpr char kMedMagic[] = "SheetFormKit";
+constexpr char kMedFormatVersion[] = "3.0";
+constexpr char kMedKindBase = '0';
+constexpr char kMedKindMini = '1';
+constexpr int kMedKindEither = -1;
+// Where the files this system writes put the MIT section.
+constexpr uint32_t kMedMitSectionOffset = 100;
+
+// Results.
+constexpr int kMedFileInvalid = 160;
+constexpr int kMedBadArgument = 184;
+constexpr int kMedOutOfMemory = 194;
+constexpr int kMedWorkBufferFailed = 1; // BumpMitVersion
+constexpr int kDeriveBadArgument = 0xffff;
+constexpr int kDeriveNotOneMed = 65537;
+constexpr int kDeriveCopyFailed = 65538;
+constexpr int kDeriveHeaderIdNotWritten = 65539;
+constexpr int kDeriveMitNotCopied = 65540;
+constexpr int kDeriveAmbiguous = 65541;
+
+// The four section fields of a header, in host order.
+struct MedSections {
+    uint32_t mitOffset = 0;
+    uint32_t mitSize = 0;
+    uint32_t clipOffset = 0;
+    uint32_t clipSize = 0;
+};
+MedSections GetMedSections(const MedFileHeader& header);
+
+// Whether both sections lie inside a file of fileSize bytes (64-bit sums, so no header value
+// can wrap past the check). A section of size 0 passes wherever it points.
+bool MedSectionsFit(const MedFileHeader& header, uint64_t fileSize);
+
+// The byte-level core of ValidateMedFile: the header against the file size, the expected
+// kind and header id, then the MIT section (span of the file's bytes at mitOffset, as many as
+// there are up to mitSize). 0 or 160.
+int CheckMedHeader(const MedFileHeader& header, uint64_t fileSize, int expectedKind,
+                   const char* headerId);
+int CheckMedMitSection(const MedFileHeader& header, const uint8_t* section, size_t size);
+
+// The byte-level core of BumpMitVersion: +1000 on the head's version (wrapping) and the
+// checksum recomputed. False when the section cannot hold a head.
+bool BumpMitVersionInSection(uint8_t* section, size_t size);
+
+class CMEDFile : public CFile {
+public:
+    explicit CMEDFile(const char* path = nullptr) { SetFilePath(path); }
+    ~CMEDFile() override = default;
+
+    void SetFilePath(const char* path) override { m_medPath = path ? path : ""; }
+    const CString& GetMedPath() const { return m_medPath; }
+
+    // Copies the CLIP section into outPath. A file without one sets *noClip to 1 and writes
+    // nothing; otherwise *noClip is 0. The new file appears only once it is complete.
+    virtual bool ExtractClipSection(const char* outPath, int* noClip = nullptr);
+    // Copies the MIT section into outPath, which appears only once it is complete.
+    virtual bool ExtractMitSection(const char* outPath);
+    // Exactly the 100 header bytes; others may read and write the file meanwhile.
+    virtual bool ReadHeader(MedFileHeader* header);
+    // Writes the 100 header bytes in place into the existing file.
+    virtual bool WriteHeader(const MedFileHeader* header);
+    // Slot index (0 to 127) of the MIT section, as stored.
+    virtual bool ReadMitEntryAt(int index, MedMediaRecord* record);
+    // The first of the slots the head counts whose media id matches, as stored.
+    virtual bool FindMitEntry(uint32_t mediaId, MedMediaRecord* record);
+
+private:
+    bool OpenForReading();
+    bool ExtractRegion(const char* outPath, uint32_t offset, uint32_t size, size_t bufferSize);
+
+    CString m_medPath;
+};
+
+// 0 when the file is a valid ".med" of the kind ('0', '1' or kMedKindEither) whose header
+// id equals the first 8 characters of headerId, else 160. On success only, *regionOut gets
+// the region id of the header's region code (0 for a code not in the table) and *headerOut
+// the header.
+int ValidateMedFile(const char* path, int expectedKind, const char* headerId, int* regionOut,
+                    MedFileHeader* headerOut);
+
+// Appends the header's data version, region code, creation date and save counter to each
+// output given. 0, or 31 (cannot open) or 34 (short read).
+int ReadMedHeaderFields(const char* path, CString* dataVersionOut, CString* regionOut,
+                        CString* createdOut, CString* counterOut);
+
+// Writes an 8-character header id into the header in place. 0xffff for a missing file or a
+// null id; 65539 when the id is not 8 characters or the header cannot be read or written.
+int SetMedHeaderId(const char* path, const char* headerId);
+
+// Puts the whole ".mit" file into the MIT section of the ".med" (the ".med" is replaced as a
+// whole). 65540 on any failure, the ".med" then unchanged.
+int CopyMitIntoMed(const char* medPath, const char* mitPath);
+
+// The one file of the folder with the extension: its full path in pathOut and 0. None: 0
+// with pathOut untouched. Several, or a folder that cannot be listed: 65541. A missing
+// folder or null argument: 0xffff.
+int FindSingleFile(const char* folder, const char* extension, CString& pathOut);
+
+// Makes rootFolder\modelName\baseMedName from the package's one ".med" in rootFolder\common,
+// with the model's header id and, when the model folder holds one ".mit", that MIT. The
+// target is replaced only when every step worked. 0 or 0xffff, 65537 to 65541.
+int DeriveModelMed(const char* rootFolder, const char* modelName, const char* baseMedName,
+                   const char* headerId);
+
+// Compares two files from offset to their ends: *cmpOut -1, 0 or 1 (shorter region first,
+// then byte order). 0, a file result code, or 194 when no buffers can be had.
+int CompareFileRegion(int* cmpOut, const char* path1, const char* path2, uint64_t offset);
+
+// Appends length bytes (-1: the whole file, with offset 0) of the file at offset to the open
+// handle at its position. 0, 184 for a null argument, 194 without a buffer, or the first
+// file result code.
+int CopyFileRegion(HANDLE handle, const char* path, uint64_t offset, int64_t length);
+
+// A new GUID from the system's generator.
+bool CreateGuid(GUID* guid);
+// A GUID as a media key: Data1 to Data3 big-endian, Data4 as it is.
+void StoreMediaKey(uint8_t* key, const GUID& guid);
+
+// Raises the MIT section's version by 1000 and rewrites its checksum. 0, 1 without a work
+// buffer, or the file result code of the first failing step (the file is then unchanged).
+int BumpMitVersion(const char* medPath);
