@@ -1,5 +1,7 @@
 #include "mediadata/MedFile.h"
 
+#include <objbase.h>
+
 #include "mediadata/ByteReader.h"
 #include "mediadata/CodeTables.h"
 #include "mediadata/FileReplace.h"
@@ -606,18 +608,7 @@ int CopyFileRegion(HANDLE handle, const char* path, uint64_t offset, int64_t len
 }
 
 bool CreateGuid(GUID* guid) {
-    if (!guid)
-        return false;
-    // The generator lives in ole32, loaded from the system folder only and only when asked.
-    HMODULE ole = LoadLibraryExA("ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!ole)
-        return false;
-    using CreateFn = HRESULT(WINAPI*)(GUID*);
-    auto create =
-        reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(ole, "CoCreateGuid")));
-    bool ok = create && SUCCEEDED(create(guid));
-    FreeLibrary(ole);
-    return ok;
+    return guid && SUCCEEDED(CoCreateGuid(guid));
 }
 
 void StoreMediaKey(uint8_t* key, const GUID& guid) {
