@@ -369,3 +369,22 @@ TEST(MediaNameDef, FailedReplaceKeepsTheOldFile) {
     table.SetPath((FolderOf(path) + "missing\\MediaName.def").c_str());
     EXPECT_FALSE(table.WriteMediaNameDef());
 }
+
+TEST(MediaNameDef, FileBeyondTheBoundIsNotTakenIn) {
+    std::string path = WriteDef(MediaNameDefRecordBytes(MakeMediaNameDefRow(u"0x0009", u"x")));
+    // Grown past the bound without writing the bytes (the rest reads as zeros).
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = static_cast<LONGLONG>(c_medianame_def::kMaxFileBytes + 2);
+    ASSERT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+
+    std::string bytes = MediaNameDefRecordBytes(MakeMediaNameDefRow(u"0x0001", u"a"));
+    c_medianame_def table(path.c_str());
+    table.ParseMediaNameDef(bytes.data(), bytes.size());
+    EXPECT_FALSE(table.ReadMediaNameDef());
+    EXPECT_EQ(table.GetCount(), 1u);
+    EXPECT_NE(table.FindRecord(1), nullptr);
+}
