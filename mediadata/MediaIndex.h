@@ -1,0 +1,63 @@
+// The media index of a media package: a comma-separated text file, one line per medium
+// ("name,identifier in hex,value"). c_media_index reads it; ApplyMediaIndexState marks the
+// entries of a media list by whether the index lists them and with which value.
+#pragma once
+
+#include "classlib/CFile.h"
+#include "classlib/CString.h"
+#include "classlib/Collections.h"
+
+#include <cstdint>
+
+// Results of c_media_index::ReadMediaIndex.
+enum MediaIndexResult {
+    kMediaIndexOk = 0,
+    kMediaIndexCannotRead = 1,  // cannot be opened, or a read failed
+    kMediaIndexBadId = 2,       // an identifier that is 0 or not hexadecimal
+    kMediaIndexBadLine = 4,     // a line without two commas (an empty line included)
+    kMediaIndexDuplicateId = 5, // an identifier on a second line
+};
+
+class c_media_index {
+public:
+    c_media_index();
+    virtual ~c_media_index();
+
+    c_media_index(const c_media_index&) = delete;
+    c_media_index& operator=(const c_media_index&) = delete;
+
+    // Reads the index file into this object, one MediaIndexResult. On a file error the
+    // cause, system error and file name go into *error when given. Reading stops at the
+    // first bad line; the lines before it stay stored.
+    int ReadMediaIndex(const char* path, CFileException* error = nullptr);
+
+    // Ordinal (1 for the first line) and value of a listed identifier; -1 when unlisted.
+    int GetMediaOrdinal(uint32_t mediaId) const;
+    int GetMediaValue(uint32_t mediaId) const;
+
+    INT_PTR GetCount() const { return m_ordinals.GetCount(); }
+
+    // The result of one line (kMediaIndexOk when it is well formed) with its identifier
+    // and value.
+    static int ParseMediaIndexLine(CString line, uint32_t& mediaId, int& value);
+
+private:
+    CMap<uint32_t, uint32_t, int, int> m_ordinals{10};
+    CMap<uint32_t, uint32_t, int, int> m_values{10};
+};
+
+// Sets each entry's flags from the index: 0 unlisted, 1 listed with value 1, 3 listed with
+// another value. Without an index nothing changes and the result is 0; else 1. Any list of
+// entries with the fields mediaId and flags will do (a media list of MediaEntry records).
+template <class List> int ApplyMediaIndexState(List& list, const c_media_index* index) {
+    if (!index)
+        return 0;
+    for (auto& entry : list) {
+        const uint32_t mediaId = static_cast<uint32_t>(entry.mediaId);
+        if (index->GetMediaOrdinal(mediaId) < 0)
+            entry.flags = 0;
+        else
+            entry.flags = index->GetMediaValue(mediaId) == 1 ? 1 : 3;
+    }
+    return 1;
+}
