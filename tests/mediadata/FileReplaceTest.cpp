@@ -4,27 +4,12 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::CountFiles;
 using testing_support::MakeScratchFolder;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
-namespace {
-
-int CountFiles(const std::string& folder) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    int n = 0;
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                ++n;
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    return n;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(FileReplace, NewContentReplacesTheOldOrCreatesTheFile) {
     std::string folder = MakeScratchFolder("replace");

@@ -46,20 +46,6 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-int CountFiles(const std::string& folder) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    int n = 0;
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                ++n;
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    return n;
-}
-
 } // namespace
 
 // ---- ValidateMedFile ------------------------------------------------------------------

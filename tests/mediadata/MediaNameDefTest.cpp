@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using testing_support::CountFiles;
 using testing_support::MakeMediaNameDefRow;
 using testing_support::MakeScratchFolder;
 using testing_support::MediaNameDefBytes;
@@ -48,20 +49,6 @@ std::vector<std::wstring> TextsOf(const MediaNameDefRow& row) {
     for (const auto& name : row.names)
         texts.push_back(Wide(name));
     return texts;
-}
-
-int CountFiles(const std::string& folder) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    int n = 0;
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                ++n;
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    return n;
 }
 
 std::string FolderOf(const std::string& path) {

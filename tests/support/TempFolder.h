@@ -16,4 +16,8 @@ std::string MakeScratchFolder(const char* hint);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 
+// Number of files (not folders) directly in a folder given with its trailing backslash;
+// tests use it to see that no temporary file was left behind.
+int CountFiles(const std::string& folder);
+
 } // namespace testing_support
