@@ -1,0 +1,76 @@
+#include "tests/support/ProgramResources.h"
+
+#include "classlib/ResourceHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace testing_support {
+
+ProgramResources::ProgramResources() {
+    std::string path = std::string(VLR_TEST_BIN_DIR) + "VLRRESEN.DLL";
+    module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module_) {
+        ADD_FAILURE() << "cannot load " << path << " (error " << GetLastError() << ")";
+        return;
+    }
+    previous_ = AfxGetResourceHandle();
+    AfxSetResourceHandle(module_);
+}
+
+ProgramResources::~ProgramResources() {
+    if (!module_)
+        return;
+    AfxSetResourceHandle(previous_);
+    FreeLibrary(module_);
+}
+
+bool SaveWindowScreenshot(HWND window, const std::string& path) {
+    RECT rect;
+    if (!GetWindowRect(window, &rect))
+        return false;
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0)
+        return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ok = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != FALSE;
+        SelectObject(memory, old);
+        GdiFlush();
+    }
+    if (ok) {
+        DWORD row = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+        DWORD size = row * static_cast<DWORD>(height);
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+        file.bfSize = file.bfOffBits + size;
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ok = out && std::fwrite(&file, sizeof file, 1, out) == 1 &&
+             std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+             std::fwrite(bits, size, 1, out) == 1;
+        if (out)
+            ok = std::fclose(out) == 0 && ok;
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+} // namespace testing_support

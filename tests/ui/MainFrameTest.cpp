@@ -1,0 +1,270 @@
+// The main window over the real pages of the program's language library: navigation,
+// one child page at a time, the caption, the page templates, and the keys of a page inside
+// the modal main window.
+#include "resources/ResourceIds.h"
+#include "tests/support/ProgramResources.h"
+#include "tests/support/TestResources.h"
+#include "ui/DlgMainFrame.h"
+#include "ui/WizardCaption.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testing_support::DisplayFocusLock;
+using testing_support::ProgramResources;
+using testing_support::PumpMessages;
+
+namespace {
+
+std::vector<HWND> ChildDialogs(HWND parent) {
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[32] = {};
+        GetClassNameA(child, name, sizeof name);
+        if (std::string(name) == "#32770")
+            found.push_back(child);
+    }
+    return found;
+}
+
+std::string Caption(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string ResourceString(int id) {
+    CString text;
+    text.LoadString(static_cast<unsigned>(id));
+    return text.str();
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetWizardTitle("Media Wizard");
+        ASSERT_TRUE(frame_.Create());
+    }
+    void TearDown() override {
+        frame_.DestroyWindow();
+        SetWizardTitle("");
+    }
+
+    // The page shown: its id, exactly one child page, the page object's window.
+    void ExpectShown(int id) {
+        EXPECT_EQ(frame_.GetCurrentPageId(), id);
+        std::vector<HWND> pages = ChildDialogs(frame_.m_hWnd);
+        ASSERT_EQ(pages.size(), 1u) << "page " << id;
+        ASSERT_NE(frame_.GetPage(id), nullptr);
+        EXPECT_EQ(pages[0], frame_.GetPage(id)->m_hWnd);
+        EXPECT_TRUE(IsWindowVisible(pages[0]));
+        EXPECT_EQ(GetDlgCtrlID(pages[0]), 0);
+        RECT page;
+        GetWindowRect(pages[0], &page);
+        POINT topLeft{page.left, page.top};
+        ScreenToClient(frame_.m_hWnd, &topLeft);
+        EXPECT_EQ(topLeft.x, 0);
+        EXPECT_EQ(topLeft.y, 0);
+    }
+
+    ProgramResources resources_;
+    CDlgMainFrame frame_;
+};
+
+TEST_F(MainFrameTest, NavigationScriptOverRealPages) {
+    ExpectShown(100);
+    EXPECT_EQ(frame_.GetPreviousPageId(), -1);
+    EXPECT_EQ(Caption(frame_.m_hWnd), "Media Wizard " + ResourceString(8));
+
+    // Empty history: nothing happens.
+    EXPECT_EQ(frame_.GoBackPage(0), -1);
+    ExpectShown(100);
+
+    EXPECT_EQ(frame_.GoToPage(140), 0);
+    ExpectShown(140);
+    EXPECT_EQ(frame_.GetPreviousPageId(), 100);
+    EXPECT_EQ(Caption(frame_.m_hWnd), "Media Wizard " + ResourceString(26));
+    frame_.GoToPage(249);
+    frame_.GoToPage(253);
+    frame_.GoToPage(252);
+    ExpectShown(252);
+    EXPECT_EQ(frame_.GetHistory(), (std::vector<int>{100, 140, 249, 253}));
+
+    // Back one page.
+    EXPECT_EQ(frame_.GoBackPage(0), 0);
+    ExpectShown(253);
+    EXPECT_EQ(frame_.GetPreviousPageId(), 252);
+    EXPECT_EQ(frame_.GetHistory(), (std::vector<int>{100, 140, 249}));
+
+    // Back to a given page pops up to it.
+    frame_.GoToPage(252);
+    EXPECT_EQ(frame_.GoBackPage(140), 0);
+    ExpectShown(140);
+    EXPECT_EQ(frame_.GetHistory(), (std::vector<int>{100}));
+    EXPECT_EQ(Caption(frame_.m_hWnd), "Media Wizard " + ResourceString(26));
+
+    // A page never visited: back to the first page left.
+    frame_.GoToPage(141);
+    EXPECT_EQ(frame_.GoBackPage(249), 0);
+    ExpectShown(100);
+    EXPECT_TRUE(frame_.GetHistory().empty());
+    EXPECT_EQ(frame_.GoBackPage(0), -1);
+    ExpectShown(100);
+}
+
+TEST_F(MainFrameTest, BackButtonOfAPageGoesBackOnePage) {
+    frame_.GoToPage(249);
+    frame_.GoToPage(252);
+    CWizardPage* page = frame_.GetPage(252);
+    SendMessageA(page->m_hWnd, WM_COMMAND, MAKEWPARAM(1367, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page->m_hWnd, 1367)));
+    ExpectShown(249);
+}
+
+TEST_F(MainFrameTest, EveryPageFillsTheClientAreaWithItsOwnControls) {
+    RECT client;
+    GetClientRect(frame_.m_hWnd, &client);
+    size_t count = 0;
+    const WizardPageInfo* pages = WizardPages(&count);
+    ASSERT_EQ(count, 17u);
+    for (size_t i = 0; i < count; ++i) {
+        const WizardPageInfo& info = pages[i];
+        SCOPED_TRACE(info.id);
+        frame_.GoToPage(info.id);
+        ExpectShown(info.id);
+        HWND page = frame_.GetPage(info.id)->m_hWnd;
+        RECT rect;
+        GetWindowRect(page, &rect);
+        EXPECT_EQ(rect.right - rect.left, client.right);
+        EXPECT_EQ(rect.bottom - rect.top, client.bottom);
+        LONG_PTR style = GetWindowLongPtrA(page, GWL_STYLE);
+        EXPECT_TRUE(style & WS_CHILD);
+        EXPECT_FALSE(style & DS_CONTROL);
+        for (int id : {info.titleId, info.bannerId, info.markerId, info.nextId, info.cancelId})
+            EXPECT_NE(GetDlgItem(page, id), nullptr) << "control " << id;
+        if (info.backId)
+            EXPECT_NE(GetDlgItem(page, info.backId), nullptr);
+        LRESULT def = SendMessageA(page, DM_GETDEFID, 0, 0);
+        EXPECT_EQ(HIWORD(def), DC_HASDEFID);
+        EXPECT_EQ(LOWORD(def), info.nextId);
+        EXPECT_EQ(Caption(frame_.m_hWnd), "Media Wizard " + ResourceString(info.captionId));
+        if (info.placesBanner) {
+            RECT banner, marker;
+            GetWindowRect(GetDlgItem(page, info.bannerId), &banner);
+            GetWindowRect(GetDlgItem(page, info.markerId), &marker);
+            EXPECT_EQ(banner.left, marker.left);
+            EXPECT_EQ(banner.right, marker.right);
+            EXPECT_EQ(banner.top, rect.top);
+            EXPECT_EQ(banner.bottom, marker.top);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, AnIdThatNamesNoPageLeavesNoPage) {
+    frame_.GoToPage(140);
+    frame_.ShowPage(999);
+    EXPECT_EQ(frame_.GetCurrentPageId(), -1);
+    EXPECT_EQ(frame_.GetPreviousPageId(), 140);
+    EXPECT_TRUE(ChildDialogs(frame_.m_hWnd).empty());
+}
+
+TEST_F(MainFrameTest, ScreenshotOfTheStartPage) {
+    DisplayFocusLock lock;
+    frame_.ShowWindow(SW_SHOW);
+    frame_.UpdateWindow();
+    PumpMessages(frame_.m_hWnd);
+    std::string path = std::string(VLR_TEST_RES_DIR) + "MainWindow.bmp";
+    EXPECT_TRUE(testing_support::SaveWindowScreenshot(frame_.m_hWnd, path));
+}
+
+// A main window that, once it runs, plays a script of keys through its own modal loop.
+class ScriptedFrame : public CDlgMainFrame {
+public:
+    std::vector<std::function<void(ScriptedFrame&)>> steps;
+    size_t next = 0;
+    static constexpr UINT kStep = WM_APP + 7;
+
+    BOOL OnInitDialog() override {
+        BOOL r = CDlgMainFrame::OnInitDialog();
+        PostMessage(kStep);
+        return r;
+    }
+    // Posts a key as the keyboard would, to the window with the focus.
+    void PostKey(UINT key) {
+        HWND focus = ::GetFocus();
+        ::PostMessageA(focus ? focus : m_hWnd, WM_KEYDOWN, key, 1);
+        ::PostMessageA(focus ? focus : m_hWnd, WM_KEYUP, key, 0xC0000001);
+        PostMessage(kStep);
+    }
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message == kStep) {
+            if (next < steps.size())
+                steps[next++](*this);
+            return TRUE;
+        }
+        return CDlgMainFrame::OnWndMsg(message, wParam, lParam, result);
+    }
+};
+
+TEST(MainFrameKeys, EscAndEnterOnAPageInsideTheModalMainWindow) {
+    DisplayFocusLock lock;
+    ProgramResources resources;
+    ScriptedFrame frame;
+    int closeQueries = 0;
+    frame.SetCloseQuery([&] {
+        ++closeQueries;
+        return false; // the confirmation keeps the wizard open
+    });
+    bool focusInPage = false, pageAfterEnter = false, pageAfterEsc = false;
+    frame.steps = {
+        [&](ScriptedFrame& f) {
+            f.GoToPage(140);
+            focusInPage = IsChild(f.GetPage(140)->m_hWnd, GetFocus()) != FALSE;
+            f.PostKey(VK_RETURN); // Enter: the page's default button, which does nothing yet
+        },
+        [&](ScriptedFrame& f) {
+            pageAfterEnter = f.GetCurrentPageId() == 140 && IsWindowVisible(f.GetPage(140)->m_hWnd);
+            f.PostKey(VK_ESCAPE); // Esc on page 140: its own Cancel, which stays for now
+        },
+        [&](ScriptedFrame& f) {
+            pageAfterEsc = f.GetCurrentPageId() == 140 && IsWindowVisible(f.GetPage(140)->m_hWnd);
+            // Esc and Enter on the main window itself: Enter nothing, Esc the close box's path.
+            ::PostMessageA(f.m_hWnd, WM_KEYDOWN, VK_RETURN, 1);
+            ::PostMessageA(f.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+            f.PostMessage(ScriptedFrame::kStep);
+        },
+        [&](ScriptedFrame& f) {
+            f.GoBackPage(0);
+            f.PostKey(VK_ESCAPE); // Esc on the start page ends the wizard with Cancel
+        },
+    };
+    INT_PTR result = frame.DoModal();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(focusInPage);
+    EXPECT_TRUE(pageAfterEnter);
+    EXPECT_TRUE(pageAfterEsc);
+    // Only the Esc on the main window asked; the pages' keys never did.
+    EXPECT_EQ(closeQueries, 1);
+    EXPECT_EQ(frame.next, 4u);
+    EXPECT_EQ(static_cast<CDlgPageTop*>(frame.GetPage(100))->m_focusPosition, 6);
+}
+
+TEST(MainFrameKeys, CloseBoxAsksAndEndsWhenAllowed) {
+    ProgramResources resources;
+    ScriptedFrame frame;
+    int asked = 0;
+    frame.SetCloseQuery([&] { return ++asked == 2; });
+    frame.steps = {[](ScriptedFrame& f) {
+                       f.SendMessage(WM_CLOSE); // refused
+                       f.PostMessage(ScriptedFrame::kStep);
+                   },
+                   [](ScriptedFrame& f) { f.SendMessage(WM_CLOSE); }};
+    EXPECT_EQ(frame.DoModal(), IDCANCEL);
+    EXPECT_EQ(asked, 2);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+// CWizardPage: what every wizard page shares. A page is a child dialog of the main window,
+// made from the template of its id each time it is shown, while the object keeps its data
+// between visits. The page sets the wizard's caption and places its banner when it opens;
+// Back goes back one page and Cancel (and Esc) reach the page's own OnCancel. Enter never
+// ends a page: OnOK does nothing here, and a page's default button does the page's work.
+#pragma once
+
+#include "classlib/CDialog.h"
+#include "ui/WizardPageTable.h"
+
+class CDlgMainFrame;
+
+class CWizardPage : public CDialog {
+public:
+    CWizardPage(int pageId, CDlgMainFrame* frame);
+
+    int PageId() const { return pageId_; }
+    CDlgMainFrame* Frame() const { return frame_; }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    // What Cancel and Esc do on this page; a page without its own answer stays.
+    void OnCancel() override {}
+
+    // The Back buttons' handler: one page back.
+    void GoBackOnePage();
+
+    // Moves the banner to the left edge and width of the marker control, from the page's
+    // top down to the marker's top.
+    static void PlaceBanner(CWnd* page, int bannerId, int markerId);
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    int pageId_;
+    CDlgMainFrame* frame_;
+};
