@@ -45,12 +45,23 @@ void InitProcessTempFolder() {
     DWORD n = GetTempPathA(MAX_PATH, base);
     if (n == 0 || n >= MAX_PATH)
         std::abort();
-    char name[64];
-    std::snprintf(name, sizeof name, "vlrtest-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
-    g_folder = std::string(base) + name;
-    CreateDirectoryA(g_folder.c_str(), nullptr);
-    SetEnvironmentVariableA("TEMP", g_folder.c_str());
-    SetEnvironmentVariableA("TMP", g_folder.c_str());
+    // Process ids are reused quickly, so the name also carries a fine clock and a folder is
+    // only ours when this process created it.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        char name[96];
+        std::snprintf(name, sizeof name, "vlrtest-%lu-%llx-%u\\", GetCurrentProcessId(),
+                      static_cast<unsigned long long>(now.QuadPart), attempt);
+        std::string folder = std::string(base) + name;
+        if (CreateDirectoryA(folder.c_str(), nullptr)) {
+            g_folder = folder;
+            SetEnvironmentVariableA("TEMP", g_folder.c_str());
+            SetEnvironmentVariableA("TMP", g_folder.c_str());
+            return;
+        }
+    }
+    std::abort();
 }
 
 void RemoveProcessTempFolder() {
@@ -67,7 +78,8 @@ std::string MakeScratchFolder(const char* hint) {
     std::ostringstream name;
     name << g_folder << (hint ? hint : "scratch") << '-' << ++counter << '\\';
     std::string folder = name.str();
-    CreateDirectoryA(folder.c_str(), nullptr);
+    if (!CreateDirectoryA(folder.c_str(), nullptr))
+        ADD_FAILURE() << "cannot make the scratch folder " << folder;
     return folder;
 }
 
