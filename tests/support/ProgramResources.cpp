@@ -28,6 +28,19 @@ ProgramResources::~ProgramResources() {
 }
 
 bool SaveWindowScreenshot(HWND window, const std::string& path) {
+    // Parallel window tests share the display: lift the window above theirs and let it paint
+    // itself whole before its pixels are copied from the screen.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (int i = 0; i < 20; ++i) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
     RECT rect;
     if (!GetWindowRect(window, &rect))
         return false;
@@ -55,6 +68,12 @@ bool SaveWindowScreenshot(HWND window, const std::string& path) {
     if (ok) {
         DWORD row = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
         DWORD size = row * static_cast<DWORD>(height);
+        // A picture of one colour means nothing was drawn (or something covered it).
+        const unsigned char* p = static_cast<const unsigned char*>(bits);
+        bool uniform = true;
+        for (DWORD i = 3; i < size && uniform; ++i)
+            uniform = p[i] == p[i % 3];
+        EXPECT_FALSE(uniform) << "the screenshot shows a single colour";
         BITMAPFILEHEADER file{};
         file.bfType = 0x4D42;
         file.bfOffBits = sizeof file + sizeof info.bmiHeader;
