@@ -9,23 +9,8 @@
 
 namespace testing_support {
 
-ProgramResources::ProgramResources() {
-    std::string path = std::string(VLR_TEST_BIN_DIR) + "VLRRESEN.DLL";
-    module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module_) {
-        ADD_FAILURE() << "cannot load " << path << " (error " << GetLastError() << ")";
-        return;
-    }
-    previous_ = AfxGetResourceHandle();
-    AfxSetResourceHandle(module_);
-}
-
-ProgramResources::~ProgramResources() {
-    if (!module_)
-        return;
-    AfxSetResourceHandle(previous_);
-    FreeLibrary(module_);
-}
+ProgramResources::ProgramResources()
+    : ResourceLibraryScope(std::string(VLR_TEST_BIN_DIR) + "VLRRESEN.DLL") {}
 
 bool SaveWindowScreenshot(HWND window, const std::string& path) {
     // Parallel window tests share the display: lift the window above theirs and let it paint

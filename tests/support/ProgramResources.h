@@ -3,24 +3,17 @@
 // that show what a window looks like.
 #pragma once
 
+#include "tests/support/TestResources.h"
+
 #include <windows.h>
 
 #include <string>
 
 namespace testing_support {
 
-class ProgramResources {
+class ProgramResources : public ResourceLibraryScope {
 public:
     ProgramResources();
-    ~ProgramResources();
-    ProgramResources(const ProgramResources&) = delete;
-    ProgramResources& operator=(const ProgramResources&) = delete;
-
-    HMODULE Module() const { return module_; }
-
-private:
-    HMODULE module_ = nullptr;
-    HINSTANCE previous_ = nullptr;
 };
 
 // Writes the screen area of the window as a 24-bit BMP file; false when it cannot.

@@ -8,8 +8,7 @@
 
 namespace testing_support {
 
-TestResources::TestResources() {
-    std::string path = std::string(VLR_TEST_RES_DIR) + "VLRTESTRES.DLL";
+ResourceLibraryScope::ResourceLibraryScope(const std::string& path) {
     module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module_) {
         ADD_FAILURE() << "cannot load " << path << " (error " << GetLastError() << ")";
@@ -19,12 +18,15 @@ TestResources::TestResources() {
     AfxSetResourceHandle(module_);
 }
 
-TestResources::~TestResources() {
+ResourceLibraryScope::~ResourceLibraryScope() {
     if (!module_)
         return;
     AfxSetResourceHandle(previous_);
     FreeLibrary(module_);
 }
+
+TestResources::TestResources()
+    : ResourceLibraryScope(std::string(VLR_TEST_RES_DIR) + "VLRTESTRES.DLL") {}
 
 DisplayFocusLock::DisplayFocusLock() {
     mutex_ = CreateMutexA(nullptr, FALSE, "Local\\VlrTestDisplayFocus");

@@ -1,23 +1,31 @@
-// The tests' own resource library VLRTESTRES.DLL from the tests' folder, made the current
-// resource handle for as long as a TestResources lives.
+// Resource libraries made the current resource handle for as long as a scope object lives:
+// the tests' own VLRTESTRES.DLL from the tests' folder (TestResources), and helpers for
+// window tests.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
+
 namespace testing_support {
 
-class TestResources {
+class ResourceLibraryScope {
 public:
-    TestResources();  // loads the library and makes it the resource handle
-    ~TestResources(); // puts the previous handle back and frees the library
-    TestResources(const TestResources&) = delete;
-    TestResources& operator=(const TestResources&) = delete;
+    explicit ResourceLibraryScope(const std::string& path); // loads it, makes it the handle
+    ~ResourceLibraryScope(); // puts the previous handle back and frees the library
+    ResourceLibraryScope(const ResourceLibraryScope&) = delete;
+    ResourceLibraryScope& operator=(const ResourceLibraryScope&) = delete;
 
     HMODULE Module() const { return module_; }
 
 private:
     HMODULE module_ = nullptr;
     HINSTANCE previous_ = nullptr;
+};
+
+class TestResources : public ResourceLibraryScope {
+public:
+    TestResources();
 };
 
 // Activation and the keyboard focus are shared by every process on the display: a test
