@@ -1,0 +1,197 @@
+#include "mediadata/ArchiveReaderFile.h"
+
+#include "classlib/Mbcs.h"
+#include "mediadata/PathNames.h"
+
+#include <cstring>
+#include <vector>
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 paths pass to the wide API as is");
+
+namespace {
+
+// The largest index a valid container can have: every entry at its longest.
+constexpr size_t kLargestPrefix =
+    ArchiveHeader::kSize + kArchiveMaxEntries * (kArchiveEntryHeaderSize + kArchiveMaxPathBytes);
+
+bool ReadAt(HANDLE file, uint64_t offset, void* buffer, uint32_t count) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
+        return false;
+    uint8_t* p = static_cast<uint8_t*>(buffer);
+    while (count > 0) {
+        DWORD got = 0;
+        if (!ReadFile(file, p, count, &got, nullptr) || got == 0)
+            return false;
+        p += got;
+        count -= got;
+    }
+    return true;
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsRefusedByte(unsigned char c) {
+    return c < 0x20 || std::strchr(":<>\"|?*", c) != nullptr;
+}
+
+bool IsSafeAnsiPart(const std::string& part) {
+    if (part.empty() || part.find_first_not_of(". ") == std::string::npos)
+        return false;
+    // Device names are plain ASCII: any other byte (a lead or trail byte among them, which
+    // may look like "\") only has to keep from matching one.
+    std::u16string wide;
+    for (char c : part)
+        wide.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'\xfffd');
+    return !IsReservedDeviceName(wide);
+}
+
+} // namespace
+
+ArchiveFileReader::~ArchiveFileReader() {
+    Close();
+}
+
+void ArchiveFileReader::Close() {
+    if (file_ != INVALID_HANDLE_VALUE)
+        CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    fileSize_ = 0;
+    index_ = ArchiveIndex();
+}
+
+ArchiveReadStatus ArchiveFileReader::Open(const char* path) {
+    Close();
+    if (!path || !*path)
+        return kArchiveCannotOpen;
+    file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE)
+        return kArchiveCannotOpen;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file_, &size) || size.QuadPart < 0) {
+        Close();
+        return kArchiveReadFailed;
+    }
+    fileSize_ = static_cast<uint64_t>(size.QuadPart);
+    if (fileSize_ < ArchiveHeader::kSize) {
+        Close();
+        return kArchiveShortHeader;
+    }
+    // The index has no length of its own that a reader may trust, so read as much as the
+    // largest valid index could take and let the bounded reader walk it.
+    const size_t prefix =
+        fileSize_ < kLargestPrefix ? static_cast<size_t>(fileSize_) : kLargestPrefix;
+    std::vector<uint8_t> bytes(prefix);
+    if (!ReadAt(file_, 0, bytes.data(), static_cast<uint32_t>(prefix))) {
+        Close();
+        return kArchiveReadFailed;
+    }
+    ArchiveIndex index;
+    ArchiveReadStatus status = ReadArchiveIndex(bytes.data(), bytes.size(), fileSize_, index);
+    if (status != kArchiveReadOk) {
+        Close();
+        return status;
+    }
+    index_ = std::move(index);
+    return kArchiveReadOk;
+}
+
+bool ArchiveFileReader::ReadContent(const ArchiveEntryInfo& entry, uint64_t offset, void* buffer,
+                                    uint32_t count) {
+    if (!IsOpen() || (count > 0 && !buffer))
+        return false;
+    if (offset > entry.header.size || count > entry.header.size - offset)
+        return false;
+    const uint64_t start = entry.contentOffset + offset;
+    if (start > fileSize_ || count > fileSize_ - start)
+        return false;
+    return count == 0 || ReadAt(file_, start, buffer, count);
+}
+
+bool ArchivePathToAnsi(const std::u16string& path, CString& out, unsigned codePage) {
+    out.Empty();
+    if (path.empty())
+        return true;
+    const UINT cp = codePage ? codePage : GetACP();
+    const wchar_t* wide = reinterpret_cast<const wchar_t*>(path.c_str());
+    const int units = static_cast<int>(path.size());
+    // UTF-8 takes neither flag nor default character; it shows every valid text anyway.
+    const bool utf8 = cp == CP_UTF8;
+    BOOL usedDefault = FALSE;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int needed = WideCharToMultiByte(cp, flags, wide, units, nullptr, 0, nullptr,
+                                     utf8 ? nullptr : &usedDefault);
+    if (needed <= 0 || usedDefault)
+        return false;
+    std::string text(static_cast<size_t>(needed), '\0');
+    if (WideCharToMultiByte(cp, flags, wide, units, &text[0], needed, nullptr,
+                            utf8 ? nullptr : &usedDefault) != needed ||
+        usedDefault)
+        return false;
+    const char* bytes = text.c_str();
+    const size_t len = text.size();
+    for (size_t pos = 0; pos < len; pos = mbcs::NextChar(bytes, len, pos, cp)) {
+        if (mbcs::CharLength(bytes, len, pos, cp) != 1)
+            continue;
+        if (text[pos] == '?')
+            return false;
+        if (text[pos] == '/')
+            text[pos] = '\\';
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    out = CString(text);
+    return true;
+}
+
+bool IsSafeRelativePath(const char* relativePath, unsigned codePage) {
+    if (!relativePath || !*relativePath)
+        return false;
+    const UINT cp = codePage ? codePage : GetACP();
+    const size_t len = std::strlen(relativePath);
+    std::string part;
+    for (size_t pos = 0; pos < len;) {
+        const size_t charLen = mbcs::CharLength(relativePath, len, pos, cp);
+        if (charLen == 1) {
+            const char c = relativePath[pos];
+            if (IsSeparator(c)) {
+                if (!IsSafeAnsiPart(part))
+                    return false;
+                part.clear();
+                ++pos;
+                continue;
+            }
+            if (IsRefusedByte(static_cast<unsigned char>(c)))
+                return false;
+        }
+        part.append(relativePath + pos, charLen);
+        pos += charLen;
+    }
+    return IsSafeAnsiPart(part);
+}
+
+bool JoinUnderFolder(const char* folder, const char* relativePath, CString& out,
+                     unsigned codePage) {
+    out.Empty();
+    if (!folder || !*folder || !IsSafeRelativePath(relativePath, codePage))
+        return false;
+    const CString base = WithTrailingBackslash(CString(folder));
+    CString joined = base;
+    joined += relativePath;
+
+    char fullBase[MAX_PATH * 2];
+    char fullJoined[MAX_PATH * 2];
+    DWORD baseLen = GetFullPathNameA(base, sizeof fullBase, fullBase, nullptr);
+    DWORD joinedLen = GetFullPathNameA(joined, sizeof fullJoined, fullJoined, nullptr);
+    if (baseLen == 0 || baseLen >= sizeof fullBase || joinedLen == 0 ||
+        joinedLen >= sizeof fullJoined)
+        return false;
+    if (joinedLen <= baseLen || std::strncmp(fullJoined, fullBase, baseLen) != 0)
+        return false;
+    out = joined;
+    return true;
+}
