@@ -1,0 +1,161 @@
+// The file side of the CLIP library: the clip file and the base ".med" are mapped read-only
+// (shared for reading only), so the byte-level cores see whole files as spans while only the
+// pages they touch come from disk; the colour tables a load skips are never read.
+
+#include "classlib/CString.h"
+#include "mediadata/ClipImage.h"
+#include "mediadata/ClipItems.h"
+
+#include <cstring>
+
+namespace {
+
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (view_)
+            UnmapViewOfFile(view_);
+        if (mapping_)
+            CloseHandle(mapping_);
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+    }
+
+    bool Open(const char* path) {
+        if (!path || !*path)
+            return false;
+        file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE)
+            return false;
+        LARGE_INTEGER size;
+        // An empty file cannot be mapped, and holds no clip data anyway.
+        if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0 ||
+            static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX)
+            return false;
+        mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (!mapping_)
+            return false;
+        view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
+        if (!view_)
+            return false;
+        size_ = static_cast<size_t>(size.QuadPart);
+        return true;
+    }
+    const uint8_t* Data() const { return static_cast<const uint8_t*>(view_); }
+    size_t Size() const { return size_; }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE mapping_ = nullptr;
+    void* view_ = nullptr;
+    size_t size_ = 0;
+};
+
+// The base path of a clip path, "" when its name gives none.
+CString BaseNameOf(const char* clipPath) {
+    CString base;
+    uint32_t need = MakeBaseMedName(clipPath, nullptr, 0);
+    if (need) {
+        char* buffer = base.GetBuffer(static_cast<int>(need));
+        std::memset(buffer, 0, need);
+        MakeBaseMedName(clipPath, buffer, need);
+        base.ReleaseBuffer();
+    }
+    return base;
+}
+
+uint32_t ReadItem(const ClipImage* image, bool mediumHasBaseData, bool inputGamma, uint16_t id,
+                  int block, uint16_t item, void* out, uint32_t capacity) {
+    const char* clipPath = CLIP_GetClipPath(image);
+    const char* basePath = CLIP_GetBasePath(image);
+    if (!clipPath || !basePath)
+        return 0;
+    ClipHeaderInfo info;
+    CLIP_GetHeaderInfo(image, &info);
+    MappedFile clip, base;
+    clip.Open(clipPath);
+    base.Open(basePath);
+    ClipItemRequest q;
+    q.clip = clip.Data();
+    q.clipSize = clip.Size();
+    q.baseMed = base.Data();
+    q.baseMedSize = base.Size();
+    q.version = info.version;
+    bool clipFileFirst = std::strcmp(info.version, "3.0") == 0 && *clipPath;
+    q.preferClipFile = clipFileFirst && (inputGamma || !mediumHasBaseData);
+    q.fromChunk = !inputGamma && mediumHasBaseData;
+    q.mediaId = id;
+    q.block = block;
+    q.item = item;
+    return ClipReadItem(q, out, capacity);
+}
+
+uint32_t ReadModeItem(const ClipImage* image, uint16_t id, const ModeKey* key, int levelCode,
+                      int modeField, int block, void* out, uint32_t capacity) {
+    uint32_t flags = 0;
+    uint16_t item = 0;
+    if (!ClipGetModeItem(image, id, key, levelCode, modeField, &flags, &item) || item == 0)
+        return 0;
+    return ReadItem(image, (flags & clip::kMediaFlagBaseData) != 0, false, id, block, item, out,
+                    capacity);
+}
+
+} // namespace
+
+uint32_t CLIP_LoadImage(const char* clipPath, ClipImage* image, uint32_t capacity) {
+    if (!clipPath || !*clipPath)
+        return 0;
+    MappedFile clip, base;
+    if (!clip.Open(clipPath))
+        return 0;
+    CString basePath = BaseNameOf(clipPath);
+    if (!basePath.IsEmpty())
+        base.Open(basePath); // a missing base only leaves the base out
+    ClipLoadInput in;
+    in.clip = clip.Data();
+    in.clipSize = clip.Size();
+    in.baseMed = base.Data();
+    in.baseMedSize = base.Size();
+    in.clipPath = clipPath;
+    in.basePath = basePath;
+    return CLIP_BuildImage(in, image, capacity);
+}
+
+uint32_t CLIP_ReadCsc2Table(const ClipImage* image, uint16_t id, const ModeKey* key, void* out,
+                            uint32_t capacity) {
+    return ReadModeItem(image, id, key, 0, clip::kModeCsc2Item, clip::kBlockCsc2, out, capacity);
+}
+
+uint32_t CLIP_ReadOutputGammaTable(const ClipImage* image, uint16_t id, const ModeKey* key,
+                                   void* out, uint32_t capacity) {
+    return ReadModeItem(image, id, key, 0, clip::kModeOutputGammaItem, clip::kBlockOutputGamma, out,
+                        capacity);
+}
+
+uint32_t CLIP_ReadIndexTable(const ClipImage* image, uint16_t id, const ModeKey* key, void* out,
+                             uint32_t capacity) {
+    return ReadModeItem(image, id, key, 0, clip::kModeIndexItem, clip::kBlockIndex, out, capacity);
+}
+
+uint32_t CLIP_ReadResTable(const ClipImage* image, uint16_t id, const ModeKey* key, void* out,
+                           uint32_t capacity) {
+    return ReadModeItem(image, id, key, clip::kLevelResItem, 0, clip::kBlockRes, out, capacity);
+}
+
+uint32_t CLIP_ReadEdTable(const ClipImage* image, uint16_t id, const ModeKey* key, void* out,
+                          uint32_t capacity) {
+    // Error diffusion exists only for the plain value of a mode.
+    if (!key || key->valueBit != 1)
+        return 0;
+    return ReadModeItem(image, id, key, clip::kLevelEdItem, 0, clip::kBlockEd, out, capacity);
+}
+
+uint32_t CLIP_ReadInputGammaTable(const ClipImage* image, void* out, uint32_t capacity) {
+    if (!image)
+        return 0;
+    return ReadItem(image, false, true, 0, clip::kBlockInputGamma, 1, out, capacity);
+}
