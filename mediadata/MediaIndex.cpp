@@ -79,3 +79,15 @@ int c_media_index::GetMediaValue(uint32_t mediaId) const {
     int value;
     return m_values.Lookup(mediaId, value) ? value : -1;
 }
+
+int ApplyMediaIndexState(MediaList& list, const c_media_index* index) {
+    if (!index)
+        return 0;
+    for (MediaEntry& entry : list) {
+        if (index->GetMediaOrdinal(entry.mediaId) < 0)
+            entry.flags = 0;
+        else
+            entry.flags = index->GetMediaValue(entry.mediaId) == 1 ? 1 : 3;
+    }
+    return 1;
+}

@@ -6,6 +6,7 @@
 #include "classlib/CFile.h"
 #include "classlib/CString.h"
 #include "classlib/Collections.h"
+#include "mediadata/MediaEntry.h"
 
 #include <cstdint>
 
@@ -47,17 +48,5 @@ private:
 };
 
 // Sets each entry's flags from the index: 0 unlisted, 1 listed with value 1, 3 listed with
-// another value. Without an index nothing changes and the result is 0; else 1. Any list of
-// entries with the fields mediaId and flags will do (a media list of MediaEntry records).
-template <class List> int ApplyMediaIndexState(List& list, const c_media_index* index) {
-    if (!index)
-        return 0;
-    for (auto& entry : list) {
-        const uint32_t mediaId = static_cast<uint32_t>(entry.mediaId);
-        if (index->GetMediaOrdinal(mediaId) < 0)
-            entry.flags = 0;
-        else
-            entry.flags = index->GetMediaValue(mediaId) == 1 ? 1 : 3;
-    }
-    return 1;
-}
+// another value. Without an index nothing changes and the result is 0; else 1.
+int ApplyMediaIndexState(MediaList& list, const c_media_index* index);

@@ -21,11 +21,18 @@ std::string WriteIndex(const std::string& text) {
     return path;
 }
 
-// The least of a media list entry that the index marks.
-struct ListedMedium {
-    uint32_t mediaId;
-    int32_t flags;
-};
+// A media list of entries with these identifiers and flags.
+MediaList Listed(const std::vector<std::pair<uint32_t, int32_t>>& media) {
+    MediaList list;
+    for (const auto& m : media) {
+        MediaEntry entry;
+        entry.mediaId = m.first;
+        entry.flags = m.second;
+        entry.mediaName = "kept";
+        list.push_back(entry);
+    }
+    return list;
+}
 
 } // namespace
 
@@ -133,14 +140,16 @@ TEST(MediaIndex, ASecondReadStartsFromAnEmptyIndex) {
 TEST(MediaIndex, ApplyMediaIndexStateMarksEveryEntry) {
     c_media_index index;
     ASSERT_EQ(index.ReadMediaIndex(WriteIndex("a,0x10,1\r\nb,0x20,0\r\nc,0x30,2\r\n").c_str()), 0);
-    std::vector<ListedMedium> list{{0x10, 2}, {0x20, 0}, {0x30, 1}, {0x40, 3}};
+    MediaList list = Listed({{0x10, 2}, {0x20, 0}, {0x30, 1}, {0x40, 3}});
     EXPECT_EQ(ApplyMediaIndexState(list, &index), 1);
     EXPECT_EQ(list[0].flags, 1);
     EXPECT_EQ(list[1].flags, 3);
     EXPECT_EQ(list[2].flags, 3);
     EXPECT_EQ(list[3].flags, 0);
+    for (const MediaEntry& entry : list)
+        EXPECT_STREQ(entry.mediaName, "kept"); // only the flags change
 
-    std::vector<ListedMedium> untouched{{0x10, 2}, {0x99, 3}};
+    MediaList untouched = Listed({{0x10, 2}, {0x99, 3}});
     EXPECT_EQ(ApplyMediaIndexState(untouched, nullptr), 0);
     EXPECT_EQ(untouched[0].flags, 2);
     EXPECT_EQ(untouched[1].flags, 3);
