@@ -48,17 +48,23 @@ function(vlr_add_gtest name)
                        PROPERTIES ${props})
 endfunction()
 
-# vlr_add_folder_tests(<folder> LIBS ...): the tests of one source folder (tests that need a
-# RESOURCE_LOCK get a program of their own through vlr_add_gtest). Every
+# vlr_add_folder_tests(<folder> LIBS ...): the tests of one source folder. Every
 # tests/<folder>/*Test.cpp goes into <folder>_tests; the *Cp932Test.cpp files go into
-# <folder>_cp932_tests, which runs in a Japanese locale (ANSI code page 932).
+# <folder>_cp932_tests, which runs in a Japanese locale (ANSI code page 932); the
+# *WindowTest.cpp files go into <folder>_window_tests, which hold the "display" lock:
+# activation and the keyboard focus are shared by every process on the display, so tests
+# that show windows run one at a time.
 function(vlr_add_folder_tests folder)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB cp932 CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Cp932Test.cpp)
+  file(GLOB window CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*WindowTest.cpp)
   set(plain ${all})
   if(cp932)
     list(REMOVE_ITEM plain ${cp932})
+  endif()
+  if(window)
+    list(REMOVE_ITEM plain ${window})
   endif()
   if(plain)
     vlr_add_gtest(${folder}_tests LABEL ${folder} SOURCES ${plain} LIBS ${T_LIBS})
@@ -66,5 +72,9 @@ function(vlr_add_folder_tests folder)
   if(cp932)
     vlr_add_gtest(${folder}_cp932_tests LABEL ${folder} SOURCES ${cp932} LIBS ${T_LIBS}
                   ENVIRONMENT "LANG=ja_JP.UTF-8")
+  endif()
+  if(window)
+    vlr_add_gtest(${folder}_window_tests LABEL ${folder} SOURCES ${window} LIBS ${T_LIBS}
+                  RESOURCE_LOCK display)
   endif()
 endfunction()
