@@ -171,7 +171,7 @@ protected:
         device_.reset();
         if (process_.hProcess) {
             TerminateProcess(process_.hProcess, 1);
-            WaitForSingleObject(process_.hProcess, 10000);
+            EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
@@ -185,11 +185,25 @@ protected:
         std::string command = std::string("\"") + VLR_TEST_BIN_DIR +
                               "printer-sim.exe\" --state \"" + statePath_ + "\" --port-file \"" +
                               portFile + "\"";
+        // The simulator writes into a log of its own: it must not hold the test's output
+        // pipe, or the test run would wait for it.
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        const std::string logPath = folder_ + "printer-sim.log";
+        HANDLE log = CreateFileA(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(log, INVALID_HANDLE_VALUE);
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
-        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &process_))
-            << GetLastError();
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = log;
+        startup.hStdOutput = log;
+        startup.hStdError = log;
+        const BOOL started =
+            CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                           nullptr, &startup, &process_);
+        const DWORD error = GetLastError();
+        CloseHandle(log);
+        ASSERT_TRUE(started) << error;
         // The simulator writes its port through a temporary file, so a file that is there
         // is whole. The wait is bounded and ends when the process dies.
         for (int i = 0; i < 600 && port_ == 0; ++i) {
