@@ -1,0 +1,665 @@
+// End to end over real sockets: a printer-sim process started by the test, the real
+// ovwndx6.dll from the program folder, and the program's device object on top: search by
+// address and of the local ports, queues from the configuration, admin sessions, attribute
+// round trips, jobs taken and recorded, the library's buffer rules, every injected fault
+// reaching the caller, and a simulator that keeps serving after malformed frames.
+#include "device/CommunicatePrinter.h"
+#include "standins/ovwndx6/SimProtocol.h"
+
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+const char kModel[] = "VJ-628";
+const char kOffice[] = "VJ-628 Office"; // IPv4
+const char kSix[] = "VJ-628 Six";       // IPv6
+const char kLocal[] = "VJ-628 Local";   // local port USB001
+const uint8_t kKeyA[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                           0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+const uint8_t kKeyB[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const uint8_t kLoopback4[4] = {127, 0, 0, 1};
+// ::1 in the device object's form: eight groups, each low byte first.
+const uint8_t kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+
+const char* const kEntryNames[] = {"NDX_Initialize",
+                                   "NDX_Terminate",
+                                   "NDX_AdminOpen",
+                                   "NDX_AdminClose",
+                                   "NDX_AdminGetInfo",
+                                   "NDX_AdminSetInfo",
+                                   "NDX_AdminControlInfo",
+                                   "NDX_PrinterAddressCreate",
+                                   "NDX_PrinterAddressDispose",
+                                   "NDX_TicketCreate",
+                                   "NDX_TicketDispose",
+                                   "NDX_TicketGetData",
+                                   "NDX_TicketSetAttribute",
+                                   "NDX_TicketSetSInt32",
+                                   "NDX_JobOpen",
+                                   "NDX_JobSend",
+                                   "NDX_JobClose",
+                                   "NDX_SearchKeyListCreate",
+                                   "NDX_SearchKeyListAppend",
+                                   "NDX_PrinterListCreate",
+                                   "NDX_SearchKeyListDispose",
+                                   "NDX_PrinterListGetCount",
+                                   "NDX_PrinterListGetAddress",
+                                   "NDX_PrinterListDispose",
+                                   "NDX_GetVersion",
+                                   "NDX_TicketGetBoolean",
+                                   "NDX_TicketGetArray",
+                                   "NDX_TicketGetSInt32",
+                                   "NDX_ArrayGetSInt32",
+                                   "NDX_ArrayGetData",
+                                   "NDX_ArrayGetCString",
+                                   "NDX_ArrayDispose",
+                                   "NDX_ArrayGetCount",
+                                   "NDX_TicketSet2ClassAttribute",
+                                   "NDX_TicketGet2ClassBoolean",
+                                   "NDX_TicketGet2ClassCString",
+                                   "NDX_TicketGet2ClassData",
+                                   "NDX_TicketGet2ClassSInt32",
+                                   "NDX_TicketGet2ClassArray"};
+static_assert(sizeof(kEntryNames) / sizeof(kEntryNames[0]) == kNdxEntryPointCount, "39 names");
+
+std::string Entry(uint32_t id, const uint8_t key[16], const char* name) {
+    uint8_t k[16];
+    std::memcpy(k, key, 16);
+    return MedRecordBuilder()
+        .MediaId(id)
+        .Kind(50)
+        .PanelName(1, name)
+        .EntryKind(1)
+        .Key(k)
+        .DryingTime(30)
+        .Build();
+}
+
+// One QRVA packet: the 20-byte header (CD CA 10, flags, opcode, 00 01, length, ten zeros)
+// and the block.
+std::string Packet(uint16_t opcode, const std::string& block) {
+    std::string p(20, '\0');
+    p[0] = '\xCD';
+    p[1] = '\xCA';
+    p[2] = '\x10';
+    PutU16BE(p, 4, opcode);
+    PutU16BE(p, 6, 1);
+    PutU16BE(p, 8, static_cast<uint16_t>(block.size()));
+    return p + block;
+}
+
+// A media-definition job of one medium, framed as the printer takes it.
+std::string MediaDefinitionJob(const std::string& entry) {
+    std::string payload("\x09\x10\x00\x00\x00\x01\x00\x00", 8);
+    payload += std::string("\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x16\xF8", 12);
+    payload += entry;
+    const std::string stream = std::string("\x1B%-12345X\x1B%0A\x1B$b5900W") + payload +
+                               "\x1B"
+                               "E\x1B%-12345X";
+    return Packet(0x6B, std::string(4, '\0')) + Packet(0x1A, std::string(1, '\x01') + stream) +
+           Packet(0x13, std::string(1, '\0'));
+}
+
+class PrinterSimTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = MakeScratchFolder("sim");
+        mitPath_ = folder_ + "printer.mit";
+        entryA_ = Entry(0x1001, kKeyA, "Glossy");
+        entryB_ = Entry(0x1002, kKeyB, "Matte");
+        image_ = MitImageBuilder().MitId(0x10).MitVersion(3000).Add(entryA_).Add(entryB_).Build();
+        WriteFileBytes(mitPath_, image_);
+        statePath_ = folder_ + "state.ini";
+        const std::string longName = "LONG" + std::string(1096, 'N');
+        WriteFileBytes(statePath_,
+                       "[Printer1]\r\nName=VJ-628 Office\r\nModel=VJ-628\r\nPort=TCPIP\r\n"
+                       "Address=127.0.0.1\r\nMit=" +
+                           mitPath_ +
+                           "\r\nState=0x00060000\r\n"
+                           "Spectrophotometer=2\r\nFirmVersion=345\r\nTrays=1:1:4660;2:0:0\r\n"
+                           "Custom=1,0,2,1,3,0,0,30\r\nMultiSensorSize=300\r\n"
+                           "[Printer2]\r\nName=VJ-628 Six\r\nModel=VJ-628\r\nPort=TCPIP_V6\r\n"
+                           "Address=::1\r\nMit=" +
+                           mitPath_ +
+                           "\r\n"
+                           "[Printer3]\r\nName=VJ-628 Local\r\nModel=VJ-628\r\nPort=Local\r\n"
+                           "Address=USB001\r\n"
+                           "[Printer4]\r\nName=" +
+                           longName +
+                           "\r\nModel=LONG\r\nPort=Local\r\n"
+                           "Address=USB002\r\n");
+        StartSimulator();
+        const std::string p = std::to_string(port_);
+        iniPath_ = folder_ + "ovwndx6.ini";
+        WriteFileBytes(iniPath_, "[Network]\r\nPort=" + p + "\r\n[Local]\r\nUSB001=127.0.0.1," + p +
+                                     "\r\nUSB002=::1," + p +
+                                     "\r\nLPT9=127.0.0.1,1\r\n"
+                                     "[Queues]\r\nOffice Queue=127.0.0.1," +
+                                     p +
+                                     ",VJ-628 Office\r\n"
+                                     "Six Queue=::1," +
+                                     p +
+                                     ",VJ-628 Six\r\n"
+                                     "[Timeouts]\r\nConnectMs=5000\r\nReplyMs=5000\r\n");
+        ASSERT_TRUE(SetEnvironmentVariableA("OVWNDX6_INI", iniPath_.c_str()));
+
+        library_ = LoadLibraryA((std::string(VLR_TEST_BIN_DIR) + NDX_LIBRARY_FILE_NAME).c_str());
+        ASSERT_NE(library_, nullptr);
+        void** slots = reinterpret_cast<void**>(&api_);
+        for (int i = 0; i < kNdxEntryPointCount; ++i) {
+            slots[i] = reinterpret_cast<void*>(GetProcAddress(library_, kEntryNames[i]));
+            ASSERT_NE(slots[i], nullptr) << kEntryNames[i];
+        }
+        device_.reset(new CCommunicatePrinter(api_));
+        ASSERT_TRUE(device_->IsLibraryBound());
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+
+    void TearDown() override {
+        device_.reset();
+        if (process_.hProcess) {
+            TerminateProcess(process_.hProcess, 1);
+            EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        if (library_)
+            FreeLibrary(library_);
+        SetEnvironmentVariableA("OVWNDX6_INI", nullptr);
+    }
+
+    void StartSimulator() {
+        const std::string portFile = folder_ + "port.txt";
+        std::string command = std::string("\"") + VLR_TEST_BIN_DIR +
+                              "printer-sim.exe\" --state \"" + statePath_ + "\" --port-file \"" +
+                              portFile + "\"";
+        // The simulator writes into a log of its own: it must not hold the test's output
+        // pipe, or the test run would wait for it.
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        const std::string logPath = folder_ + "printer-sim.log";
+        HANDLE log = CreateFileA(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(log, INVALID_HANDLE_VALUE);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = log;
+        startup.hStdOutput = log;
+        startup.hStdError = log;
+        const BOOL started =
+            CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                           nullptr, &startup, &process_);
+        const DWORD error = GetLastError();
+        CloseHandle(log);
+        ASSERT_TRUE(started) << error;
+        // The simulator writes its port through a temporary file, so a file that is there
+        // is whole. The wait is bounded and ends when the process dies.
+        for (int i = 0; i < 600 && port_ == 0; ++i) {
+            if (GetFileAttributesA(portFile.c_str()) != INVALID_FILE_ATTRIBUTES)
+                port_ = static_cast<uint16_t>(std::stoul(ReadFileBytes(portFile)));
+            else if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+                break;
+        }
+        ASSERT_NE(port_, 0) << "the simulator did not start";
+    }
+
+    // A control request straight to the simulator; its status.
+    int32_t Control(const SimWriter& request, std::vector<uint8_t>* reply = nullptr) {
+        SOCKET s = SimConnect("127.0.0.1", port_, 5000);
+        EXPECT_NE(s, INVALID_SOCKET);
+        std::vector<uint8_t> body;
+        int32_t status = -1;
+        EXPECT_TRUE(SimCall(s, request, 5000, body, status));
+        closesocket(s);
+        if (reply)
+            *reply = body;
+        return status;
+    }
+    void Fault(const char* target, SimFaultKind kind, int32_t value = 0) {
+        ASSERT_EQ(Control(SimWriter(kSimOpCtlFault).Str("").Str(target).U8(kind).I32(value)), 0);
+    }
+    std::vector<uint8_t> DumpMit(const char* printer) {
+        std::vector<uint8_t> reply;
+        EXPECT_EQ(Control(SimWriter(kSimOpCtlDumpMit).Str(printer), &reply), 0);
+        SimReader r(reply);
+        r.U8();
+        r.I32();
+        return r.Bytes();
+    }
+
+    void ConnectOffice() {
+        ASSERT_EQ(device_->ConnectByAddress("Office Queue"), 0);
+        ASSERT_EQ(device_->OpenAdmin(), 1);
+    }
+
+    // A raw admin session of the library for the tests of its own rules.
+    NdxAdmin RawSession(NdxAddress* address) {
+        EXPECT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, address), 0);
+        NdxAdmin admin = nullptr;
+        EXPECT_EQ(api_.NDX_AdminOpen(&admin, *address, 0), 0);
+        return admin;
+    }
+
+    std::string folder_, mitPath_, statePath_, iniPath_, image_, entryA_, entryB_;
+    PROCESS_INFORMATION process_ = {};
+    uint16_t port_ = 0;
+    HMODULE library_ = nullptr;
+    NdxEntryPoints api_ = {};
+    std::unique_ptr<CCommunicatePrinter> device_;
+};
+
+CStringArray Keys(const char* key) {
+    CStringArray keys;
+    keys.Add(key);
+    return keys;
+}
+
+TEST_F(PrinterSimTest, LibraryReportsItsVersion) {
+    EXPECT_EQ(api_.NDX_GetVersion(), 0x300u);
+}
+
+TEST_F(PrinterSimTest, SearchFindsThePrinterAtEachAddressAndOnTheLocalPorts) {
+    struct Case {
+        int kind;
+        const uint8_t* address;
+        const char* name;
+    } cases[] = {{kPortKindIpv4, kLoopback4, kOffice},
+                 {kPortKindIpv6, kLoopback6, kSix},
+                 {kPortKindLocal, nullptr, kLocal}};
+    for (const Case& c : cases) {
+        PrinterEntryList found;
+        ASSERT_EQ(device_->SearchPrinters(Keys(kModel), c.kind, c.address, &found), 0) << c.kind;
+        ASSERT_EQ(found.GetSize(), 1) << c.kind;
+        EXPECT_STREQ(found[0].name, c.name);
+        EXPECT_STREQ(found[0].modelName, kModel);
+        EXPECT_EQ(found[0].portKind, c.kind);
+    }
+    // Nobody answers at another address: no printer, and no failure.
+    const uint8_t other[4] = {127, 0, 0, 2};
+    PrinterEntryList none;
+    EXPECT_EQ(device_->SearchPrinters(Keys(kModel), kPortKindIpv4, other, &none), 0);
+    EXPECT_EQ(none.GetSize(), 0);
+    // The keys select: another model finds nothing at the address.
+    EXPECT_EQ(device_->SearchPrinters(Keys("XX-1"), kPortKindIpv4, kLoopback4, &none), 0);
+    EXPECT_EQ(none.GetSize(), 0);
+}
+
+TEST_F(PrinterSimTest, ConnectsByQueueAndBySearchAndOpensTheAdminSession) {
+    ASSERT_EQ(device_->ConnectByAddress("Office Queue"), 0);
+    EXPECT_EQ(device_->OpenAdmin(), 1);
+    EXPECT_EQ(device_->OpenAdmin(), 2);
+    EXPECT_EQ(device_->CloseAdmin(), 1);
+    EXPECT_FALSE(device_->IsAdminOpen());
+
+    EXPECT_EQ(device_->ConnectByAddress("No Such Queue"), 151);
+    EXPECT_FALSE(device_->HasAddress());
+
+    ASSERT_EQ(device_->ConnectBySearch(kModel, kPortKindIpv6, kLoopback6, kSix), 0);
+    EXPECT_EQ(device_->OpenAdmin(), 1);
+    int32_t state = 0;
+    EXPECT_EQ(device_->GetPrinterState(&state), 0);
+    EXPECT_EQ(device_->ConnectBySearch(kModel, kPortKindIpv6, kLoopback6, "VJ-628 Nine"), 151);
+}
+
+TEST_F(PrinterSimTest, MitHeadMediaListAndAppointedEntryComeFromTheLoadedMit) {
+    ConnectOffice();
+    uint8_t head[64] = {};
+    ASSERT_EQ(device_->GetMediaEditorHeadInfo(head), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head), 64), image_.substr(0, 64));
+
+    MitMediaRecordList records;
+    ASSERT_EQ(device_->GetMitMediaInfo(records), 2);
+    EXPECT_EQ(records[0].mediaId, 0x1001u);
+    EXPECT_EQ(records[1].mediaId, 0x1002u);
+    EXPECT_EQ(records[0].mediaKind, 50);
+    EXPECT_EQ(records[0].names[0][0], 'G');
+
+    std::vector<uint8_t> entry(kMitEntrySize);
+    ASSERT_EQ(device_->AppointMediaType(0x1002, entry.data()), 0);
+    EXPECT_EQ(std::string(entry.begin(), entry.end()), entryB_);
+    // By key: the host form of the GUID the record carried.
+    ASSERT_EQ(device_->AppointMediaByKey(records[0].key, entry.data()), 0);
+    EXPECT_EQ(std::string(entry.begin(), entry.end()), entryA_);
+    EXPECT_EQ(device_->AppointMediaType(0x7777, entry.data()), 151);
+}
+
+TEST_F(PrinterSimTest, SettingsTraysAndStatesRoundTrip) {
+    ConnectOffice();
+    CustomMediaSettings s = {};
+    ASSERT_EQ(device_->GetCustomMediaSettings(&s), 0);
+    const uint8_t before[8] = {1, 0, 2, 1, 3, 0, 0, 30};
+    EXPECT_EQ(std::memcmp(&s, before, 8), 0);
+    const CustomMediaSettings written = {9, 1, 8, 0, 7, 1, 1, 45};
+    ASSERT_EQ(device_->SetCustomMediaSettings(&written), 0);
+    ASSERT_EQ(device_->GetCustomMediaSettings(&s), 0);
+    // The automatic bytes are not written; they keep the printer's values.
+    const uint8_t after[8] = {9, 0, 8, 1, 7, 0, 1, 45};
+    EXPECT_EQ(std::memcmp(&s, after, 8), 0);
+
+    EXPECT_EQ(device_->IsMediaLoaded(0, 0), 0);
+    EXPECT_EQ(device_->IsMediaLoaded(1, 4660), 0);
+    EXPECT_EQ(device_->IsMediaLoaded(2, 0), 176);
+    ASSERT_EQ(device_->SetMediaTypeAndTray(77, 2), 0);
+    EXPECT_EQ(device_->IsMediaLoaded(2, 77), 0);
+    EXPECT_EQ(device_->SetMediaTypeAndTray(77, 9), 152); // no tray 9
+
+    ASSERT_EQ(device_->FixCustomMedia(0x1001), 0);
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(
+        Control(SimWriter(kSimOpCtlGetInt).Str(kOffice).Str("qelvo.KTXFixCustomMedia"), &reply), 0);
+    SimReader r(reply);
+    r.U8();
+    r.I32();
+    EXPECT_EQ(r.I32(), 0x1001);
+    EXPECT_EQ(device_->FixCustomMedia(0x4444), 152);
+
+    int32_t state = 0;
+    ASSERT_EQ(device_->GetPrinterState(&state), 0);
+    EXPECT_EQ(state, 0x00060000);
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlSetInt)
+                          .Str(kOffice)
+                          .Str("qelvo.PrinterStateAndReason")
+                          .I32(0x00080003)),
+              0);
+    ASSERT_EQ(device_->GetPrinterState(&state), 0);
+    EXPECT_EQ(state, 0x00080003);
+    EXPECT_EQ(device_->GetSpectrophotometerState(), 2);
+    EXPECT_EQ(device_->GetFirmVersion(), 345);
+
+    uint32_t size = 0;
+    ASSERT_EQ(device_->GetMultiSensorInfo(nullptr, &size), 0);
+    EXPECT_EQ(size, 300u);
+    ASSERT_EQ(device_->AcquireResource(nullptr, &size), 0);
+    EXPECT_EQ(size, 512u);
+}
+
+TEST_F(PrinterSimTest, JobsAreRecordedAndAMediaDefinitionChangesTheMit) {
+    NdxAddress address = nullptr;
+    ASSERT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, &address), 0);
+    // The printer takes 1,000 bytes per send; the program's SendAll carries on.
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlAcceptPerSend).Str(kOffice).U32(1000)), 0);
+    const std::string entry = Entry(0x2001, kKeyB, "Canvas");
+    const std::string job = MediaDefinitionJob(entry);
+    COrvikNDXLib binding;
+    ASSERT_EQ(binding.BindEntryPoints(api_), 0);
+    NdxJob handle = nullptr;
+    ASSERT_EQ(api_.NDX_JobOpen(&handle, address, 0, 0), 0);
+    uint32_t size = static_cast<uint32_t>(job.size());
+    EXPECT_EQ(binding.SendAll(handle, job.data(), &size, 0, nullptr), 0);
+    EXPECT_EQ(size, job.size());
+    EXPECT_EQ(api_.NDX_JobClose(handle, 0, 0), 0);
+
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlJob).Str(kOffice).U32(0), &reply), 0);
+    SimReader r(reply);
+    r.U8();
+    r.I32();
+    EXPECT_EQ(r.U32(), 1u);
+    char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = sizeof(computer);
+    GetComputerNameA(computer, &length);
+    EXPECT_EQ(r.Str(), computer);
+    const std::vector<uint8_t> recorded = r.Bytes();
+    EXPECT_EQ(std::string(recorded.begin(), recorded.end()), job);
+
+    // The medium took the first free slot.
+    const std::vector<uint8_t> mit = DumpMit(kOffice);
+    ASSERT_EQ(mit.size(), kMitImageSize);
+    EXPECT_EQ(std::string(mit.begin() + 64 + 2 * 5880, mit.begin() + 64 + 3 * 5880), entry);
+    EXPECT_EQ(GetU16BE(std::string(mit.begin(), mit.begin() + 64), 34), 3);
+    ConnectOffice();
+    MitMediaRecordList records;
+    EXPECT_EQ(device_->GetMitMediaInfo(records), 3);
+
+    // Saved back on request: the file now holds what the printer holds.
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlSaveMit).Str(kOffice)), 0);
+    EXPECT_EQ(ReadFileBytes(mitPath_), std::string(mit.begin(), mit.end()));
+    api_.NDX_PrinterAddressDispose(address);
+}
+
+TEST_F(PrinterSimTest, BlocksAreCopiedOnlyIntoBuffersThatHoldThem) {
+    NdxAddress address = nullptr;
+    NdxAdmin admin = RawSession(&address);
+    ASSERT_NE(admin, nullptr);
+    // A job that stays listed, so the job list has a data element to read.
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlSetInt).Str(kOffice).Str("sim.JobPolls").I32(5)), 0);
+    NdxJob job = nullptr;
+    ASSERT_EQ(api_.NDX_JobOpen(&job, address, 0, 0), 0);
+    uint32_t count = 3;
+    ASSERT_EQ(api_.NDX_JobSend(job, "abc", &count, 1, nullptr), 0);
+    ASSERT_EQ(api_.NDX_JobClose(job, 0, 0), 0);
+
+    NdxTicket request = nullptr, response = nullptr;
+    ASSERT_EQ(api_.NDX_TicketCreate(&request), 0);
+    ASSERT_EQ(api_.NDX_TicketCreate(&response), 0);
+    ASSERT_EQ(api_.NDX_TicketSetAttribute(request, "qelvo.MitMediaInfo", kNdxTypeData), 0);
+    ASSERT_EQ(api_.NDX_TicketSet2ClassAttribute(request, "qelvo.JobList", "qelvo.ClientJobIDData",
+                                                kNdxTypeDataArray),
+              0);
+    ASSERT_EQ(api_.NDX_AdminGetInfo(admin, request, response), 0);
+
+    uint32_t size = 0;
+    ASSERT_EQ(api_.NDX_TicketGetData(response, "qelvo.MitMediaInfo", nullptr, &size), 0);
+    ASSERT_EQ(size, 2 * kMitMediaRecordSize);
+    std::vector<uint8_t> buffer(size + 8, 0xAA);
+    uint32_t small = size - 1;
+    EXPECT_NE(api_.NDX_TicketGetData(response, "qelvo.MitMediaInfo", buffer.data(), &small), 0);
+    EXPECT_EQ(small, size); // the size needed
+    EXPECT_EQ(buffer[0], 0xAA);
+    uint32_t exact = size;
+    EXPECT_EQ(api_.NDX_TicketGetData(response, "qelvo.MitMediaInfo", buffer.data(), &exact), 0);
+    EXPECT_EQ(buffer[size], 0xAA);
+    EXPECT_EQ(buffer[3], 0x01); // media id 0x1001, big-endian
+    EXPECT_NE(api_.NDX_TicketGetData(response, "qelvo.NotAsked", nullptr, &size), 0);
+
+    NdxArray array = nullptr;
+    ASSERT_EQ(
+        api_.NDX_TicketGet2ClassArray(response, "qelvo.JobList", "qelvo.ClientJobIDData", &array),
+        0);
+    ASSERT_EQ(api_.NDX_ArrayGetCount(array), 1);
+    uint32_t elementSize = 0;
+    ASSERT_EQ(api_.NDX_ArrayGetData(array, 0, nullptr, &elementSize), 0);
+    ASSERT_GT(elementSize, 16u);
+    std::vector<uint8_t> element(elementSize + 4, 0xAA);
+    uint32_t tooSmall = 16;
+    EXPECT_NE(api_.NDX_ArrayGetData(array, 0, element.data(), &tooSmall), 0);
+    EXPECT_EQ(tooSmall, elementSize);
+    EXPECT_EQ(element[0], 0xAA);
+    uint32_t fits = elementSize;
+    EXPECT_EQ(api_.NDX_ArrayGetData(array, 0, element.data(), &fits), 0);
+    EXPECT_EQ(element[elementSize], 0xAA);
+    EXPECT_NE(api_.NDX_ArrayGetData(array, 1, nullptr, &fits), 0);
+    EXPECT_EQ(api_.NDX_ArrayDispose(array), 0);
+    EXPECT_NE(api_.NDX_ArrayDispose(array), 0); // a handle is taken back once
+
+    api_.NDX_TicketDispose(request);
+    api_.NDX_TicketDispose(response);
+    EXPECT_EQ(api_.NDX_AdminClose(admin), 0);
+    api_.NDX_PrinterAddressDispose(address);
+}
+
+TEST_F(PrinterSimTest, APrinterNameIsCutToTheNameBuffer) {
+    NdxKeyList keys = nullptr;
+    ASSERT_EQ(api_.NDX_SearchKeyListCreate(&keys), 0);
+    ASSERT_EQ(api_.NDX_SearchKeyListAppend(keys, "LONG"), 0);
+    NdxPrinterList list = nullptr;
+    ASSERT_EQ(api_.NDX_PrinterListCreate("Local", nullptr, keys, &list), 0);
+    ASSERT_EQ(api_.NDX_PrinterListGetCount(list), 1u);
+    std::vector<char> name(kNdxPrinterNameSize + 64, '\x55');
+    NdxAddress address = nullptr;
+    ASSERT_EQ(api_.NDX_PrinterListGetAddress(list, 0, name.data(), &address), 0);
+    EXPECT_EQ(strnlen(name.data(), kNdxPrinterNameSize), kNdxPrinterNameSize - 1);
+    EXPECT_EQ(std::string(name.data(), 4), "LONG");
+    for (size_t i = kNdxPrinterNameSize; i < name.size(); ++i)
+        ASSERT_EQ(name[i], '\x55') << i;
+    EXPECT_NE(api_.NDX_PrinterListGetAddress(list, 1, name.data(), &address), 0);
+    api_.NDX_PrinterAddressDispose(address);
+    api_.NDX_PrinterListDispose(list);
+    api_.NDX_SearchKeyListDispose(keys);
+}
+
+TEST_F(PrinterSimTest, EveryInjectedFaultReachesTheCallerAsItsFailureCode) {
+    // The library hands the printer's failure value on as it is.
+    {
+        NdxAddress address = nullptr;
+        NdxAdmin admin = RawSession(&address);
+        Fault("qelvo.PrinterStateAndReason", kSimFaultFail, 4242);
+        NdxTicket request = nullptr, response = nullptr;
+        api_.NDX_TicketCreate(&request);
+        api_.NDX_TicketCreate(&response);
+        api_.NDX_TicketSetAttribute(request, "qelvo.PrinterStateAndReason", kNdxTypeSInt32);
+        EXPECT_EQ(api_.NDX_AdminGetInfo(admin, request, response), 4242);
+        EXPECT_EQ(api_.NDX_AdminGetInfo(admin, request, response), 0); // used up
+        api_.NDX_TicketDispose(request);
+        api_.NDX_TicketDispose(response);
+        api_.NDX_AdminClose(admin);
+        api_.NDX_PrinterAddressDispose(address);
+    }
+    ConnectOffice();
+    int32_t state = 0;
+    uint8_t head[64] = {};
+    std::vector<uint8_t> entry(kMitEntrySize);
+    MitMediaRecordList records;
+    struct Case {
+        const char* target;
+        SimFaultKind kind;
+        int32_t value;
+        std::function<int()> call;
+        int expected;
+    } cases[] = {
+        {"qelvo.PrinterStateAndReason", kSimFaultFail, 9,
+         [&] { return device_->GetPrinterState(&state); }, 152},
+        {"qelvo.MitMediaInfo", kSimFaultFail, 9, [&] { return device_->GetMitMediaInfo(records); },
+         -1},
+        {"qelvo.MediaEditorHeadInfo", kSimFaultShorten, 63,
+         [&] { return device_->GetMediaEditorHeadInfo(head); }, 151},
+        {"qelvo.MediaEditorInfo2", kSimFaultShorten, 5879,
+         [&] { return device_->AppointMediaType(0x1001, entry.data()); }, 151},
+        {"qelvo.KTXFixCustomMedia", kSimFaultFail, 9,
+         [&] { return device_->FixCustomMedia(0x1001); }, 152},
+        {"qelvo.KTXTestPrint2Ex", kSimFaultFail, 9, [&] { return device_->StartTestPrintEx(1); },
+         151},
+        {"qelvo.FirmVersion", kSimFaultFail, 9, [&] { return device_->GetFirmVersion(); }, -1},
+        {"qelvo.PrinterStateAndReason", kSimFaultDelay, 300,
+         [&] { return device_->GetPrinterState(&state); }, 0},
+        {SIM_TARGET_SEARCH, kSimFaultFail, 9,
+         [&] {
+             PrinterEntryList found;
+             return device_->SearchPrinters(Keys(kModel), kPortKindIpv4, kLoopback4, &found);
+         },
+         190},
+    };
+    for (const Case& c : cases) {
+        Fault(c.target, c.kind, c.value);
+        EXPECT_EQ(c.call(), c.expected) << c.target << " " << c.kind;
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head), 64), std::string(64, '\0'));
+    // A session that cannot be opened.
+    device_->Disconnect();
+    ASSERT_EQ(device_->ConnectByAddress("Office Queue"), 0);
+    Fault(SIM_TARGET_OPEN_SESSION, kSimFaultFail, 9);
+    EXPECT_EQ(device_->OpenAdmin(), 0);
+}
+
+TEST_F(PrinterSimTest, ADroppedOrSilentConnectionEndsTheOperationWithItsFailure) {
+    ConnectOffice();
+    int32_t state = 0;
+    Fault("qelvo.PrinterStateAndReason", kSimFaultDrop);
+    EXPECT_EQ(device_->GetPrinterState(&state), 152);
+    // The session's connection is gone: later requests fail at once, and it still closes.
+    EXPECT_EQ(device_->GetPrinterState(&state), 152);
+    EXPECT_EQ(device_->CloseAdmin(), 1);
+
+    ASSERT_EQ(device_->OpenAdmin(), 1);
+    Fault("qelvo.PrinterStateAndReason", kSimFaultWithhold);
+    EXPECT_EQ(device_->GetPrinterState(&state), 152); // the reply time-out
+    EXPECT_EQ(device_->CloseAdmin(), 1);
+
+    // A job whose confirmation never comes.
+    NdxAddress address = nullptr;
+    ASSERT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, &address), 0);
+    NdxJob job = nullptr;
+    ASSERT_EQ(api_.NDX_JobOpen(&job, address, 0, 0), 0);
+    Fault(SIM_TARGET_JOB_DATA, kSimFaultWithhold);
+    uint32_t count = 5;
+    EXPECT_EQ(api_.NDX_JobSend(job, "hello", &count, 1, nullptr), kNdxErrConnection);
+    EXPECT_EQ(count, 5u); // written only on success
+    api_.NDX_JobClose(job, 0, 0);
+    api_.NDX_PrinterAddressDispose(address);
+
+    // The simulator goes on serving.
+    ASSERT_EQ(device_->OpenAdmin(), 1);
+    EXPECT_EQ(device_->GetPrinterState(&state), 0);
+}
+
+TEST_F(PrinterSimTest, MalformedFramesGetAnErrorAndTheSimulatorKeepsServing) {
+    SOCKET s = SimConnect("127.0.0.1", port_, 5000);
+    ASSERT_NE(s, INVALID_SOCKET);
+    std::vector<uint8_t> reply;
+    int32_t status = 0;
+    // Truncated: an attribute request that promises five items and carries none.
+    ASSERT_TRUE(SimCall(s, SimWriter(kSimOpGetInfo).U32(5), 5000, reply, status));
+    EXPECT_EQ(status, kSimErrMalformed);
+    // A string whose length runs past the frame.
+    ASSERT_TRUE(SimCall(s, SimWriter(kSimOpOpenSession).U32(0x7FFFFFFF), 5000, reply, status));
+    EXPECT_EQ(status, kSimErrMalformed);
+    ASSERT_TRUE(SimCall(s, SimWriter(99).Str(kOffice), 5000, reply, status));
+    EXPECT_EQ(status, kSimErrUnknownOp);
+    // The same connection still works.
+    ASSERT_TRUE(SimCall(s, SimWriter(kSimOpOpenSession).Str(kOffice), 5000, reply, status));
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(SimCall(s, SimWriter(kSimOpGetInfo).U32(0), 5000, reply, status));
+    EXPECT_EQ(status, 0);
+    // A length beyond the bound: an error, then the connection is closed.
+    const uint8_t huge[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(SimSendAll(s, huge, 4, 5000));
+    ASSERT_EQ(SimRecvFrame(s, reply, 5000, 5000), kSimRecvOk);
+    SimReader r(reply);
+    EXPECT_EQ(r.U8(), kSimOpReply);
+    EXPECT_EQ(r.I32(), kSimErrTooLarge);
+    char byte;
+    EXPECT_TRUE(SimWaitSocket(s, false, 5000));
+    EXPECT_EQ(recv(s, &byte, 1, 0), 0);
+    closesocket(s);
+    // A client that sends half a frame and leaves.
+    s = SimConnect("127.0.0.1", port_, 5000);
+    const uint8_t half[6] = {100, 0, 0, 0, kSimOpSearch, 0};
+    ASSERT_TRUE(SimSendAll(s, half, sizeof(half), 5000));
+    closesocket(s);
+
+    PrinterEntryList found;
+    EXPECT_EQ(device_->SearchPrinters(Keys(kModel), kPortKindIpv4, kLoopback4, &found), 0);
+    EXPECT_EQ(found.GetSize(), 1);
+}
+
+TEST_F(PrinterSimTest, StateIsSavedBackToItsFile) {
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlSetInt)
+                          .Str(kOffice)
+                          .Str("qelvo.PrinterStateAndReason")
+                          .I32(0x000A0001)),
+              0);
+    ConnectOffice();
+    ASSERT_EQ(device_->SetMediaTypeAndTray(88, 2), 0);
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlSave)), 0);
+    char text[64] = {};
+    GetPrivateProfileStringA("Printer1", "State", "", text, sizeof(text), statePath_.c_str());
+    EXPECT_STREQ(text, "0x000A0001");
+    GetPrivateProfileStringA("Printer1", "Trays", "", text, sizeof(text), statePath_.c_str());
+    EXPECT_STREQ(text, "1:1:4660;2:1:88");
+    GetPrivateProfileStringA("Printer2", "Address", "", text, sizeof(text), statePath_.c_str());
+    EXPECT_STREQ(text, "::1");
+}
+
+} // namespace

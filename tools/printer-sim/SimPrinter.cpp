@@ -1,0 +1,420 @@
+#include "tools/printer-sim/SimPrinter.h"
+
+#include "standins/ovwndx6/SimProtocol.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+// MIT entry fields the printer reads (offsets in one 5,880-byte entry).
+constexpr size_t kEntryMediaId = 0;
+constexpr size_t kEntryBaseMediaId = 4;
+constexpr size_t kEntryMediaKind = 8;
+constexpr size_t kEntryBaseMediaKind = 10;
+constexpr size_t kEntryPanelNames = 12; // 6 x 20 ANSI bytes
+constexpr size_t kEntryNameSC = 132;    // 20 UTF-16BE units
+constexpr size_t kEntryNameKO = 212;
+constexpr size_t kEntryNameRU = 252;
+constexpr size_t kEntryKind = 380;
+constexpr size_t kEntryKey = 384;
+constexpr size_t kEntryWord400 = 400;
+constexpr size_t kEntryDryingTime = 412;
+constexpr size_t kEntryWord424 = 424;
+constexpr size_t kEntryWord426 = 426;
+// MIT head fields.
+constexpr size_t kHeadChecksum = 0;
+constexpr size_t kHeadMediaCount = 34;
+
+constexpr char kPrefix[] = "qelvo.";
+
+uint32_t U32BE(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+void PutU16BE(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+
+SimValue IntValue(const SimItem& item, int32_t number) {
+    SimValue v;
+    v.name = item.name;
+    v.member = item.member;
+    v.type = kSimTypeSInt32;
+    v.number = number;
+    return v;
+}
+SimValue DataValue(const SimItem& item, std::vector<uint8_t> data) {
+    SimValue v;
+    v.name = item.name;
+    v.member = item.member;
+    v.type = kSimTypeData;
+    v.data = std::move(data);
+    return v;
+}
+SimValue ArrayValue(const SimItem& item, std::vector<int32_t> numbers) {
+    SimValue v;
+    v.name = item.name;
+    v.member = item.member;
+    v.type = kSimTypeSInt32Array;
+    v.numbers = std::move(numbers);
+    return v;
+}
+
+// The custom-medium writes and the value each one changes.
+const std::map<std::string, std::string>& CustomWrites() {
+    static const std::map<std::string, std::string> writes = {
+        {"qelvo.KTXSetcMediaHeadHeight", "qelvo.KTXcMediaHeadHeightValue"},
+        {"qelvo.KTXSetcMediaAdsorptionPower", "qelvo.KTXcMediaAdsorptionPowerValue"},
+        {"qelvo.KTXSetcMediaRollPaperCut", "qelvo.KTXcMediaRollPaperCutValue"},
+        {"qelvo.KTXSetcMediaBoderlessPrint", "qelvo.KTXcMediaBoderlessPrintValue"},
+        {"qelvo.KTXSetcMediaInkDryingTime", "qelvo.KTXcMediaInkDryingTimeValue"},
+    };
+    return writes;
+}
+
+// The VELA payload of a media-definition stream: the bytes counted by "ESC $b<n>W".
+bool FindDefinition(const std::vector<uint8_t>& stream, size_t& at, size_t& size) {
+    for (size_t i = 0; i + 3 < stream.size(); ++i) {
+        if (stream[i] != 0x1B || stream[i + 1] != '$' || stream[i + 2] != 'b')
+            continue;
+        size_t j = i + 3;
+        uint64_t n = 0;
+        size_t digits = 0;
+        while (j < stream.size() && stream[j] >= '0' && stream[j] <= '9' && digits < 9) {
+            n = n * 10 + static_cast<uint64_t>(stream[j] - '0');
+            ++j;
+            ++digits;
+        }
+        if (digits == 0 || j >= stream.size() || stream[j] != 'W')
+            continue;
+        ++j;
+        if (n > stream.size() - j)
+            return false;
+        at = j;
+        size = static_cast<size_t>(n);
+        return true;
+    }
+    return false;
+}
+
+// The document-data bytes of a QRVA job (packets of a 20-byte header and a block; a data
+// block carries one byte 0x01 before its stream bytes). False when the job is not framed
+// that way: it is then a raw job the printer only records.
+bool JobStream(const std::vector<uint8_t>& job, std::vector<uint8_t>& stream) {
+    size_t at = 0;
+    while (at < job.size()) {
+        if (job.size() - at < 20 || job[at] != 0xCD || job[at + 1] != 0xCA || job[at + 2] != 0x10)
+            return false;
+        const uint16_t opcode = static_cast<uint16_t>((job[at + 4] << 8) | job[at + 5]);
+        const size_t length = static_cast<size_t>((job[at + 8] << 8) | job[at + 9]);
+        if (length > job.size() - at - 20)
+            return false;
+        const uint8_t* block = job.data() + at + 20;
+        if (opcode == 0x1A && length >= 1)
+            stream.insert(stream.end(), block + 1, block + length);
+        at += 20 + length;
+    }
+    return true;
+}
+
+} // namespace
+
+const uint8_t* SimPrinter::FindEntry(uint32_t mediaId) const {
+    if (mediaId == 0)
+        return nullptr;
+    for (size_t i = 0; i < kSimMitEntryCount; ++i) {
+        const uint8_t* entry = mit.data() + kSimMitHeadSize + i * kSimMitEntrySize;
+        if (U32BE(entry + kEntryMediaId) == mediaId)
+            return entry;
+    }
+    return nullptr;
+}
+
+std::vector<uint8_t> SimPrinter::MediaRecords() const {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < kSimMitEntryCount; ++i) {
+        const uint8_t* e = mit.data() + kSimMitHeadSize + i * kSimMitEntrySize;
+        if (U32BE(e + kEntryMediaId) == 0)
+            continue;
+        uint8_t r[kSimMediaRecordSize] = {};
+        std::memcpy(r + 0, e + kEntryMediaId, 4);
+        std::memcpy(r + 4, e + kEntryBaseMediaId, 4);
+        std::memcpy(r + 8, e + kEntryKind, 4);
+        std::memcpy(r + 12, e + kEntryMediaKind, 2);
+        std::memcpy(r + 14, e + kEntryBaseMediaKind, 2);
+        std::memcpy(r + 16, e + kEntryKey, 16);
+        std::memcpy(r + 32, e + kEntryPanelNames, 120);
+        std::memcpy(r + 152, e + kEntryWord400, 3);
+        // Name 1 is the first panel name, its ANSI bytes taken as UTF-16 code units.
+        for (size_t k = 0; k < 20; ++k)
+            PutU16BE(r + 155 + 2 * k, e[kEntryPanelNames + k]);
+        std::memcpy(r + 195, e + kEntryNameSC, 40);
+        std::memcpy(r + 235, e + kEntryNameKO, 40);
+        std::memcpy(r + 275, e + kEntryNameRU, 40);
+        std::memcpy(r + 315, e + kEntryWord400, 2);
+        std::memcpy(r + 317, e + kEntryDryingTime, 2);
+        std::memcpy(r + 319, e + kEntryWord424, 2);
+        std::memcpy(r + 321, e + kEntryWord426, 2);
+        out.insert(out.end(), r, r + kSimMediaRecordSize);
+    }
+    return out;
+}
+
+int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
+                           std::vector<SimValue>& values) {
+    // Writes first, in ticket order; then the values asked for.
+    bool acquireHandle = false;
+    bool hasMediaType = false, hasTrayAlias = false;
+    int32_t mediaType = 0, trayAlias = 0;
+    for (const SimItem& item : items) {
+        if (item.kind != kSimItemSet)
+            continue;
+        if (item.name.compare(0, sizeof(kPrefix) - 1, kPrefix) != 0)
+            return kSimErrBadAttribute;
+        written[item.name] = item.value;
+        const auto custom = CustomWrites().find(item.name);
+        if (item.name == "qelvo.KTXAppointMediaTypeEx") {
+            if (!FindEntry(static_cast<uint32_t>(item.value)))
+                return kSimErrBadAttribute;
+            hasAppointed = true;
+            appointed = static_cast<uint32_t>(item.value);
+        } else if (item.name == "qelvo.KTXFixCustomMedia") {
+            if (!FindEntry(static_cast<uint32_t>(item.value)))
+                return kSimErrBadAttribute;
+        } else if (item.name == "qelvo.KTXSetMediaType") {
+            hasMediaType = true;
+            mediaType = item.value;
+        } else if (item.name == "qelvo.KTXSetTrayAlias") {
+            hasTrayAlias = true;
+            trayAlias = item.value & 0xFFFF;
+        } else if (custom != CustomWrites().end()) {
+            ints[custom->second] = item.value & 0xFF;
+        } else if (item.name == "qelvo.AcquireResourceHandle") {
+            acquireHandle = item.value == 0x100000;
+        } else if (item.name == "qelvo.KTXTestPrint2") {
+            ints["qelvo.KTXTestPrint2Status"] = 1;
+        } else if (item.name == "qelvo.KTXTestPrint2Ex") {
+            ints["qelvo.KTXTestPrint2ExStatus"] = item.value;
+        } else if (item.name == "qelvo.KTXTestPrint2ExCancel") {
+            ints["qelvo.KTXTestPrint2ExStatus"] = 0;
+        }
+        (void)op;
+    }
+    if (hasMediaType || hasTrayAlias) {
+        if (!hasMediaType || !hasTrayAlias)
+            return kSimErrBadAttribute;
+        SimTray* tray = nullptr;
+        for (SimTray& t : trays)
+            if (t.alias == trayAlias)
+                tray = &t;
+        if (!tray)
+            return kSimErrBadAttribute;
+        tray->mediumCode = mediaType & 0xFFFF;
+        tray->loadStatus = 1;
+    }
+
+    bool jobListRead = false;
+    for (const SimItem& item : items) {
+        if (item.kind != kSimItemAsk)
+            continue;
+        const std::string& n = item.name;
+        if (n == "qelvo.JobList") {
+            jobListRead = true;
+            if (item.member == "qelvo.JobHandleCount") {
+                values.push_back(IntValue(item, static_cast<int32_t>(listed.size())));
+            } else if (item.member == "qelvo.JobStatus" || item.member == "qelvo.JobReason") {
+                std::vector<int32_t> numbers;
+                for (const SimJob& job : listed)
+                    numbers.push_back(item.member == "qelvo.JobStatus" ? job.status : job.reason);
+                values.push_back(ArrayValue(item, numbers));
+            } else if (item.member == "qelvo.ClientJobIDData") {
+                SimValue v;
+                v.name = item.name;
+                v.member = item.member;
+                v.type = kSimTypeDataArray;
+                for (const SimJob& job : listed) {
+                    std::vector<uint8_t> block(16, 0);
+                    block[0] = static_cast<uint8_t>(job.id >> 24);
+                    block[1] = static_cast<uint8_t>(job.id >> 16);
+                    block[2] = static_cast<uint8_t>(job.id >> 8);
+                    block[3] = static_cast<uint8_t>(job.id);
+                    block.insert(block.end(), job.client.begin(), job.client.end());
+                    block.resize(block.size() < 64 ? 64 : block.size() + 1, 0);
+                    v.blocks.push_back(block);
+                }
+                values.push_back(v);
+            }
+        } else if (n == "qelvo.MitMediaInfo") {
+            values.push_back(DataValue(item, MediaRecords()));
+        } else if (n == "qelvo.MediaEditorHeadInfo") {
+            values.push_back(
+                DataValue(item, std::vector<uint8_t>(mit.begin(), mit.begin() + kSimMitHeadSize)));
+        } else if (n == "qelvo.MediaEditorInfo2") {
+            const uint8_t* entry = hasAppointed ? FindEntry(appointed) : nullptr;
+            if (entry)
+                values.push_back(
+                    DataValue(item, std::vector<uint8_t>(entry, entry + kSimMitEntrySize)));
+        } else if (n == "qelvo.KTXLoadedMediaTrayAlias" || n == "qelvo.KTXLoadedMediaLoadStatus" ||
+                   n == "qelvo.KTXLoadedMediaExMediumCode") {
+            std::vector<int32_t> numbers;
+            for (const SimTray& t : trays)
+                numbers.push_back(n == "qelvo.KTXLoadedMediaTrayAlias"    ? t.alias
+                                  : n == "qelvo.KTXLoadedMediaLoadStatus" ? t.loadStatus
+                                                                          : t.mediumCode);
+            values.push_back(ArrayValue(item, numbers));
+        } else if (n == "qelvo.AcquireResource") {
+            // The resource is handed out only to a request that names its handle.
+            if (acquireHandle && data.count(n))
+                values.push_back(DataValue(item, data[n]));
+        } else if (data.count(n)) {
+            values.push_back(DataValue(item, data[n]));
+        } else if (ints.count(n)) {
+            values.push_back(IntValue(item, ints[n]));
+        }
+    }
+    // A job stays listed for a number of job-list reads, then it is done.
+    if (jobListRead) {
+        std::vector<SimJob> still;
+        for (SimJob& job : listed)
+            if (--job.pollsLeft > 0)
+                still.push_back(std::move(job));
+        listed = std::move(still);
+    }
+    return 0;
+}
+
+void SimPrinter::TakeJob(const std::string& client, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> stream;
+    size_t at = 0, size = 0;
+    if (JobStream(bytes, stream) && FindDefinition(stream, at, size) && size >= 4) {
+        const uint8_t kind = stream[at];
+        if (kind == 0x09 && size >= 20 + kSimMitEntrySize) {
+            // One medium: it takes the slot of the medium with its id, else the first free.
+            const uint8_t* entry = stream.data() + at + 20;
+            const uint32_t id = U32BE(entry);
+            uint8_t* slot = const_cast<uint8_t*>(FindEntry(id));
+            for (size_t i = 0; !slot && id != 0 && i < kSimMitEntryCount; ++i) {
+                uint8_t* e = mit.data() + kSimMitHeadSize + i * kSimMitEntrySize;
+                if (U32BE(e) == 0)
+                    slot = e;
+            }
+            if (slot) {
+                std::memcpy(slot, entry, kSimMitEntrySize);
+                uint16_t used = 0;
+                for (size_t i = 0; i < kSimMitEntryCount; ++i)
+                    used += U32BE(mit.data() + kSimMitHeadSize + i * kSimMitEntrySize) != 0;
+                PutU16BE(mit.data() + kHeadMediaCount, used);
+                uint32_t sum = 0;
+                for (size_t i = 2; i < mit.size(); ++i)
+                    sum += mit[i];
+                PutU16BE(mit.data() + kHeadChecksum, static_cast<uint16_t>(sum));
+            }
+        } else if (kind == 0x04 && size >= 4 + kSimMitImageSize) {
+            // The whole MIT, head as sent.
+            std::memcpy(mit.data(), stream.data() + at + 4, kSimMitImageSize);
+        }
+    }
+    SimJob job;
+    job.id = nextJobId++;
+    job.client = client;
+    job.status = jobStatus;
+    job.pollsLeft = jobPolls;
+    job.data = std::move(bytes);
+    if (jobPolls > 0) {
+        SimJob shown = job;
+        shown.data.clear();
+        listed.push_back(std::move(shown));
+    }
+    received.push_back(std::move(job));
+}
+
+bool ReplaceFileWith(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temp = path + ".simtmp";
+    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(h);
+    if (!ok || !MoveFileExA(temp.c_str(), path.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        DeleteFileA(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= 64 * 1024 * 1024;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = bytes.empty() ||
+             (ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+              got == bytes.size());
+    }
+    CloseHandle(h);
+    return ok;
+}
+
+uint32_t U32LE(const uint8_t* p) {
+    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Where the MIT section of a file lies: a ".med" names it in its header, a ".mit" is it.
+bool MitSection(const std::string& path, const std::vector<uint8_t>& file, size_t& offset) {
+    const size_t dot = path.find_last_of('.');
+    const std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+    if (_stricmp(ext.c_str(), ".med") == 0) {
+        if (file.size() < 100 || std::memcmp(file.data(), "SheetFormKit", 12) != 0)
+            return false;
+        const uint64_t at = U32LE(file.data() + 49);
+        const uint64_t size = U32LE(file.data() + 53);
+        if (size != kSimMitImageSize || at + size > file.size())
+            return false;
+        offset = static_cast<size_t>(at);
+        return true;
+    }
+    offset = 0;
+    return file.size() >= kSimMitImageSize;
+}
+
+} // namespace
+
+bool LoadMitFile(const std::string& path, std::vector<uint8_t>& mit) {
+    std::vector<uint8_t> file;
+    size_t offset = 0;
+    if (!ReadWholeFile(path, file) || !MitSection(path, file, offset))
+        return false;
+    mit.assign(file.begin() + static_cast<std::ptrdiff_t>(offset),
+               file.begin() + static_cast<std::ptrdiff_t>(offset + kSimMitImageSize));
+    return true;
+}
+
+bool SaveMitFile(const std::string& path, const std::vector<uint8_t>& mit) {
+    std::vector<uint8_t> file;
+    size_t offset = 0;
+    if (ReadWholeFile(path, file) && MitSection(path, file, offset)) {
+        std::memcpy(file.data() + offset, mit.data(), kSimMitImageSize);
+    } else {
+        const size_t dot = path.find_last_of('.');
+        if (dot != std::string::npos && _stricmp(path.substr(dot).c_str(), ".med") == 0)
+            return false; // no header to put it under
+        file = mit;
+    }
+    return ReplaceFileWith(path, file);
+}

@@ -1,0 +1,94 @@
+// One simulated printer: its identity (name, model, port kind and address), its MIT (head
+// and 128 entries of 5,880 bytes, big-endian, kept as bytes), trays with loaded media, the
+// custom-medium settings, states, measurement blocks and the job list; and how it answers
+// attribute requests and takes jobs. The few MIT fields it needs it reads itself.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+constexpr size_t kSimMitHeadSize = 64;
+constexpr size_t kSimMitEntrySize = 5880;
+constexpr size_t kSimMitEntryCount = 128;
+constexpr size_t kSimMitImageSize = kSimMitHeadSize + kSimMitEntryCount * kSimMitEntrySize;
+constexpr size_t kSimMediaRecordSize = 327;
+// A job that grows beyond this is refused.
+constexpr size_t kSimMaxJobSize = 64u * 1024u * 1024u;
+
+struct SimTray {
+    int32_t alias = 0;
+    int32_t loadStatus = 0; // 1: loaded
+    int32_t mediumCode = 0;
+};
+
+struct SimJob {
+    uint32_t id = 0;
+    std::string client; // the computer name the job came from
+    std::vector<uint8_t> data;
+    int32_t status = 3;
+    int32_t reason = 0;
+    int pollsLeft = 1; // job-list reads before the job leaves the list
+};
+
+// One value of a reply.
+struct SimValue {
+    std::string name, member;
+    int32_t type = 0;
+    int32_t number = 0;
+    std::vector<uint8_t> data;
+    std::vector<int32_t> numbers;
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+struct SimItem {
+    uint8_t kind = 0; // kSimItemAsk or kSimItemSet
+    std::string name, member;
+    int32_t value = 0;
+};
+
+struct SimPrinter {
+    std::string section; // where the state file keeps it
+    std::string name, model;
+    std::string port;    // "Local", "TCPIP" or "TCPIP_V6"
+    std::string address; // text: an IPv4 or IPv6 address, or the local port's name
+    std::vector<uint8_t> addressBytes;
+    std::string mitFile; // ".mit" or ".med" the MIT came from and is saved back to
+    std::vector<uint8_t> mit = std::vector<uint8_t>(kSimMitImageSize, 0);
+
+    // Integer attributes answered as they stand (states, firmware, test-print status, the
+    // custom-medium values).
+    std::map<std::string, int32_t> ints;
+    // Data attributes answered as they stand (the measurement blocks).
+    std::map<std::string, std::vector<uint8_t>> data;
+    // The last value written to each attribute.
+    std::map<std::string, int32_t> written;
+    std::vector<SimTray> trays;
+    bool hasAppointed = false;
+    uint32_t appointed = 0;
+    uint32_t acceptPerSend = 0; // 0: a send is taken whole
+    int jobPolls = 1;
+    int32_t jobStatus = 3;
+    uint32_t nextJobId = 1;
+    std::vector<SimJob> listed;   // the job list the printer reports
+    std::vector<SimJob> received; // every job taken, in order
+
+    // Answers one attribute request (op: get, set or control); 0 or a status.
+    int32_t Answer(uint8_t op, const std::vector<SimItem>& items, std::vector<SimValue>& values);
+    // Takes a finished job: lists and records it, and applies a media definition it carries.
+    void TakeJob(const std::string& client, std::vector<uint8_t> data);
+
+    // The 327-byte media records of the used MIT entries.
+    std::vector<uint8_t> MediaRecords() const;
+    const uint8_t* FindEntry(uint32_t mediaId) const;
+};
+
+// Loads the MIT from a ".mit" (the image at its start) or ".med" (the section its header
+// names); false, the MIT unchanged, when the file is unreadable or malformed.
+bool LoadMitFile(const std::string& path, std::vector<uint8_t>& mit);
+// Writes the MIT back into its file through a temporary file: the whole ".mit", or the MIT
+// section of a ".med" with the rest of the file kept.
+bool SaveMitFile(const std::string& path, const std::vector<uint8_t>& mit);
+// Replaces a file with new content through a temporary file beside it.
+bool ReplaceFileWith(const std::string& path, const std::vector<uint8_t>& bytes);
