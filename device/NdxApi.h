@@ -4,7 +4,9 @@
 // the library; it depends on nothing but the C++ standard headers.
 //
 // Every entry point returns a 32-bit result, 0 for success, unless its comment names
-// another result. Out parameters are written only on success.
+// another result. Out parameters are written only on success, except the size of
+// NDX_TicketGetData and NDX_ArrayGetData, which a call that fails for want of room sets to
+// the size needed.
 #pragma once
 
 #include <cstdint>
