@@ -1,6 +1,7 @@
 #include "mediadata/ArchiveReader.h"
 
 #include "mediadata/ByteReader.h"
+#include "mediadata/DeviceNames.h"
 
 #include <cstring>
 
@@ -13,25 +14,13 @@ std::string FieldText(const ArchiveHeader& header, size_t offset, size_t size) {
     return std::string(reinterpret_cast<const char*>(header.bytes + offset), size);
 }
 
-char16_t Upper(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
 } // namespace
 
 bool IsReservedDeviceName(const std::u16string& part) {
     std::u16string base = part.substr(0, part.find(u'.'));
     while (!base.empty() && base.back() == u' ')
         base.pop_back();
-    for (char16_t& c : base)
-        c = Upper(c);
-    static const char16_t* const kNames[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
-    for (const char16_t* name : kNames)
-        if (base == name)
-            return true;
-    if (base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0))
-        return base[3] >= u'1' && base[3] <= u'9';
-    return false;
+    return IsDeviceName(base.data(), base.size(), true);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "mediadata/PathUtil.h"
 
+#include "mediadata/DeviceNames.h"
+
 #include "classlib/Mbcs.h"
 
 #include <cerrno>
@@ -44,26 +46,6 @@ bool IsBadNameChar(wchar_t c) {
     // What a long file name may not hold: the separators, the wildcards, the characters
     // the shell gives a meaning to and every control character.
     return c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c) != nullptr;
-}
-
-// The part before the first dot names a device when it is one of these, in any case.
-bool IsReservedDeviceName(const CStringW& stem) {
-    static const wchar_t* const kNames[] = {L"CON",  L"PRN",  L"AUX",  L"NUL",  L"COM1", L"COM2",
-                                            L"COM3", L"COM4", L"COM5", L"COM6", L"COM7", L"COM8",
-                                            L"COM9", L"LPT1", L"LPT2", L"LPT3", L"LPT4", L"LPT5",
-                                            L"LPT6", L"LPT7", L"LPT8", L"LPT9"};
-    auto upper = [](wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c; };
-    for (const wchar_t* name : kNames) {
-        int n = static_cast<int>(std::wcslen(name));
-        if (stem.GetLength() != n)
-            continue;
-        int i = 0;
-        while (i < n && upper(stem.GetAt(i)) == name[i])
-            ++i;
-        if (i == n)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -185,7 +167,8 @@ int ValidateFileName(const char* name) {
         if (IsBadNameChar(wide.GetAt(i)))
             return kFileNameBadChar;
     int dot = wide.Find(L'.');
-    if (IsReservedDeviceName(dot < 0 ? wide : wide.Left(dot)))
+    // The part before the first dot names a device when it is a device name, in any case.
+    if (IsDeviceName(wide.GetString(), static_cast<size_t>(dot < 0 ? wide.GetLength() : dot)))
         return kFileNameReserved;
     return kFileNameOk;
 }
