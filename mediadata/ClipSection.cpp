@@ -1,20 +1,11 @@
 #include "mediadata/ClipSection.h"
 
 #include "mediadata/ByteReader.h"
+#include "mediadata/MedFileHeader.h"
 
 #include <cstring>
 
 using namespace clip;
-
-namespace {
-// The ".med" header fields the pairing reads (the same layout as MedFileHeader, which this
-// Windows-free core cannot include).
-constexpr size_t kMedHeaderSize = 100;
-constexpr size_t kMedFormatVersion = 12;
-constexpr size_t kMedDataVersion = 39;
-constexpr size_t kMedDataVersionSize = 4;
-constexpr size_t kMedClipOffset = 65;
-} // namespace
 
 void ClipDirectory::Parse(const uint8_t* directory, uint64_t firstBlock) {
     uint64_t at = firstBlock;
@@ -53,18 +44,19 @@ bool ClipOpenSection(const uint8_t* data, size_t size, ClipSection& section) {
 
 bool ClipOpenBaseSection(const uint8_t* med, size_t medSize, const char* clipVersion,
                          ClipSection& section) {
-    if (!med || medSize < kMedHeaderSize || !clipVersion)
+    if (!med || medSize < MedFileHeader::kSize || !clipVersion)
         return false;
     if (std::strcmp(clipVersion, "3.0") == 0) {
         // Data made for a 3.0 clip file stops at data version 2.00 of the base.
-        char dataVersion[kMedDataVersionSize + 1] = {};
-        std::memcpy(dataVersion, med + kMedDataVersion, kMedDataVersionSize);
+        char dataVersion[MedFileHeader::kDataVersionSize + 1] = {};
+        std::memcpy(dataVersion, med + MedFileHeader::kDataVersion,
+                    MedFileHeader::kDataVersionSize);
         if (std::strcmp(dataVersion, "2.00") > 0)
             return false;
-    } else if (med[kMedFormatVersion] != '3') {
+    } else if (med[MedFileHeader::kFormatVersion] != '3') {
         return false;
     }
-    uint32_t offset = LoadU32LE(med + kMedClipOffset);
+    uint32_t offset = LoadU32LE(med + MedFileHeader::kClipOffset);
     ByteReader file(med, medSize);
     if (!file.Holds(offset, kFirstBlock))
         return false;
