@@ -167,22 +167,27 @@ bool CMEDFile::OpenForReading() {
     return Open(m_medPath, CFile::modeRead | CFile::shareDenyNone) != FALSE;
 }
 
-bool CMEDFile::ReadHeader(MedFileHeader* header) {
-    if (!header)
-        return false;
+bool CMEDFile::ReadBlockAt(uint64_t offset, uint8_t* out, UINT size) {
+    // Read aside first: the caller's block changes only when all of it arrived.
+    std::vector<uint8_t> read(size);
     try {
         if (!OpenForReading())
             return false;
-        MedFileHeader read;
-        bool whole = ReadExactly(*this, 0, read.bytes, sizeof read.bytes);
+        bool whole = ReadExactly(*this, offset, read.data(), size);
         Close();
         if (whole)
-            *header = read;
+            std::memcpy(out, read.data(), size);
         return whole;
     } catch (const CFileException&) {
         Abort();
         return false;
     }
+}
+
+bool CMEDFile::ReadHeader(MedFileHeader* header) {
+    if (!header)
+        return false;
+    return ReadBlockAt(0, header->bytes, sizeof header->bytes);
 }
 
 bool CMEDFile::WriteHeader(const MedFileHeader* header) {
@@ -283,20 +288,8 @@ bool CMEDFile::ReadMitEntryAt(int index, MedMediaRecord* record) {
     // The slot must lie inside the MIT section the header describes.
     if (MitImage::SlotOffset(index + 1) > s.mitSize)
         return false;
-    try {
-        if (!OpenForReading())
-            return false;
-        MedMediaRecord read;
-        bool whole = ReadExactly(*this, uint64_t(s.mitOffset) + MitImage::SlotOffset(index),
-                                 read.bytes, sizeof read.bytes);
-        Close();
-        if (whole)
-            *record = read;
-        return whole;
-    } catch (const CFileException&) {
-        Abort();
-        return false;
-    }
+    return ReadBlockAt(uint64_t(s.mitOffset) + MitImage::SlotOffset(index), record->bytes,
+                       sizeof record->bytes);
 }
 
 bool CMEDFile::FindMitEntry(uint32_t mediaId, MedMediaRecord* record) {

@@ -72,6 +72,8 @@ public:
 
 private:
     bool OpenForReading();
+    // Opens, reads size bytes at offset into out and closes; false on any failure.
+    bool ReadBlockAt(uint64_t offset, uint8_t* out, UINT size);
     bool ExtractRegion(const char* outPath, uint32_t offset, uint32_t size, size_t bufferSize);
 
     CString m_medPath;
