@@ -73,6 +73,15 @@ struct Connection {
     }
 };
 
+// A reader over a reply's body: past the operation byte and the status that Call has
+// already taken.
+SimReader ReplyBody(const std::vector<uint8_t>& reply) {
+    SimReader r(reply);
+    r.U8();
+    r.I32();
+    return r;
+}
+
 struct Admin {
     Connection connection;
 };
@@ -242,9 +251,7 @@ int32_t Exchange(NdxAdmin session, NdxTicket request, NdxTicket response, uint8_
     const int32_t status = admin->connection.Call(w, reply);
     if (status != 0)
         return status;
-    SimReader r(reply);
-    r.U8();
-    r.I32();
+    SimReader r = ReplyBody(reply);
     Ticket received;
     if (!ReadValues(r, received))
         return kNdxErrConnection;
@@ -275,9 +282,7 @@ int32_t SearchOne(const SimEndpoint& endpoint, const char* portName,
     const int32_t status = connection.Call(w, reply);
     if (status != 0)
         return status;
-    SimReader r(reply);
-    r.U8();
-    r.I32();
+    SimReader r = ReplyBody(reply);
     const uint32_t count = r.U32();
     std::vector<Address> found;
     for (uint32_t i = 0; i < count && r.Ok(); ++i)
@@ -437,9 +442,7 @@ NDX_EXPORT int32_t NDX_JobSend(NdxJob job, const void* data, uint32_t* count, ui
     const int32_t status = j->connection.Call(w, reply);
     if (status != 0)
         return status;
-    SimReader r(reply);
-    r.U8();
-    r.I32();
+    SimReader r = ReplyBody(reply);
     const uint32_t accepted = r.U32();
     if (!r.Ok() || accepted > piece)
         return kNdxErrConnection;
