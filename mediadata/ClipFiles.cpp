@@ -1,59 +1,14 @@
-// The file side of the CLIP library: the clip file and the base ".med" are mapped read-only
-// (shared for reading only), so the byte-level cores see whole files as spans while only the
-// pages they touch come from disk; the colour tables a load skips are never read.
+// The file side of the CLIP reader: the clip file and the base ".med" are mapped read-only
+// (ClipFileIo.h); the colour tables a load skips are never read.
 
 #include "classlib/CString.h"
+#include "mediadata/ClipFileIo.h"
 #include "mediadata/ClipImage.h"
 #include "mediadata/ClipItems.h"
 
 #include <cstring>
 
 namespace {
-
-class MappedFile {
-public:
-    MappedFile() = default;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile() {
-        if (view_)
-            UnmapViewOfFile(view_);
-        if (mapping_)
-            CloseHandle(mapping_);
-        if (file_ != INVALID_HANDLE_VALUE)
-            CloseHandle(file_);
-    }
-
-    bool Open(const char* path) {
-        if (!path || !*path)
-            return false;
-        file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE)
-            return false;
-        LARGE_INTEGER size;
-        // An empty file cannot be mapped, and holds no clip data anyway.
-        if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0 ||
-            static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX)
-            return false;
-        mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (!mapping_)
-            return false;
-        view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
-        if (!view_)
-            return false;
-        size_ = static_cast<size_t>(size.QuadPart);
-        return true;
-    }
-    const uint8_t* Data() const { return static_cast<const uint8_t*>(view_); }
-    size_t Size() const { return size_; }
-
-private:
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-    HANDLE mapping_ = nullptr;
-    void* view_ = nullptr;
-    size_t size_ = 0;
-};
 
 // The base path of a clip path, "" when its name gives none.
 CString BaseNameOf(const char* clipPath) {
