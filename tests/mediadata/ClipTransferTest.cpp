@@ -124,7 +124,8 @@ TEST_F(ClipTransferTest, ImportAppendsTheMediumWithItsChunkAndDeletingItGivesBac
     t.Chunk(ClipChunk(0x20, oldChunk));
     const std::string before = t.Build();
     Put(target, before);
-    const std::string src = ClipWith({Rec(0x40, 0x01, "Imp"), Rec(0x40, 0x01, "Imp")}, "S").Build();
+    std::string src = ClipWith({Rec(0x40, 0x01, "Imp"), Rec(0x40, 0x01, "Imp")}, "S").Build();
+    PutLE16(src, 32 + 8 + 2, 1); // the field beside the record count is not part of it
     Put(source, src);
     int files = CountFiles(folder);
 
@@ -154,6 +155,7 @@ TEST_F(ClipTransferTest, ImportAppendsTheMediumWithItsChunkAndDeletingItGivesBac
         const size_t e = 6 + 8 * (n - 1);
         if (n == 2) {
             EXPECT_EQ(U16(chunk, e), 0);
+            EXPECT_EQ(U16(chunk, e + 2), 1);
             EXPECT_EQ(U32(chunk, e + 4), 0u);
         } else {
             EXPECT_EQ(chunk.substr(e, 8), src.substr(32 + 8 * (n - 1), 8)) << n;
