@@ -1,6 +1,7 @@
 #include "device/PrinterModel.h"
 
 #include "mediadata/FileUtil.h"
+#include "mediadata/MedFile.h"
 #include "mediadata/ProgramFolders.h"
 
 #include "tests/support/InfoFileBuilders.h"
@@ -174,6 +175,9 @@ TEST(PrinterModel, AddedMiniMedNeedsAReadableMiniMedOfTheModel) {
     WriteFileBytes(added + "notmed.txt", MiniMed('1', "QZW1HEAD"));
     const std::string garbageClip(64, '\x5A');
     WriteFileBytes(added + "badclip.med", MiniMed('1', "QZW1HEAD", &garbageClip));
+    // A valid file of the model: only its CLIP data keep its media from being read.
+    ASSERT_EQ(ValidateMedFile((added + "badclip.med").c_str(), '1', "QZW1HEAD", nullptr, nullptr),
+              0);
     EXPECT_FALSE(model.HasAddedMiniMed())
         << "base files, another model's files, other extensions and unreadable CLIP data";
 
