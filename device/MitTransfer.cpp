@@ -3,6 +3,8 @@
 // seconds so that the bar moves once a second.
 #include "device/MitTransfer.h"
 
+#include "device/DeletedIdList.h"
+
 #include "mediadata/ByteReader.h"
 #include "mediadata/MedFileHeader.h"
 
@@ -272,4 +274,16 @@ unsigned __stdcall SyncMitThreadProc(void* context) {
         Move(c, 100);
     c->result = result;
     return static_cast<unsigned>(result);
+}
+
+CString PrinterModelTransfer::BaseMedPath() {
+    return m_model.ModelDataPath(kModelBaseMed);
+}
+
+CString PrinterModelTransfer::MitIdText() {
+    return m_model.GetInfo().GetValue(kPrnMitId);
+}
+
+int PrinterModelTransfer::ReadDeletedIds(CArray<uint32_t, uint32_t>& ids) {
+    return ReadDeletedIdList(m_model, &ids);
 }

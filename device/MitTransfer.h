@@ -7,6 +7,7 @@
 #pragma once
 
 #include "device/CommunicatePrinter.h"
+#include "device/PrinterModel.h"
 #include "device/Progress.h"
 
 #include "mediadata/InfoFile.h"
@@ -33,6 +34,19 @@ public:
 
 protected:
     ~IMitTransferModel() = default;
+};
+
+// The program's model record behind that interface: its base ".med", its "MITID" and its
+// "MITDel.tmp".
+class PrinterModelTransfer : public IMitTransferModel {
+public:
+    explicit PrinterModelTransfer(const c_printer_model& model) : m_model(model) {}
+    CString BaseMedPath() override;
+    CString MitIdText() override;
+    int ReadDeletedIds(CArray<uint32_t, uint32_t>& ids) override;
+
+private:
+    const c_printer_model& m_model;
 };
 
 struct PrinterTransferTarget {

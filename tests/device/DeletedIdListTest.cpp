@@ -1,4 +1,5 @@
 #include "device/DeletedIdList.h"
+#include "device/MitTransfer.h"
 
 #include "mediadata/FileUtil.h"
 #include "mediadata/ProgramFolders.h"
@@ -27,7 +28,9 @@ protected:
         folder_ = std::string(program.GetString()) + "\\" + name_ + "\\";
         ASSERT_EQ(EnsureDirectory(folder_.c_str()), 0);
         ASSERT_EQ(EnsureDirectory((folder_ + "AddedminiMED").c_str()), 0);
-        WriteInfoFile(folder_ + "prn_info", {{"DriverName", "Orvik VX-900"}});
+        WriteInfoFile(
+            folder_ + "prn_info",
+            {{"DriverName", "Orvik VX-900"}, {"MITID", "1A"}, {"BaseMEDName", "vx900.med"}});
         ASSERT_NE(model_.LoadModelInfo(name_.c_str()), 0);
         list_ = folder_ + "AddedminiMED\\MITDel.tmp";
     }
@@ -106,4 +109,19 @@ TEST_F(DeletedIdModel, ReadResults) {
     DeletedIdArray more = Ids({1});
     EXPECT_EQ(AppendDeletedIdList(model_, &more), -1);
     CloseHandle(held);
+}
+
+// The synchronisation reaches the model record through PrinterModelTransfer.
+TEST_F(DeletedIdModel, TransferModelGivesTheRecordsBaseMedMitIdAndList) {
+    PrinterModelTransfer transfer(model_);
+    EXPECT_STREQ(transfer.BaseMedPath(), (folder_ + "vx900.med").c_str());
+    EXPECT_STREQ(transfer.MitIdText(), "1A");
+
+    CArray<uint32_t, uint32_t> ids;
+    EXPECT_EQ(transfer.ReadDeletedIds(ids), 188);
+    WriteFileBytes(list_, "0x00A1\r\n0xFF02\r\n");
+    ASSERT_EQ(transfer.ReadDeletedIds(ids), 0);
+    ASSERT_EQ(ids.GetSize(), 2);
+    EXPECT_EQ(ids[0], 0xA1u);
+    EXPECT_EQ(ids[1], 0xFF02u);
 }
