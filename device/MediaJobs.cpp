@@ -310,7 +310,11 @@ int CCommunicatePrinter::WaitForJobs(int32_t*, int32_t*, uint16_t trayAlias,
             if (!request.GetMemberArray(kJobList, kClientJobId, &ids)) {
                 readFailed = true;
             } else {
-                for (int32_t i = 0; i < count; ++i) {
+                // The count comes from the printer: never walk past the array it sent,
+                // and take the elements it promised but left out as failed reads.
+                const int32_t sent = api.NDX_ArrayGetCount(ids);
+                const int32_t walk = sent < 0 ? 0 : (sent < count ? sent : count);
+                for (int32_t i = 0; i < walk; ++i) {
                     uint32_t size = 0;
                     std::vector<uint8_t> block;
                     lastElementFailed = api.NDX_ArrayGetData(ids, i, nullptr, &size) != 0;
@@ -326,6 +330,8 @@ int CCommunicatePrinter::WaitForJobs(int32_t*, int32_t*, uint16_t trayAlias,
                         mine.push_back(i);
                 }
                 api.NDX_ArrayDispose(ids);
+                if (walk < count)
+                    lastElementFailed = true;
 
                 done = mine.empty();
                 const int32_t mineCount = static_cast<int32_t>(mine.size());

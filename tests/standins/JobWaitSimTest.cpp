@@ -206,6 +206,17 @@ TEST_F(JobWaitSimTest, PollsThatFailInARowEndTheWaitWith152) {
     EXPECT_EQ(seams.Sleeps().size(), static_cast<size_t>(2 * kJobWaitMaxFailedPolls - 1));
 }
 
+// A job count larger than the list the printer sent is never walked past the list (two
+// thousand million element reads would hang the wait); this computer's job is still seen
+// until it leaves the list.
+TEST_F(JobWaitSimTest, AJobCountBeyondTheListIsNotWalkedPast) {
+    SeamRecorder seams;
+    SendJob(ClientJobId(ComputerName()), 3, 0, 2);
+    sim_.SetInt("sim.JobCountExtra", 0x7FFFFFF0);
+    EXPECT_EQ(Wait(5), 0);
+    EXPECT_EQ(seams.Sleeps().size(), 2u);
+}
+
 TEST_F(JobWaitSimTest, WithoutASessionTheWaitIsAFailure) {
     SeamRecorder seams;
     ASSERT_EQ(sim_.Device().CloseAdmin(), 1);

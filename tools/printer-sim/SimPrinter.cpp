@@ -257,7 +257,9 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
         if (n == "qelvo.JobList") {
             jobListRead = true;
             if (item.member == "qelvo.JobHandleCount") {
-                values.push_back(IntValue(item, static_cast<int32_t>(listed.size())));
+                values.push_back(IntValue(
+                    item,
+                    static_cast<int32_t>(static_cast<int64_t>(listed.size()) + jobCountExtra)));
             } else if (item.member == "qelvo.JobStatus" || item.member == "qelvo.JobReason") {
                 std::vector<int32_t> numbers;
                 for (const SimJob& job : listed)

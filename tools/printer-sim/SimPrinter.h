@@ -80,6 +80,9 @@ struct SimPrinter {
     int jobPolls = 1;           // -1: a job stays listed
     int32_t jobStatus = 3;
     int32_t jobReason = 0;
+    // Added to the job count the printer reports, so a test can promise more jobs than the
+    // list carries (a firmware fault the program must survive).
+    int32_t jobCountExtra = 0;
     // Head reads after a whole MIT arrived that still report the version held before it
     // (0: the new version at once; -1: never).
     int mitVersionDelay = 0;

@@ -453,6 +453,8 @@ Outcome Handle(Client& c, const std::vector<uint8_t>& body) {
             p->jobReason = value;
         else if (attribute == "sim.MitVersionDelay")
             p->mitVersionDelay = value;
+        else if (attribute == "sim.JobCountExtra")
+            p->jobCountExtra = value;
         else
             p->ints[attribute] = value;
         return out;
