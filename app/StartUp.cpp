@@ -153,8 +153,10 @@ int RegisterArchiveFileType() {
     char programFiles[MAX_PATH + 1] = {};
     if (!GetSpecialFolderPath(CSIDL_PROGRAM_FILES, programFiles))
         return -1;
+    // The opened file's path is quoted too: a path with blanks must reach the bridge as one
+    // argument, never as several.
     const CString command =
-        "\"" + WithTrailingBackslash(CString(programFiles)) + kBridgeFolder + "bridge.exe\" %1";
+        "\"" + WithTrailingBackslash(CString(programFiles)) + kBridgeFolder + "bridge.exe\" \"%1\"";
     return WriteRegistryString(HKEY_CLASSES_ROOT, "VLR\\Shell\\Open\\Command", "", command);
 }
 

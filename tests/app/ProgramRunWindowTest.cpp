@@ -220,9 +220,9 @@ TEST_F(ProgramRunTest, MainWindowComesUpHoldsTheInstanceAndClosesCleanly) {
     EXPECT_EQ(value, "VLR");
     ASSERT_TRUE(GetString(HKEY_CLASSES_ROOT, "VLR\\Shell\\Open\\Command", "", value));
     EXPECT_EQ(value.front(), '"');
-    EXPECT_NE(value.find("\\Orvik\\Tessaline Utilities\\Vellora\\bridge.exe\" %1"),
-              std::string::npos)
-        << value;
+    const std::string tail = "\\Orvik\\Tessaline Utilities\\Vellora\\bridge.exe\" \"%1\"";
+    ASSERT_GE(value.size(), tail.size()) << value;
+    EXPECT_EQ(value.substr(value.size() - tail.size()), tail);
 
     {
         // A second start is refused with its message and leaves the first one running.
