@@ -9,6 +9,7 @@
 #pragma once
 
 #include "device/DeviceRecords.h"
+#include "device/MediaJobs.h"
 #include "device/OrvikNDXLib.h"
 
 #include "classlib/Collections.h"
@@ -47,7 +48,12 @@ public:
     // Media information (slot 6): appends the printer's MIT media records, numbers in host
     // order; the number appended, or -1.
     virtual int GetMitMediaInfo(MitMediaRecordList& list);
-    // Slots 7 and 8 are the media-definition jobs.
+
+    // Media-definition jobs (slots 7 and 8): one medium's 5,880-byte MIT entry, or the
+    // whole MIT (64-byte head and the 752,640 bytes of its 128 entries), as a job. Both need
+    // the admin session. mode: non-zero selects the mode word 2. 0; 152.
+    virtual int SendMediaInfoJob(const uint8_t* entry, uint8_t mitLayoutId, int32_t mode);
+    virtual int SendHeadInfoJob(const uint8_t* head, const uint8_t* entries);
 
     // The printer's 64-byte MIT head, in the printer's byte order (slot 9): 0; 184; 151.
     virtual int GetMediaEditorHeadInfo(uint8_t* head);
@@ -88,7 +94,18 @@ public:
     // without an address (the list is then unchanged); 190.
     virtual int SearchPrinters(CStringArray keys, int portKind, const uint8_t* address,
                                PrinterEntryList* printers);
-    // Slots 27 and 28 are the job wait and the raw job.
+
+    // Waits until this computer's jobs have left the printer's job list (slot 27): 0 done
+    // (or, for tray alias 201, a job ended with reason 35); 9 a job reached status 10 or
+    // 11; 10 a job ended with another reason; 11 the printer's state became 10; 152 the
+    // wait could not be set up, the printer could not be read for kJobWaitMaxFailedPolls
+    // polls in a row, or the time limit passed; 174 cancelled. The first two arguments are
+    // left untouched; progress and control may be null.
+    virtual int WaitForJobs(int32_t* unused1, int32_t* unused2, uint16_t trayAlias,
+                            JobWaitProgress* progress, const JobWaitControl* control = nullptr);
+    // A finished job file as one job, in pieces of at most 0xFFFF bytes (slot 28). Needs
+    // only the printer address. 0; -1.
+    virtual int SendRawJob(uint32_t size, const uint8_t* bytes);
 
     virtual int GetFirmVersion();            // slot 29; -1 when it cannot be read
     virtual int GetSpectrophotometerState(); // slot 30; 1 when it cannot be read
@@ -109,6 +126,10 @@ public:
     // clears it for the rest of the run.
     int GetFirmwareCheck() const { return m_firmwareCheck; }
     void SetFirmwareCheck(int value) { m_firmwareCheck = value; }
+    // The user-interface language (1 to 9) the application fixed at start-up; the
+    // media-definition jobs name themselves in it.
+    int GetUiLanguage() const { return m_uiLanguage; }
+    void SetUiLanguage(int language) { m_uiLanguage = language; }
 
 protected:
     COrvikNDXLib m_library;
@@ -116,8 +137,10 @@ protected:
     CString m_printerName;
     NdxAdmin m_admin;
     int m_firmwareCheck;
+    int m_uiLanguage = kUiLanguageEnglish;
 
 private:
     bool Ready() const;
     const NdxEntryPoints& Api() const { return m_library.Api(); }
+    int SendMediaDefinition(const uint8_t* stream, uint32_t length, int slot7);
 };

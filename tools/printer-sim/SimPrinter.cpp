@@ -26,6 +26,12 @@ constexpr size_t kEntryWord426 = 426;
 // MIT head fields.
 constexpr size_t kHeadChecksum = 0;
 constexpr size_t kHeadMediaCount = 34;
+constexpr size_t kHeadKindOneCount = 36;
+constexpr size_t kHeadOtherKindCount = 37;
+constexpr size_t kHeadVersion = 40;
+// The job-start packet and its element that names the client.
+constexpr uint16_t kOpJobStart = 0x6B;
+constexpr uint16_t kElementClientJobId = 0x0118;
 
 constexpr char kPrefix[] = "qelvo.";
 
@@ -100,10 +106,35 @@ bool FindDefinition(const std::vector<uint8_t>& stream, size_t& at, size_t& size
     return false;
 }
 
+// The client job id among the elements of a job-start block (a 16-bit count, then elements
+// of a 16-bit id, a 16-bit length and the value); empty when the block names none or its
+// elements run past it.
+std::vector<uint8_t> ClientJobId(const uint8_t* block, size_t length) {
+    if (length < 2)
+        return {};
+    const size_t count = static_cast<size_t>((block[0] << 8) | block[1]);
+    size_t at = 2;
+    for (size_t i = 0; i < count; ++i) {
+        if (length - at < 4)
+            return {};
+        const uint16_t id = static_cast<uint16_t>((block[at] << 8) | block[at + 1]);
+        const size_t size = static_cast<size_t>((block[at + 2] << 8) | block[at + 3]);
+        at += 4;
+        if (size > length - at)
+            return {};
+        if (id == kElementClientJobId)
+            return std::vector<uint8_t>(block + at, block + at + size);
+        at += size;
+    }
+    return {};
+}
+
 // The document-data bytes of a QRVA job (packets of a 20-byte header and a block; a data
-// block carries one byte 0x01 before its stream bytes). False when the job is not framed
-// that way: it is then a raw job the printer only records.
-bool JobStream(const std::vector<uint8_t>& job, std::vector<uint8_t>& stream) {
+// block carries one byte 0x01 before its stream bytes) and the client job id of its
+// job-start packet. False when the job is not framed that way: the printer then only
+// records it.
+bool JobStream(const std::vector<uint8_t>& job, std::vector<uint8_t>& stream,
+               std::vector<uint8_t>& clientJobId) {
     size_t at = 0;
     while (at < job.size()) {
         if (job.size() - at < 20 || job[at] != 0xCD || job[at + 1] != 0xCA || job[at + 2] != 0x10)
@@ -115,6 +146,8 @@ bool JobStream(const std::vector<uint8_t>& job, std::vector<uint8_t>& stream) {
         const uint8_t* block = job.data() + at + 20;
         if (opcode == 0x1A && length >= 1)
             stream.insert(stream.end(), block + 1, block + length);
+        if (opcode == kOpJobStart && clientJobId.empty())
+            clientJobId = ClientJobId(block, length);
         at += 20 + length;
     }
     return true;
@@ -235,14 +268,17 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
                 v.name = item.name;
                 v.member = item.member;
                 v.type = kSimTypeDataArray;
+                // The client job id as the job carried it; a job that named no client
+                // shows its job id and no computer name.
                 for (const SimJob& job : listed) {
-                    std::vector<uint8_t> block(16, 0);
-                    block[0] = static_cast<uint8_t>(job.id >> 24);
-                    block[1] = static_cast<uint8_t>(job.id >> 16);
-                    block[2] = static_cast<uint8_t>(job.id >> 8);
-                    block[3] = static_cast<uint8_t>(job.id);
-                    block.insert(block.end(), job.client.begin(), job.client.end());
-                    block.resize(block.size() < 64 ? 64 : block.size() + 1, 0);
+                    std::vector<uint8_t> block = job.clientJobId;
+                    if (block.empty()) {
+                        block.assign(kSimClientJobIdSize, 0);
+                        block[0] = static_cast<uint8_t>(job.id >> 24);
+                        block[1] = static_cast<uint8_t>(job.id >> 16);
+                        block[2] = static_cast<uint8_t>(job.id >> 8);
+                        block[3] = static_cast<uint8_t>(job.id);
+                    }
                     v.blocks.push_back(block);
                 }
                 values.push_back(v);
@@ -250,8 +286,7 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
         } else if (n == "qelvo.MitMediaInfo") {
             values.push_back(DataValue(item, MediaRecords()));
         } else if (n == "qelvo.MediaEditorHeadInfo") {
-            values.push_back(
-                DataValue(item, std::vector<uint8_t>(mit.begin(), mit.begin() + kSimMitHeadSize)));
+            values.push_back(DataValue(item, ReadHead()));
         } else if (n == "qelvo.MediaEditorInfo2") {
             const uint8_t* entry = hasAppointed ? FindEntry(appointed) : nullptr;
             if (entry)
@@ -279,30 +314,60 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
     if (jobListRead) {
         std::vector<SimJob> still;
         for (SimJob& job : listed)
-            if (--job.pollsLeft > 0)
+            if (job.pollsLeft < 0 || --job.pollsLeft > 0)
                 still.push_back(std::move(job));
         listed = std::move(still);
     }
     return 0;
 }
 
-void SimPrinter::TakeJob(const std::string& client, std::vector<uint8_t> bytes) {
-    std::vector<uint8_t> stream;
+std::vector<uint8_t> SimPrinter::ReadHead() {
+    std::vector<uint8_t> head(mit.begin(), mit.begin() + kSimMitHeadSize);
+    if (versionHidden) {
+        if (hiddenReadsLeft == 0) {
+            versionHidden = false;
+        } else {
+            std::memcpy(head.data() + kHeadVersion, hiddenVersion, 2);
+            if (hiddenReadsLeft > 0)
+                --hiddenReadsLeft;
+        }
+    }
+    return head;
+}
+
+namespace {
+
+// The head's count of a medium's kind: the user media (entry kind 0) and the others.
+size_t KindCountField(const uint8_t* entry) {
+    return U32BE(entry + kEntryKind) == 0 ? kHeadOtherKindCount : kHeadKindOneCount;
+}
+
+} // namespace
+
+SimJobKind SimPrinter::TakeJob(const std::string& client, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> stream, clientJobId;
     size_t at = 0, size = 0;
-    if (JobStream(bytes, stream) && FindDefinition(stream, at, size) && size >= 4) {
-        const uint8_t kind = stream[at];
-        if (kind == 0x09 && size >= 20 + kSimMitEntrySize) {
-            // One medium: it takes the slot of the medium with its id, else the first free.
+    SimJobKind kind = SimJobKind::kRaw;
+    if (JobStream(bytes, stream, clientJobId) && FindDefinition(stream, at, size) && size >= 4) {
+        const uint8_t command = stream[at];
+        if (command == 0x09 && size >= 20 + kSimMitEntrySize) {
+            // One medium: it takes the slot of the medium with its id, else the first free;
+            // the head's counts follow what the slots hold.
+            kind = SimJobKind::kOneMedium;
             const uint8_t* entry = stream.data() + at + 20;
             const uint32_t id = U32BE(entry);
             uint8_t* slot = const_cast<uint8_t*>(FindEntry(id));
+            const bool replaces = slot != nullptr;
             for (size_t i = 0; !slot && id != 0 && i < kSimMitEntryCount; ++i) {
                 uint8_t* e = mit.data() + kSimMitHeadSize + i * kSimMitEntrySize;
                 if (U32BE(e) == 0)
                     slot = e;
             }
             if (slot) {
+                if (replaces && mit[KindCountField(slot)] > 0)
+                    --mit[KindCountField(slot)];
                 std::memcpy(slot, entry, kSimMitEntrySize);
+                ++mit[KindCountField(slot)];
                 uint16_t used = 0;
                 for (size_t i = 0; i < kSimMitEntryCount; ++i)
                     used += U32BE(mit.data() + kSimMitHeadSize + i * kSimMitEntrySize) != 0;
@@ -312,23 +377,36 @@ void SimPrinter::TakeJob(const std::string& client, std::vector<uint8_t> bytes) 
                     sum += mit[i];
                 PutU16BE(mit.data() + kHeadChecksum, static_cast<uint16_t>(sum));
             }
-        } else if (kind == 0x04 && size >= 4 + kSimMitImageSize) {
-            // The whole MIT, head as sent.
+        } else if (command == 0x04 && size >= 4 + kSimMitImageSize) {
+            // The whole MIT, head as sent; its version is reported once the printer has
+            // taken it in, which may take a while or never happen.
+            kind = SimJobKind::kWholeMit;
+            uint8_t before[2] = {mit[kHeadVersion], mit[kHeadVersion + 1]};
             std::memcpy(mit.data(), stream.data() + at + 4, kSimMitImageSize);
+            if (mitVersionDelay != 0) {
+                if (!versionHidden)
+                    std::memcpy(hiddenVersion, before, 2);
+                versionHidden = true;
+                hiddenReadsLeft = mitVersionDelay;
+            }
         }
     }
     SimJob job;
     job.id = nextJobId++;
     job.client = client;
+    job.clientJobId = clientJobId;
     job.status = jobStatus;
+    job.reason = jobReason;
     job.pollsLeft = jobPolls;
     job.data = std::move(bytes);
-    if (jobPolls > 0) {
+    // A media definition is taken in at once; every other job waits in the list.
+    if (kind == SimJobKind::kRaw && jobPolls != 0) {
         SimJob shown = job;
         shown.data.clear();
         listed.push_back(std::move(shown));
     }
     received.push_back(std::move(job));
+    return kind;
 }
 
 bool ReplaceFileWith(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -23,14 +23,23 @@ struct SimTray {
     int32_t mediumCode = 0;
 };
 
+// The client job id of a job: 16 bytes of the client's UUID, then the computer name in a
+// 48-byte field, as the job-start packet carries it (element 280).
+constexpr size_t kSimClientJobIdSize = 64;
+constexpr size_t kSimClientNameOffset = 16;
+
 struct SimJob {
     uint32_t id = 0;
-    std::string client; // the computer name the job came from
+    std::string client;               // the computer that opened the job (the connection's)
+    std::vector<uint8_t> clientJobId; // as the job named itself; empty: it did not
     std::vector<uint8_t> data;
     int32_t status = 3;
     int32_t reason = 0;
-    int pollsLeft = 1; // job-list reads before the job leaves the list
+    int pollsLeft = 1; // job-list reads before the job leaves the list; -1: never
 };
+
+// What a job carried, as the printer reads it.
+enum class SimJobKind { kRaw, kOneMedium, kWholeMit };
 
 // One value of a reply.
 struct SimValue {
@@ -68,16 +77,26 @@ struct SimPrinter {
     bool hasAppointed = false;
     uint32_t appointed = 0;
     uint32_t acceptPerSend = 0; // 0: a send is taken whole
-    int jobPolls = 1;
+    int jobPolls = 1;           // -1: a job stays listed
     int32_t jobStatus = 3;
+    int32_t jobReason = 0;
+    // Head reads after a whole MIT arrived that still report the version held before it
+    // (0: the new version at once; -1: never).
+    int mitVersionDelay = 0;
+    bool versionHidden = false;
+    uint8_t hiddenVersion[2] = {};
+    int hiddenReadsLeft = 0;
     uint32_t nextJobId = 1;
     std::vector<SimJob> listed;   // the job list the printer reports
     std::vector<SimJob> received; // every job taken, in order
 
     // Answers one attribute request (op: get, set or control); 0 or a status.
     int32_t Answer(uint8_t op, const std::vector<SimItem>& items, std::vector<SimValue>& values);
-    // Takes a finished job: lists and records it, and applies a media definition it carries.
-    void TakeJob(const std::string& client, std::vector<uint8_t> data);
+    // Takes a finished job: applies a media definition it carries, lists any other job for
+    // jobPolls job-list reads with jobStatus and jobReason, and records every job.
+    SimJobKind TakeJob(const std::string& client, std::vector<uint8_t> data);
+    // The 64-byte head as a head read reports it (and counts the read).
+    std::vector<uint8_t> ReadHead();
 
     // The 327-byte media records of the used MIT entries.
     std::vector<uint8_t> MediaRecords() const;

@@ -148,6 +148,8 @@ bool LoadState() {
         }
         p.jobPolls = GetInt(section, "JobPolls", 1);
         p.jobStatus = GetInt(section, "JobStatus", 3);
+        p.jobReason = GetInt(section, "JobReason", 0);
+        p.mitVersionDelay = GetInt(section, "MitVersionDelay", 0);
         p.data["qelvo.MultiSensorInfo"] =
             Pattern(static_cast<size_t>(GetInt(section, "MultiSensorSize", 256)) & 0xFFFFF, 0x10);
         p.data["qelvo.AcquireResource"] = Pattern(
@@ -184,7 +186,9 @@ bool SaveState() {
                      std::to_string(t.loadStatus) + ":" + std::to_string(t.mediumCode);
         ok = ok && put(p.section, "Custom", custom) && put(p.section, "Trays", trays) &&
              put(p.section, "JobPolls", std::to_string(p.jobPolls)) &&
-             put(p.section, "JobStatus", std::to_string(p.jobStatus));
+             put(p.section, "JobStatus", std::to_string(p.jobStatus)) &&
+             put(p.section, "JobReason", std::to_string(p.jobReason)) &&
+             put(p.section, "MitVersionDelay", std::to_string(p.mitVersionDelay));
     }
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, temp.c_str()); // flush
     if (!ok || !MoveFileExA(temp.c_str(), g_statePath.c_str(),
@@ -445,6 +449,10 @@ Outcome Handle(Client& c, const std::vector<uint8_t>& body) {
             p->jobPolls = value;
         else if (attribute == "sim.JobStatus")
             p->jobStatus = value;
+        else if (attribute == "sim.JobReason")
+            p->jobReason = value;
+        else if (attribute == "sim.MitVersionDelay")
+            p->mitVersionDelay = value;
         else
             p->ints[attribute] = value;
         return out;

@@ -1,0 +1,55 @@
+// Result codes of the application's operations: 0 success, 174 cancelled by the operator (never
+// shown), the failures from 121 on. ShowErrorMessage (ErrorMessage.h) owns the one table that
+// turns a code into the text the operator sees; the names here are for the callers.
+#pragma once
+
+constexpr int kResultOk = 0;
+constexpr int kResultGeneric = -1; // shows the generic text
+
+constexpr int kResultNoPrinter = 121;
+constexpr int kResultEntryNotDeletable = 141;
+constexpr int kResultOtherModel = 145;
+constexpr int kResultOtherMitVersion = 146;
+constexpr int kResultUpdateNotConfirmed = 147;
+constexpr int kResultDriverCopyFailed = 148;
+constexpr int kResultModelDataInvalid = 149;
+constexpr int kResultDuplicateMedia = 150;
+constexpr int kResultPrinterRead = 151;
+constexpr int kResultPrinterWrite = 152;
+constexpr int kResultAlreadyRunning = 154;
+constexpr int kResultNoLanguageLibrary = 155;
+constexpr int kResultNoProgramInfo = 156;
+constexpr int kResultMissingEntryPoint = 157;
+constexpr int kResultConnectFailed = 158;
+constexpr int kResultUpdateCommunication = 159;
+constexpr int kResultMediaFileInvalid = 160;
+constexpr int kResultMedRead = 161;
+constexpr int kResultMedWrite = 162;
+constexpr int kResultMedReadWrite3 = 163;
+constexpr int kResultMedReadWrite4 = 164;
+constexpr int kResultMediaListFull = 165;
+constexpr int kResultMitFormatLevel = 166;
+constexpr int kResultArchiveInvalid = 167;
+constexpr int kResultArchiveWrite = 171;
+constexpr int kResultImportListsMissing = 173;
+constexpr int kResultCancelled = 174;
+constexpr int kResultMediaNotLoaded = 176;
+constexpr int kResultUserMediumOnListPage = 178;
+constexpr int kResultPrinterNotReady = 180;
+constexpr int kResultPrinterNotReadyState8 = 181;
+constexpr int kResultMediumNotFound = 182;
+constexpr int kResultInvalidArgument = 184;
+constexpr int kResultNoDeletedIdList = 188;
+constexpr int kResultParamMissing = 189;
+constexpr int kResultOldFirmware = 193;
+constexpr int kResultOutOfMemory = 194;
+constexpr int kResultSpectrophotometerNotReady = 195;
+constexpr int kResultNothingFound = 198;
+constexpr int kResultArchiveNotAdaptable = 199;
+constexpr int kResultPrinterOperationFailed = 201;
+constexpr int kResultUnfinishedUserMedium = 202;
+constexpr int kResultKeyNotOnPrinter = 203;
+
+// The temporary media identifier under which the user medium under definition stands on the
+// printer until it is committed or abandoned.
+constexpr unsigned kTemporaryMediaId = 0x9999;

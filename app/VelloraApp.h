@@ -1,0 +1,125 @@
+// CVelloraApp: the one application object of VLR.exe. It owns the program's
+// shared state (parameter map, user medium under definition, media-operations
+// object, device object, model map, media lists, program information file) for
+// the whole run, carries out the start-up in InitInstance, runs the main window
+// modally, reports a failure and cleans up.
+//
+// The main window belongs to the user interface, a layer above this one: the
+// program's entry hands in a factory (SetMainWindowFactory) that makes it, and
+// start-up only sets its start page and runs it.
+#pragma once
+
+#include "app/Function.h"
+#include "app/InfoUserMedia.h"
+#include "app/ParamMap.h"
+#include "device/CommunicatePrinter.h"
+#include "device/DeviceRecords.h"
+#include "device/PrinterModel.h"
+#include "mediadata/ArchiveItem.h"
+#include "mediadata/InfoFile.h"
+#include "mediadata/MediaEntry.h"
+#include "mediadata/MediaNameDef.h"
+
+#include "classlib/CWinApp.h"
+#include "classlib/Collections.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The main window as start-up sees it.
+class CMainWindowHost {
+public:
+    virtual ~CMainWindowHost() = default;
+    virtual void SetStartPage(int pageId) = 0;
+    // The window object that becomes the application's main window.
+    virtual CWnd* Window() = 0;
+    virtual INT_PTR RunModal() = 0;
+};
+
+class CVelloraApp;
+using MainWindowFactory = std::function<std::unique_ptr<CMainWindowHost>(CVelloraApp& app)>;
+
+using PrinterModelMap = CMap<CString, const char*, c_printer_model, const c_printer_model&>;
+
+class CVelloraApp : public CWinApp {
+public:
+    CVelloraApp();
+    ~CVelloraApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    virtual ParamMap* GetParamMap() { return &m_params; }
+    virtual CFunction* GetFunction() { return &m_function; }
+    virtual CInfoUserMedia* GetUserMedia() { return m_userMedia; }
+    virtual CCommunicatePrinter* GetPrinter() { return &m_device; }
+    // A fresh user medium in place of the one held; 1, or 0 when it cannot be
+    // made.
+    virtual int CreateUserMedia();
+    virtual void ReleaseUserMedia();
+
+    void SetMainWindowFactory(MainWindowFactory factory) {
+        m_mainWindowFactory = std::move(factory);
+    }
+
+    // The model of that folder name, or of the current printer's model name for
+    // null; null when the map has none.
+    c_printer_model* FindPrinterModel(const char* modelName);
+    std::vector<CString> GetModelNames() const;
+
+    // False when another instance runs; otherwise both mutexes are made and held.
+    bool CheckSingleInstance();
+    int RegisterArchiveFileType();
+    bool ParseCommandLineSwitches(const char* commandLine, CMapStringToString& switches);
+    // "VendorID_ranges" of "vlr_info" into the parameter map as
+    // "VENDOR_ID_LOWER<n>" and "VENDOR_ID_UPPER<n>"; 1 when the whole value was
+    // taken.
+    int LoadVendorIdRanges();
+    int CopyAddedMediaFiles(const std::vector<CString>& paths);
+    // "PRINTER_TYPE" from a type text ("Local", "IPv4", "IPv6", any case) with
+    // zeroed search addresses; 0, or -1 for any other text.
+    int SetPrinterTypeParam(const char* typeText);
+    // The model folders below the program folder whose "prn_info" loads.
+    void BuildModelMap();
+
+    // Shared state, read and written directly by the pages and operations.
+    PrinterEntry m_currentPrinter;
+    PrinterModelMap m_modelMap{10};
+    c_medianame_def m_mediaNameDef;
+    MediaList m_mediaList;
+    MediaList m_mediaListCopy;
+    MediaList m_addedMedia;
+    MediaList m_printerOnlyMedia;
+    std::vector<ArchiveItem> m_archiveItems[3];
+    HANDLE m_globalMutex = nullptr;
+    HANDLE m_localMutex = nullptr;
+    int m_uiLanguage = 0;
+    int m_regionCode = 0;
+    CVLRInfoMgr m_infoFile;
+
+    // What start-up found: printer-preset mode (the printer name and its search
+    // key) and the result code it ended with.
+    bool m_presetMode = false;
+    CString m_presetPrinterName;
+    CString m_presetSearchKey;
+    int m_startUpCode = 0;
+
+private:
+    // Step 4: the language and its resource library; 0 or 155.
+    int LoadLanguageLibrary();
+    // Steps 7 to 9; 0 or the code that ends start-up. False in *goOn: end at
+    // once.
+    int TakeOneShotValues(bool& endSilently);
+    int ApplyCommandLine(bool& importMode);
+    int RunMainWindow(int startPage);
+
+    ParamMap m_params;
+    CFunction m_function;
+    CInfoUserMedia* m_userMedia = nullptr;
+    CCommunicatePrinter m_device;
+
+    HMODULE m_resourceLibrary = nullptr;
+    MainWindowFactory m_mainWindowFactory;
+    std::unique_ptr<CMainWindowHost> m_mainWindow;
+};

@@ -1,0 +1,55 @@
+// A printer simulator of the test's own: one printer ("VJ-628 Office" behind the queue
+// "Office Queue" on 127.0.0.1) with the MIT the test gives, the real ovwndx6.dll from the
+// program folder, a device object bound to it, and control requests straight to the
+// simulator.
+#pragma once
+
+#include "device/CommunicatePrinter.h"
+#include "standins/ovwndx6/SimProtocol.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+extern const char kSimPrinter[]; // the printer's name in control requests
+extern const char kSimQueue[];   // the queue the device object connects by
+
+class SimHarness {
+public:
+    SimHarness() = default;
+    ~SimHarness();
+    SimHarness(const SimHarness&) = delete;
+    SimHarness& operator=(const SimHarness&) = delete;
+
+    // Starts the simulator with the MIT image (752,704 bytes) and extra state lines of the
+    // printer's section ("Key=Value\r\n" each). Fatal failures end the calling test.
+    void Start(const std::string& mitImage, const std::string& extraState = "");
+
+    CCommunicatePrinter& Device() { return *device_; }
+    // Connects by the queue and opens the admin session.
+    void Connect();
+
+    int32_t Control(const SimWriter& request, std::vector<uint8_t>* reply = nullptr);
+    void SetInt(const char* attribute, int32_t value);
+    void Fault(const char* target, SimFaultKind kind, int32_t value = 0);
+    std::vector<uint8_t> DumpMit();
+    // How many jobs the printer has received.
+    uint32_t JobCount();
+
+    const std::string& Folder() const { return folder_; }
+
+private:
+    std::string folder_;
+    PROCESS_INFORMATION process_ = {};
+    uint16_t port_ = 0;
+    HMODULE library_ = nullptr;
+    NdxEntryPoints api_ = {};
+    std::unique_ptr<CCommunicatePrinter> device_;
+};
+
+// This computer's name, as the job wait compares it.
+std::string ComputerName();
+
+} // namespace testing_support
