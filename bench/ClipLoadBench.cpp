@@ -4,7 +4,7 @@
 
 #include "classlib/CString.h"
 #include "mediadata/ClipImage.h"
-#include "tests/support/ClipBuilders.h"
+#include "bench/BenchClip.h"
 
 #include <cstdio>
 #include <string>
@@ -12,51 +12,13 @@
 
 using namespace testing_support;
 
-namespace {
-
-std::string BuildClip() {
-    std::vector<std::string> records;
-    for (uint16_t id = 1; id <= 128; ++id) {
-        ClipRecordBuilder r;
-        r.Id(id).Kind(5).Flags(1).PriorityMask(7).Name(1, "Medium " + std::to_string(id));
-        for (uint32_t key : {1u, 2u, 4u}) {
-            ClipPriorityBuilder p;
-            p.Key(key).QualityMask(7).LevelMask(1, 15).LevelMask(2, 3).LevelMask(4, 1);
-            p.LevelField(1, 1, 8, id).LevelField(1, 1, 24, 1).ModeField(1, 1, 14, 1);
-            r.Priority(p);
-        }
-        records.push_back(r.Build());
-    }
-    ClipFileBuilder f;
-    f.Blocks().Block(1, 1, "ABCD").Records(records).Languages({"JA", "EN"});
-    f.Blocks().ModeNames({{1, 1, "Fine"}}, true);
-    // The colour tables dwarf the rest, as in real files.
-    std::vector<std::string> tables;
-    for (int i = 0; i < 64; ++i)
-        tables.push_back(StoredItem(std::string(128 * 1024, static_cast<char>(i))));
-    f.Blocks().Items(4, tables);
-    return f.Build();
-}
-
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f) {
-    return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
-}
-
-} // namespace
-
 int main() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string path = std::string(temp) + "QZWBNCHU.cip";
-    std::string bytes = BuildClip();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    if (h == INVALID_HANDLE_VALUE ||
-        !WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-        std::printf("cannot write %s\n", path.c_str());
+    std::string path;
+    const std::string bytes = BuildBenchClip([](ClipPriorityBuilder& p, uint16_t id) {
+        p.LevelField(1, 1, 8, id).LevelField(1, 1, 24, 1).ModeField(1, 1, 14, 1);
+    });
+    if (!WriteBenchFile("QZWBNCHU.cip", bytes, path))
         return 1;
-    }
-    CloseHandle(h);
 
     LARGE_INTEGER freq, a, b;
     QueryPerformanceFrequency(&freq);
