@@ -7,6 +7,10 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // No "insert a disk" or crash box may wait for someone during an uninstall.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
-    vlrclean::RunCleanup(commandLine);
+    try {
+        vlrclean::RunCleanup(commandLine);
+    } catch (...) {
+        // Out of memory is one more failure that only ends the clean-up.
+    }
     return 0;
 }
