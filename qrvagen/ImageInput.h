@@ -1,0 +1,93 @@
+// Image input of the job-data generator: baseline TIFF and Windows BMP files, read by our
+// own readers (no image library) and delivered into the raster buffers of an image block,
+// each sample converted to the depth of the plane it feeds. A file is read into memory
+// whole when it opens; every offset, strip and size is then checked against it in 64 bits,
+// so a damaged file ends its image early and is never read past its end.
+#pragma once
+
+#include "qrvagen/RasterBuffer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum : uint32_t {
+    kImageTypeTiff = 0x54494646, // 'TIFF'
+    kImageTypeBmp = 0x424D5000,  // 'BMP' and a zero byte
+};
+
+// An opened image. An image whose header was refused stays open and delivers no rows.
+struct ImageFile {
+    uint32_t type = 0;
+    std::string path;
+    std::vector<uint8_t> bytes; // the whole file
+    uint32_t width = 0, height = 0;
+    int bitsPerPixel = 0;
+    size_t rowLength = 0;
+    uint32_t rowsDelivered = 0;
+    bool readable = false; // header and sizes accepted
+    virtual ~ImageFile() = default;
+};
+
+struct QZTiff : ImageFile {
+    bool bigEndian = false;
+    uint32_t compression = 1, photometric = 1, planarConfig = 1;
+    uint64_t rowsPerStrip = 0; // 0: the whole image is one strip
+    std::vector<uint64_t> stripOffsets;
+    std::vector<uint32_t> bitsPerSample; // kept for arrays of 3 or more values
+    std::vector<uint8_t> row;
+    size_t strip = 0;
+    uint64_t rowsLeftInStrip = 0;
+    uint64_t position = 0; // read position in the current strip
+    // PackBits decoder, kept across the rows of a strip.
+    uint32_t repeatLeft = 0, literalLeft = 0;
+    uint8_t repeatByte = 0;
+    bool damaged = false; // strip data ran out; the image ended there
+};
+
+struct QZWindowsBMP : ImageFile {
+    uint32_t dataOffset = 0;
+    size_t storedRowLength = 0;
+    bool topDown = false; // a negative height in the header
+};
+
+// The quantisation table of `levels` levels (3, 4, 5, 6 or 16): entry v is v x levels / 256.
+// nullptr for any other count.
+const uint8_t* Image_LevelTable(int levels);
+
+// Readers from a file (nullptr when it cannot be opened; reported) or from bytes in memory.
+std::unique_ptr<QZTiff> QZTiff_New(const std::string& path);
+std::unique_ptr<QZTiff> QZTiff_FromBytes(const std::string& path, std::vector<uint8_t> bytes);
+std::unique_ptr<QZWindowsBMP> QZWindowsBMP_New(const std::string& path);
+std::unique_ptr<QZWindowsBMP> QZWindowsBMP_FromBytes(const std::string& path,
+                                                     std::vector<uint8_t> bytes);
+
+// By the text after the path's last '.', upper-cased, of which four characters count: "BMP"
+// opens a BMP, "TIF" and "TIFF" a TIFF; anything else gives nullptr.
+std::unique_ptr<ImageFile> Image_OpenByExtension(const std::string& path);
+void Image_Close(std::unique_ptr<ImageFile>& image);
+
+// One plane to fill: its buffer, its quantisation table (nullptr: the 4-level table for depth
+// 2, the 16-level table for depth 4) and whether it keeps light values (the K plane of the
+// gray format at depth 8 or 10: prefilled with 0xFF, values unchanged).
+struct PlaneTarget {
+    RasterBuffer* buffer = nullptr;
+    const uint8_t* table = nullptr;
+    bool keepLight = false;
+};
+
+// Each fills its buffers with the image's next rows (the whole buffer is prefilled first:
+// 0x00, or 0xFF for light-value planes) and returns the rows delivered, 0 at the end.
+int QZTiff_ReadNextRasterBlock(QZTiff& tiff, const PlaneTarget& plane);
+int QZTiff_ReadNextRasterBlockChannel(QZTiff& tiff, int channel, const PlaneTarget& plane);
+int QZTiff_ReadNextRasterBlockRGB(QZTiff& tiff, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b);
+int QZWindowsBMP_ReadNextRasterBlock(QZWindowsBMP& bmp, const PlaneTarget& plane);
+int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& bmp, RasterBuffer* r, RasterBuffer* g,
+                                        RasterBuffer* b);
+
+// The same by the image's type. A BMP cannot supply one channel of a four-channel image: it
+// reports "*.BMP: unsupported file type." and its plane stays blank.
+int Image_ReadBlock(ImageFile& image, const PlaneTarget& plane);
+int Image_ReadChannelBlock(ImageFile& image, int channel, const PlaneTarget& plane);
+int Image_ReadRgbBlock(ImageFile& image, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b);

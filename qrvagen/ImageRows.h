@@ -1,0 +1,31 @@
+// Inside the image readers: one row of an image file as samples, and its conversion into a
+// row of a raster buffer at the plane's depth. Shared by the TIFF and BMP readers.
+#pragma once
+
+#include "qrvagen/ImageInput.h"
+
+#include <cstdint>
+
+struct SourceRow {
+    const uint8_t* bytes = nullptr;
+    uint32_t width = 0;
+    int channels = 1;
+    int sampleBits = 8;     // 1, 8 or 16 are read; others are unsupported
+    bool bigEndian = false; // 16-bit samples
+};
+
+void Image_Prefill(RasterBuffer& buffer, uint8_t value);
+
+// One channel of the row into row `rowIndex` of the plane; `inkValues` when the file holds
+// ink values already. False for a depth combination that is not supported (the row stays
+// as prefilled).
+bool Image_ConvertPlaneRow(const SourceRow& row, int channel, bool inkValues,
+                           const PlaneTarget& plane, int rowIndex);
+
+// Channels `order[0..2]` of the row into the R, G and B planes (light values). Depth 12 only
+// when `allowDepth12`.
+bool Image_ConvertRgbRow(const SourceRow& row, const int order[3], RasterBuffer* const planes[3],
+                         int rowIndex, bool allowDepth12);
+
+// Whole file into memory; false and errno set when it cannot be opened.
+bool Image_ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);

@@ -1,0 +1,361 @@
+// The baseline TIFF reader: the directory chain, the tags a raster needs, rows read from
+// the strips unchanged or PackBits-decoded.
+#include "qrvagen/ImageInput.h"
+
+#include "qrvagen/ImageRows.h"
+#include "qrvagen/WriterMessages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+// Rows wider than this many bytes are no image we could print; refusing them keeps every
+// allocation small.
+constexpr uint64_t kMaxRowLength = uint64_t(1) << 27;
+constexpr int kMaxDirectories = 256;
+
+struct Reader {
+    const std::vector<uint8_t>& bytes;
+    bool big;
+    bool Has(uint64_t offset, uint64_t size) const {
+        return offset <= bytes.size() && size <= bytes.size() - offset;
+    }
+    uint32_t U16(uint64_t o) const {
+        const uint8_t* p = &bytes[o];
+        return big ? (uint32_t(p[0]) << 8 | p[1]) : (uint32_t(p[1]) << 8 | p[0]);
+    }
+    uint32_t U32(uint64_t o) const {
+        return big ? (U16(o) << 16 | U16(o + 2)) : (U16(o + 2) << 16 | U16(o));
+    }
+};
+
+// Values of a BYTE, SHORT or LONG tag (signed forms included), inline or from their offset;
+// false for another type or values outside the file.
+bool TagValues(const Reader& r, uint64_t entry, std::vector<int64_t>& values) {
+    const uint32_t type = r.U16(entry + 2);
+    const uint64_t count = r.U32(entry + 4);
+    uint64_t size;
+    switch (type) {
+    case 1:
+    case 6:
+        size = 1;
+        break;
+    case 3:
+    case 8:
+        size = 2;
+        break;
+    case 4:
+    case 9:
+        size = 4;
+        break;
+    default:
+        return false;
+    }
+    uint64_t at = entry + 8;
+    if (count * size > 4) {
+        at = r.U32(entry + 8);
+        if (!r.Has(at, count * size))
+            return false;
+    }
+    values.clear();
+    values.reserve(static_cast<size_t>(count));
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t o = at + i * size;
+        switch (type) {
+        case 1:
+            values.push_back(r.bytes[o]);
+            break;
+        case 6:
+            values.push_back(static_cast<int8_t>(r.bytes[o]));
+            break;
+        case 3:
+            values.push_back(r.U16(o));
+            break;
+        case 8:
+            values.push_back(static_cast<int16_t>(r.U16(o)));
+            break;
+        case 4:
+            values.push_back(r.U32(o));
+            break;
+        default:
+            values.push_back(static_cast<int32_t>(r.U32(o)));
+            break;
+        }
+    }
+    return true;
+}
+
+void Refuse(QZTiff& t, const char* why) {
+    std::fprintf(QG_Err(), "QZTiff_New: '%s' %s; no rows are read.\n", t.path.c_str(), why);
+    t.readable = false;
+}
+
+void Parse(QZTiff& t) {
+    const std::vector<uint8_t>& b = t.bytes;
+    if (b.size() < 8)
+        return;
+    if (b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0)
+        t.bigEndian = false;
+    else if (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42)
+        t.bigEndian = true;
+    else
+        return; // not a TIFF: an empty image, without a message
+    const Reader r{b, t.bigEndian};
+    int64_t width = -1, height = -1;
+    bool stripsGiven = false;
+    size_t samples = 1;
+    std::set<uint64_t> seen;
+    std::vector<int64_t> v;
+    uint64_t dir = r.U32(4);
+    while (dir != 0) {
+        if (!seen.insert(dir).second || seen.size() > kMaxDirectories || !r.Has(dir, 2))
+            break; // a loop in the chain or a directory outside the file ends the chain
+        const uint64_t entries = r.U16(dir);
+        if (!r.Has(dir + 2, entries * 12 + 4)) {
+            Refuse(t, "has a directory beyond its end");
+            return;
+        }
+        for (uint64_t e = 0; e < entries; ++e) {
+            const uint64_t entry = dir + 2 + e * 12;
+            const uint32_t tag = r.U16(entry);
+            if (!TagValues(r, entry, v) || v.empty())
+                continue;
+            switch (tag) {
+            case 256:
+                width = v[0];
+                break;
+            case 257:
+                height = v[0];
+                break;
+            case 258:
+                t.bitsPerPixel = static_cast<int>(std::min<int64_t>(
+                    static_cast<int64_t>(v.size()) * std::max<int64_t>(v[0], 0), 1 << 20));
+                samples = v.size();
+                t.bitsPerSample.clear();
+                if (v.size() >= 3)
+                    for (int64_t s : v)
+                        t.bitsPerSample.push_back(static_cast<uint32_t>(s));
+                break;
+            case 259:
+                t.compression = static_cast<uint32_t>(v[0]);
+                break;
+            case 262:
+                t.photometric = static_cast<uint32_t>(v[0]);
+                break;
+            case 273:
+                t.stripOffsets.assign(v.begin(), v.end());
+                stripsGiven = true;
+                break;
+            case 278:
+                t.rowsPerStrip = static_cast<uint64_t>(std::max<int64_t>(v[0], 0));
+                break;
+            case 284:
+                t.planarConfig = static_cast<uint32_t>(v[0]);
+                break;
+            default:
+                break;
+            }
+        }
+        dir = r.U32(dir + 2 + entries * 12);
+    }
+    if (t.bitsPerPixel == 0)
+        t.bitsPerPixel = 1; // the format's default of one 1-bit sample
+    if (width <= 0 || height <= 0 || width > 0xFFFFFFFFLL || height > 0xFFFFFFFFLL) {
+        Refuse(t, "has no image size");
+        return;
+    }
+    const uint64_t rowLength = (static_cast<uint64_t>(t.bitsPerPixel) * width + 7) / 8;
+    if (rowLength > kMaxRowLength) {
+        Refuse(t, "is too wide");
+        return;
+    }
+    if (!stripsGiven || t.stripOffsets.empty()) {
+        Refuse(t, "has no strips");
+        return;
+    }
+    if (t.planarConfig == 2 && samples > 1) {
+        Refuse(t, "holds separate planes");
+        return;
+    }
+    t.width = static_cast<uint32_t>(width);
+    t.height = static_cast<uint32_t>(height);
+    t.rowLength = static_cast<size_t>(rowLength);
+    t.row.assign(t.rowLength, 0);
+    t.strip = 0;
+    t.position = t.stripOffsets[0];
+    t.rowsLeftInStrip = t.rowsPerStrip == 0 ? t.height : t.rowsPerStrip;
+    t.readable = true;
+}
+
+void NextStrip(QZTiff& t) {
+    ++t.strip;
+    t.repeatLeft = t.literalLeft = 0;
+    t.rowsLeftInStrip = t.rowsPerStrip == 0 ? t.height : t.rowsPerStrip;
+    if (t.strip < t.stripOffsets.size())
+        t.position = t.stripOffsets[t.strip];
+}
+
+bool DecodePackBitsRow(QZTiff& t) {
+    const std::vector<uint8_t>& b = t.bytes;
+    size_t out = 0;
+    while (out < t.rowLength) {
+        if (t.repeatLeft > 0) {
+            const size_t n = std::min<size_t>(t.repeatLeft, t.rowLength - out);
+            std::fill(t.row.begin() + out, t.row.begin() + out + n, t.repeatByte);
+            out += n;
+            t.repeatLeft -= static_cast<uint32_t>(n);
+            continue;
+        }
+        if (t.literalLeft > 0) {
+            const size_t n = std::min<size_t>(t.literalLeft, t.rowLength - out);
+            if (t.position > b.size() || n > b.size() - t.position)
+                return false;
+            std::copy(b.begin() + t.position, b.begin() + t.position + n, t.row.begin() + out);
+            out += n;
+            t.position += n;
+            t.literalLeft -= static_cast<uint32_t>(n);
+            continue;
+        }
+        if (t.position >= b.size())
+            return false;
+        const int8_t header = static_cast<int8_t>(b[t.position++]);
+        if (header >= 0) {
+            t.literalLeft = static_cast<uint32_t>(header) + 1;
+        } else if (header != -128) {
+            if (t.position >= b.size())
+                return false;
+            t.repeatByte = b[t.position++];
+            t.repeatLeft = static_cast<uint32_t>(1 - header);
+        }
+    }
+    return true;
+}
+
+// The next row into the row buffer; false when the strips hold no more whole row.
+bool ReadRow(QZTiff& t) {
+    if (t.damaged || t.strip >= t.stripOffsets.size())
+        return false;
+    bool ok;
+    if (t.compression == 32773) {
+        ok = DecodePackBitsRow(t);
+    } else {
+        ok = t.position <= t.bytes.size() && t.rowLength <= t.bytes.size() - t.position;
+        if (ok) {
+            std::copy(t.bytes.begin() + t.position, t.bytes.begin() + t.position + t.rowLength,
+                      t.row.begin());
+            t.position += t.rowLength;
+        }
+    }
+    if (!ok) {
+        std::fprintf(QG_Err(), "QZTiff_ReadNextRasterBlock: the strips of '%s' end early.\n",
+                     t.path.c_str());
+        t.damaged = true;
+        return false;
+    }
+    if (--t.rowsLeftInStrip == 0)
+        NextStrip(t);
+    return true;
+}
+
+int RowsToRead(const QZTiff& t, int bufferRows) {
+    if (!t.readable || t.rowsDelivered >= t.height)
+        return 0;
+    return static_cast<int>(std::min<uint64_t>(t.height - t.rowsDelivered,
+                                               static_cast<uint64_t>(std::max(bufferRows, 0))));
+}
+
+bool InkValues(const QZTiff& t) {
+    return t.photometric == 0 || t.photometric == 5;
+}
+
+SourceRow Source(const QZTiff& t, int channels) {
+    SourceRow s;
+    s.bytes = t.row.data();
+    s.width = t.width;
+    s.channels = channels;
+    s.sampleBits = t.bitsPerPixel / channels;
+    if (s.sampleBits * channels != t.bitsPerPixel)
+        s.sampleBits = 0; // unsupported
+    s.bigEndian = t.bigEndian;
+    return s;
+}
+
+// Reads rows and hands each to `convert`; the count delivered.
+template <typename Convert> int ReadRows(QZTiff& t, int bufferRows, Convert convert) {
+    const int n = RowsToRead(t, bufferRows);
+    int delivered = 0;
+    for (; delivered < n; ++delivered) {
+        if (!ReadRow(t))
+            break;
+        if (!convert(delivered))
+            std::fputs("QZTiff_ReadNextRasterBlock: unsupported bit depth.\n", QG_Err());
+    }
+    t.rowsDelivered += static_cast<uint32_t>(delivered);
+    if (delivered < n)
+        t.rowsDelivered = t.height; // damaged: the image ends here
+    return delivered;
+}
+
+} // namespace
+
+std::unique_ptr<QZTiff> QZTiff_FromBytes(const std::string& path, std::vector<uint8_t> bytes) {
+    auto t = std::make_unique<QZTiff>();
+    t->type = kImageTypeTiff;
+    t->path = path;
+    t->bytes = std::move(bytes);
+    Parse(*t);
+    return t;
+}
+
+std::unique_ptr<QZTiff> QZTiff_New(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!Image_ReadWholeFile(path, bytes)) {
+        const int err = errno;
+        char text[600];
+        std::snprintf(text, sizeof text, "QZTiff_New can't open '%s'. (errno=%d)\n", path.c_str(),
+                      err);
+        QG_ReportError(text, err, "..\\qrvagen\\QZTiff", 523);
+        return nullptr;
+    }
+    return QZTiff_FromBytes(path, std::move(bytes));
+}
+
+int QZTiff_ReadNextRasterBlock(QZTiff& t, const PlaneTarget& plane) {
+    if (!plane.buffer)
+        return 0;
+    Image_Prefill(*plane.buffer, plane.keepLight ? 0xFF : 0x00);
+    const SourceRow src = Source(t, 1);
+    return ReadRows(t, plane.buffer->Rows(),
+                    [&](int i) { return Image_ConvertPlaneRow(src, 0, InkValues(t), plane, i); });
+}
+
+int QZTiff_ReadNextRasterBlockChannel(QZTiff& t, int channel, const PlaneTarget& plane) {
+    if (!plane.buffer || channel < 0 || channel > 3)
+        return 0;
+    Image_Prefill(*plane.buffer, 0x00);
+    const SourceRow src = Source(t, 4);
+    return ReadRows(t, plane.buffer->Rows(), [&](int i) {
+        return Image_ConvertPlaneRow(src, channel, InkValues(t), plane, i);
+    });
+}
+
+int QZTiff_ReadNextRasterBlockRGB(QZTiff& t, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b) {
+    RasterBuffer* const planes[3] = {r, g, b};
+    int rows = -1;
+    for (RasterBuffer* p : planes)
+        if (p) {
+            Image_Prefill(*p, 0xFF);
+            rows = rows < 0 ? p->Rows() : std::min(rows, p->Rows());
+        }
+    if (rows < 0)
+        return 0;
+    SourceRow src = Source(t, 3);
+    if (t.bitsPerPixel != 24 && t.bitsPerPixel != 48)
+        src.sampleBits = 0;
+    static const int order[3] = {0, 1, 2};
+    return ReadRows(t, rows,
+                    [&](int i) { return Image_ConvertRgbRow(src, order, planes, i, false); });
+}

@@ -1,0 +1,139 @@
+// The Windows BMP reader: the 54-byte file and information headers, rows stored bottom-up
+// and padded to four bytes.
+#include "qrvagen/ImageInput.h"
+
+#include "qrvagen/ImageRows.h"
+#include "qrvagen/WriterMessages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+constexpr uint64_t kMaxRowLength = uint64_t(1) << 27;
+
+uint32_t LE32(const std::vector<uint8_t>& b, size_t o) {
+    return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 |
+           uint32_t(b[o + 3]) << 24;
+}
+
+void Parse(QZWindowsBMP& m) {
+    const std::vector<uint8_t>& b = m.bytes;
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return; // not a BMP: an empty image, without a message
+    m.dataOffset = LE32(b, 10);
+    const int32_t width = static_cast<int32_t>(LE32(b, 18));
+    const int32_t height = static_cast<int32_t>(LE32(b, 22));
+    m.bitsPerPixel = b[28] | b[29] << 8;
+    // A negative height is a top-down file; the rows are then delivered in stored order.
+    m.topDown = height < 0;
+    const int64_t rows = height < 0 ? -static_cast<int64_t>(height) : height;
+    const uint64_t rowLength = (static_cast<uint64_t>(std::max<int32_t>(width, 0)) *
+                                    static_cast<uint64_t>(m.bitsPerPixel) +
+                                7) /
+                               8;
+    if (width <= 0 || rows <= 0 || m.bitsPerPixel <= 0 || m.bitsPerPixel > 64 ||
+        rowLength > kMaxRowLength) {
+        std::fprintf(QG_Err(), "QZWindowsBMP_New: '%s' has an impossible size; no rows are read.\n",
+                     m.path.c_str());
+        return;
+    }
+    m.width = static_cast<uint32_t>(width);
+    m.height = static_cast<uint32_t>(rows);
+    m.rowLength = static_cast<size_t>(rowLength);
+    m.storedRowLength = static_cast<size_t>((rowLength + 3) & ~uint64_t(3));
+    m.readable = true;
+}
+
+// The stored bytes of delivered row `index`, or nullptr when they lie outside the file.
+const uint8_t* StoredRow(const QZWindowsBMP& m, uint32_t index) {
+    const uint64_t stored = m.topDown ? index : static_cast<uint64_t>(m.height) - 1 - index;
+    const uint64_t offset = m.dataOffset + stored * m.storedRowLength;
+    if (offset > m.bytes.size() || m.rowLength > m.bytes.size() - offset)
+        return nullptr;
+    return m.bytes.data() + offset;
+}
+
+template <typename Convert> int ReadRows(QZWindowsBMP& m, int bufferRows, Convert convert) {
+    if (!m.readable || m.rowsDelivered >= m.height)
+        return 0;
+    const int n = static_cast<int>(std::min<uint64_t>(
+        m.height - m.rowsDelivered, static_cast<uint64_t>(std::max(bufferRows, 0))));
+    int delivered = 0;
+    for (; delivered < n; ++delivered) {
+        const uint8_t* row = StoredRow(m, m.rowsDelivered + delivered);
+        if (!row) {
+            std::fprintf(QG_Err(),
+                         "QZWindowsBMP_ReadNextRasterBlock: the rows of '%s' end early.\n",
+                         m.path.c_str());
+            m.rowsDelivered = m.height; // the image ends here
+            return delivered;
+        }
+        if (!convert(row, delivered))
+            std::fputs("QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n", QG_Err());
+    }
+    m.rowsDelivered += static_cast<uint32_t>(delivered);
+    return delivered;
+}
+
+} // namespace
+
+std::unique_ptr<QZWindowsBMP> QZWindowsBMP_FromBytes(const std::string& path,
+                                                     std::vector<uint8_t> bytes) {
+    auto m = std::make_unique<QZWindowsBMP>();
+    m->type = kImageTypeBmp;
+    m->path = path;
+    m->bytes = std::move(bytes);
+    Parse(*m);
+    return m;
+}
+
+std::unique_ptr<QZWindowsBMP> QZWindowsBMP_New(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!Image_ReadWholeFile(path, bytes)) {
+        const int err = errno;
+        char text[600];
+        std::snprintf(text, sizeof text, "QZWindowsBMP_New can't open '%s'. (errno=%d)\n",
+                      path.c_str(), err);
+        QG_ReportError(text, err, "..\\qrvagen\\QZWindowsBMP", 78);
+        return nullptr;
+    }
+    return QZWindowsBMP_FromBytes(path, std::move(bytes));
+}
+
+int QZWindowsBMP_ReadNextRasterBlock(QZWindowsBMP& m, const PlaneTarget& plane) {
+    if (!plane.buffer)
+        return 0;
+    Image_Prefill(*plane.buffer, plane.keepLight ? 0xFF : 0x00);
+    SourceRow src;
+    src.width = m.width;
+    src.sampleBits =
+        (m.bitsPerPixel == 1 || m.bitsPerPixel == 8 || m.bitsPerPixel == 16) ? m.bitsPerPixel : 0;
+    return ReadRows(m, plane.buffer->Rows(), [&](const uint8_t* row, int i) {
+        src.bytes = row;
+        return Image_ConvertPlaneRow(src, 0, false, plane, i);
+    });
+}
+
+int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& m, RasterBuffer* r, RasterBuffer* g,
+                                        RasterBuffer* b) {
+    RasterBuffer* const planes[3] = {r, g, b};
+    int rows = -1;
+    for (RasterBuffer* p : planes)
+        if (p) {
+            Image_Prefill(*p, 0xFF);
+            rows = rows < 0 ? p->Rows() : std::min(rows, p->Rows());
+        }
+    if (rows < 0)
+        return 0;
+    SourceRow src;
+    src.width = m.width;
+    src.channels = 3;
+    src.sampleBits = m.bitsPerPixel == 24 ? 8 : m.bitsPerPixel == 48 ? 16 : 0;
+    static const int order[3] = {2, 1, 0}; // stored blue, green, red
+    return ReadRows(m, rows, [&](const uint8_t* row, int i) {
+        src.bytes = row;
+        return Image_ConvertRgbRow(src, order, planes, i, true);
+    });
+}

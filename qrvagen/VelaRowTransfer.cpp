@@ -1,0 +1,275 @@
+#include "qrvagen/VelaRowTransfer.h"
+
+#include "qrvagen/QrvaWriter.h"
+#include "qrvagen/VelaCodecs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+struct TransferState {
+    VelaRowSettings settings;
+    int announced = 0;
+    int rowSkip = 0;
+    bool seedReset = false;
+    std::vector<uint8_t> output;        // one encoded plane row
+    std::vector<uint8_t> interleave[2]; // current and previous interleave row (group 10)
+    std::vector<uint8_t> packBlock;     // mode 128: the encoded rows collected so far
+    size_t packBlockFill = 0;
+    int packBlockRows = 0;
+};
+
+TransferState g_rows;
+
+int Group(int dataFormat) {
+    return dataFormat / 1000;
+}
+
+int Mode(int dataFormat) {
+    const int mode = dataFormat % 1000;
+    return (mode == 2 || mode == 3 || mode == 128 || mode == 256) ? mode : 0;
+}
+
+void Command(const char* format, long long value) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, format, value);
+    QRVA_WriteData(text, static_cast<size_t>(n));
+}
+
+size_t RowLength(const PlaneNode& p) {
+    return p.buffer ? p.buffer->PlaneRowLength() : 0;
+}
+
+const uint8_t* RowOf(const PlaneNode& p, int i) {
+    return p.buffer ? p.buffer->Row(i) : nullptr;
+}
+
+bool AllBytes(const uint8_t* row, size_t length, uint8_t value) {
+    for (size_t k = 0; k < length; ++k)
+        if (row[k] != value)
+            return false;
+    return true;
+}
+
+size_t Trimmed(const uint8_t* row, size_t length, uint8_t blank) {
+    while (length > 0 && row[length - 1] == blank)
+        --length;
+    return length;
+}
+
+uint8_t TrimByte(int group) {
+    return group == 2 ? 0xFF : 0x00;
+}
+
+bool IsBlankRow(const PlaneList& planes, int i, int group, int mode) {
+    if (group == 3 || group == 10) {
+        const size_t n = std::min<size_t>(planes.size(), 3);
+        for (size_t p = 0; p < n; ++p)
+            if (!AllBytes(RowOf(planes[p], i), RowLength(planes[p]), 0xFF))
+                return false;
+        return true;
+    }
+    if (mode != 3 && mode != 256)
+        return false;
+    for (const PlaneNode& p : planes)
+        if (!AllBytes(RowOf(p, i), RowLength(p), TrimByte(group)))
+            return false;
+    return true;
+}
+
+void Transfer(bool last, const uint8_t* bytes, size_t count) {
+    Command(last ? "\033*b%lldW" : "\033*b%lldV", static_cast<long long>(count));
+    QRVA_WriteData(bytes, count);
+}
+
+void SendPackBlock() {
+    if (g_rows.packBlockRows == 0)
+        return;
+    Command("\033*b%lldW", static_cast<long long>(g_rows.packBlockFill) + 4);
+    const uint32_t w = static_cast<uint32_t>(g_rows.settings.printableWidth);
+    const uint8_t head[4] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
+                             static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
+    QRVA_WriteData(head, sizeof head);
+    QRVA_WriteData(g_rows.packBlock.data(), g_rows.packBlockFill);
+    g_rows.packBlockFill = 0;
+    g_rows.packBlockRows = 0;
+}
+
+// One plane row: `seed` is the same plane's previous row of the fill, or nullptr.
+void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const uint8_t* seed,
+               int group, int mode) {
+    uint8_t* out = g_rows.output.data();
+    switch (mode) {
+    case 0:
+        Transfer(last, row, Trimmed(row, length, TrimByte(group)));
+        return;
+    case 2: {
+        const size_t n = VELA_PackBitsEncode(row, Trimmed(row, length, TrimByte(group)), out);
+        Transfer(last, out, n);
+        return;
+    }
+    case 128: {
+        const size_t n = Trimmed(row, length, TrimByte(group));
+        uint8_t* block = g_rows.packBlock.data() + g_rows.packBlockFill;
+        const size_t encoded = VELA_PackBitsEncode(row, n, block);
+        block[encoded] = 0x80;
+        g_rows.packBlockFill += encoded + 1;
+        return;
+    }
+    default: // 3 and 256
+        break;
+    }
+    size_t n = 0;
+    const bool fresh = rowIndex == 0 || g_rows.seedReset;
+    if (!fresh && VELA_SeedRowEncode(seed, row, length, out, length, &n)) {
+        VELA_SetCompression(3);
+        Transfer(last, out, n);
+    } else if (mode == 3) {
+        VELA_SetCompression(0);
+        Transfer(last, row, length);
+    } else {
+        n = VELA_PackBitsEncode(row, length, out);
+        VELA_SetCompression(2);
+        Transfer(last, out, n);
+    }
+}
+
+// Byte k of each plane in list order; a plane shorter than the first gives zero bytes.
+void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& into) {
+    const size_t length = RowLength(planes[0]);
+    size_t out = 0;
+    for (size_t k = 0; k < length; ++k)
+        for (const PlaneNode& p : planes)
+            into[out++] = k < RowLength(p) ? RowOf(p, i)[k] : 0;
+}
+
+bool BuffersFit(const PlaneList& planes, int group, int mode) {
+    if (group == 10) {
+        const size_t need = planes.size() * RowLength(planes[0]);
+        if (g_rows.interleave[0].size() != need)
+            return false;
+        if (mode == 128)
+            return g_rows.packBlock.size() >= (VELA_PackBitsBound(need) + 1) * 128;
+        return mode == 0 || g_rows.output.size() >= VELA_PackBitsBound(need);
+    }
+    size_t perRowBlock = 0;
+    for (const PlaneNode& p : planes) {
+        perRowBlock += VELA_PackBitsBound(RowLength(p)) + 1;
+        if (mode != 0 && mode != 128 && g_rows.output.size() < VELA_PackBitsBound(RowLength(p)))
+            return false;
+    }
+    return mode != 128 || g_rows.packBlock.size() >= perRowBlock * 128;
+}
+
+} // namespace
+
+void VELA_BeginRowTransfer(const VelaRowSettings& settings) {
+    g_rows.settings = settings;
+    const int mode = Mode(settings.dataFormat);
+    g_rows.announced = mode == 256 ? 2 : mode;
+    g_rows.rowSkip = 0;
+    g_rows.seedReset = false;
+    g_rows.packBlockFill = 0;
+    g_rows.packBlockRows = 0;
+}
+
+int VELA_AnnouncedCompression() {
+    return g_rows.announced;
+}
+
+void VELA_SetCompression(int mode) {
+    if (mode == g_rows.announced)
+        return;
+    Command("\033*b%lldM", mode);
+    g_rows.announced = mode;
+}
+
+int VELA_AllocRowBuffers(const PlaneList& planes, int dataFormat) {
+    const int group = Group(dataFormat);
+    const int mode = Mode(dataFormat);
+    // Sized from the rows the planes really have, so an image wider than the printable
+    // width still fits.
+    size_t longest = 0;
+    size_t perRowBlock = 0;
+    for (const PlaneNode& p : planes) {
+        longest = std::max(longest, RowLength(p));
+        perRowBlock += VELA_PackBitsBound(RowLength(p)) + 1;
+    }
+    size_t interleave = 0;
+    if (group == 10 && !planes.empty()) {
+        interleave = planes.size() * RowLength(planes[0]);
+        longest = std::max(longest, interleave);
+        perRowBlock = VELA_PackBitsBound(interleave) + 1;
+    }
+    try {
+        g_rows.output.assign(mode == 0 ? 0 : VELA_PackBitsBound(longest), 0);
+        for (std::vector<uint8_t>& row : g_rows.interleave)
+            row.assign(interleave, 0);
+        g_rows.packBlock.assign(mode == 128 ? perRowBlock * 128 : 0, 0);
+    } catch (const std::bad_alloc&) {
+        VELA_FreeRowBuffers(dataFormat);
+        return 1;
+    }
+    g_rows.packBlockFill = 0;
+    g_rows.packBlockRows = 0;
+    return 0;
+}
+
+void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
+    const int group = Group(dataFormat);
+    const int mode = Mode(dataFormat);
+    if (planes.empty())
+        return;
+    // Rows are encoded into buffers made for these planes; planes that do not fit them (a
+    // caller that skipped VELA_AllocRowBuffers) get buffers first, or nothing is sent.
+    if (!BuffersFit(planes, group, mode) && VELA_AllocRowBuffers(planes, dataFormat) != 0)
+        return;
+    int current = 0; // which interleave row is being built
+    for (int i = 0; i < n; ++i) {
+        if (IsBlankRow(planes, i, group, mode)) {
+            ++g_rows.rowSkip;
+            continue;
+        }
+        if (g_rows.rowSkip >= 1) {
+            // Rows still waiting in a PackBits block go out before the skip, so the printer
+            // sees the rows in their order.
+            SendPackBlock();
+            Command("\033*b%lldY", g_rows.rowSkip);
+            g_rows.rowSkip = 0;
+            g_rows.seedReset = true;
+        }
+        if (group == 10) {
+            std::vector<uint8_t>& row = g_rows.interleave[current];
+            BuildInterleaveRow(planes, i, row);
+            const uint8_t* seed = g_rows.interleave[1 - current].data();
+            EncodeRow(row.data(), row.size(), i, true, seed, group, mode);
+            current = 1 - current;
+        } else {
+            const size_t count = std::min<size_t>(
+                planes.size(), static_cast<size_t>(std::max(g_rows.settings.numOfPlanes, 1)));
+            for (size_t j = 0; j < count; ++j) {
+                const PlaneNode& p = planes[j];
+                const uint8_t* row = RowOf(p, i);
+                const uint8_t* seed = (row && i > 0) ? RowOf(p, i - 1) : nullptr;
+                static const uint8_t none = 0;
+                EncodeRow(row ? row : &none, RowLength(p), i, j + 1 == count, seed, group, mode);
+            }
+        }
+        g_rows.seedReset = false;
+        if (mode == 128 && ++g_rows.packBlockRows == 128)
+            SendPackBlock();
+    }
+    if (mode == 128)
+        SendPackBlock();
+}
+
+void VELA_FreeRowBuffers(int) {
+    g_rows.output = std::vector<uint8_t>();
+    for (std::vector<uint8_t>& row : g_rows.interleave)
+        row = std::vector<uint8_t>();
+    g_rows.packBlock = std::vector<uint8_t>();
+    g_rows.packBlockFill = 0;
+    g_rows.packBlockRows = 0;
+}

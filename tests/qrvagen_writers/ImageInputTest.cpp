@@ -1,0 +1,378 @@
+#include "qrvagen/ImageInput.h"
+
+#include "tests/qrvagen_writers/ImageBuilders.h"
+#include "tests/qrvagen_writers/JobDecoding.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qg_test;
+
+namespace {
+
+std::string WriteFixture(const std::string& name, const Bytes& bytes) {
+    const std::string path = TempPath(name);
+    testing_support::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    return path;
+}
+
+RasterBuffer Plane(int depth, int width, int rows = kRasterRows) {
+    RasterBuffer b;
+    EXPECT_TRUE(RasterBuffer_Allocate(b, depth, width, rows));
+    return b;
+}
+
+Bytes Row(const RasterBuffer& b, int i) {
+    return Bytes(b.Row(i), b.Row(i) + b.PlaneRowLength());
+}
+
+TiffSpec Gray(uint32_t width, const std::vector<Bytes>& rows, bool big = false) {
+    TiffSpec s;
+    s.bigEndian = big;
+    s.width = width;
+    s.height = static_cast<uint32_t>(rows.size());
+    s.strips = {Join(rows)};
+    return s;
+}
+
+} // namespace
+
+TEST(ImageInput, OpensByTheFirstFourCharactersOfTheExtension) {
+    const Bytes tiff = BuildTiff(Gray(1, {{0}}));
+    const Bytes bmp = BuildBmp(1, {{0}}, 8);
+    struct Case {
+        const char* name;
+        const Bytes* bytes;
+        uint32_t type; // 0: no image
+    } cases[] = {
+        {"a.tif", &tiff, kImageTypeTiff},
+        {"b.TIF", &tiff, kImageTypeTiff},
+        {"c.Tiff", &tiff, kImageTypeTiff},
+        {"d.tiffany", &tiff, kImageTypeTiff},
+        {"e.bmp", &bmp, kImageTypeBmp},
+        {"f.jpg", &tiff, 0},
+        {"nodot", &tiff, 0},
+        {"g.bmpx", &bmp, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteFixture(c.name, *c.bytes);
+        std::unique_ptr<ImageFile> image = Image_OpenByExtension(path);
+        EXPECT_EQ(image ? image->type : 0u, c.type) << c.name;
+        if (image) {
+            EXPECT_TRUE(image->readable) << c.name;
+            EXPECT_EQ(image->path, path);
+        }
+        Image_Close(image);
+        EXPECT_EQ(image, nullptr);
+    }
+}
+
+TEST(ImageInput, MissingFilesAreReportedWithTheirSource) {
+    CapturedErrors errors("missing.txt");
+    const std::string path = TempPath("absent.tif");
+    EXPECT_EQ(Image_OpenByExtension(path), nullptr);
+    EXPECT_EQ(Image_OpenByExtension(TempPath("absent.bmp")), nullptr);
+    const std::string text = errors.Text();
+    EXPECT_EQ(text.find("ERROR! QZTiff_New can't open '" + path + "'. (errno=2)\n(2) " +
+                        "..\\qrvagen\\QZTiff(523)\n"),
+              0u)
+        << text;
+    EXPECT_NE(text.find("(2) ..\\qrvagen\\QZWindowsBMP(78)\n"), std::string::npos);
+}
+
+TEST(ImageInput, BothByteOrdersFillTheBuffersAlike) {
+    const std::vector<Bytes> rows = {{0, 64, 255}, {10, 20, 30}};
+    std::vector<Bytes> got;
+    for (bool big : {false, true}) {
+        auto tiff = QZTiff_FromBytes("x.tif", BuildTiff(Gray(3, rows, big)));
+        ASSERT_TRUE(tiff->readable);
+        EXPECT_EQ(tiff->bigEndian, big);
+        RasterBuffer plane = Plane(8, 3);
+        EXPECT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 2);
+        got.push_back(Row(plane, 0));
+        got.push_back(Row(plane, 1));
+        EXPECT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 0);
+    }
+    // Photometric 1 holds light values: the ink is 255 - v.
+    EXPECT_EQ(got[0], (Bytes{255, 191, 0}));
+    EXPECT_EQ(got[1], (Bytes{245, 235, 225}));
+    EXPECT_EQ(got[2], got[0]);
+    EXPECT_EQ(got[3], got[1]);
+}
+
+TEST(ImageInput, InkValuesAndKeptLightValues) {
+    for (uint16_t photometric : {0, 5}) {
+        TiffSpec s = Gray(2, {{3, 250}});
+        s.photometric = photometric;
+        auto tiff = QZTiff_FromBytes("x.tif", BuildTiff(s));
+        RasterBuffer plane = Plane(8, 2);
+        ASSERT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 1);
+        EXPECT_EQ(Row(plane, 0), (Bytes{3, 250}));
+    }
+    // The gray format's K plane keeps light values and is prefilled with 0xFF.
+    auto tiff = QZTiff_FromBytes("x.tif", BuildTiff(Gray(2, {{3, 250}})));
+    RasterBuffer plane = Plane(8, 2);
+    ASSERT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane, nullptr, true}), 1);
+    EXPECT_EQ(Row(plane, 0), (Bytes{3, 250}));
+    EXPECT_EQ(plane.Row(1)[0], 0xFF);
+}
+
+TEST(ImageInput, PackBitsRunsContinueAcrossRows) {
+    TiffSpec s;
+    s.width = 3;
+    s.height = 3;
+    s.compression = 32773;
+    s.photometric = 0;
+    // A run of 5 crosses from row 0 into row 1; a no-op header; a literal crosses too.
+    s.strips = {{0xFC, 7, 0x80, 0x03, 1, 2, 3, 4}};
+    auto tiff = QZTiff_FromBytes("p.tif", BuildTiff(s));
+    RasterBuffer plane = Plane(8, 3);
+    ASSERT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 3);
+    EXPECT_EQ(Row(plane, 0), (Bytes{7, 7, 7}));
+    EXPECT_EQ(Row(plane, 1), (Bytes{7, 7, 1}));
+    EXPECT_EQ(Row(plane, 2), (Bytes{2, 3, 4}));
+}
+
+TEST(ImageInput, StripsAndFillsOf300Rows) {
+    std::vector<Bytes> rows;
+    for (int i = 0; i < 301; ++i)
+        rows.push_back({static_cast<uint8_t>(i)});
+    TiffSpec s = Gray(1, rows);
+    s.photometric = 0;
+    s.rowsPerStrip = 7;
+    s.strips.clear();
+    for (size_t at = 0; at < rows.size(); at += 7)
+        s.strips.push_back(Join(
+            std::vector<Bytes>(rows.begin() + at, rows.begin() + std::min<size_t>(at + 7, 301))));
+    auto tiff = QZTiff_FromBytes("s.tif", BuildTiff(s));
+    RasterBuffer plane = Plane(8, 1);
+    ASSERT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 300);
+    EXPECT_EQ(plane.Row(299)[0], 299 & 0xFF);
+    ASSERT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 1);
+    EXPECT_EQ(plane.Row(0)[0], 300 & 0xFF);
+    EXPECT_EQ(plane.Row(1)[0], 0); // prefilled
+    EXPECT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 0);
+}
+
+TEST(ImageInput, SampleConversionByDepth) {
+    // Light values 255, 0, 128, 64, 200 (ink 0, 255, 127, 191, 55).
+    const Bytes light = {255, 0, 128, 64, 200};
+    auto bmpRow = [&](int depth, const uint8_t* table) {
+        auto bmp = QZWindowsBMP_FromBytes("g.bmp", BuildBmp(5, {light}, 8));
+        RasterBuffer plane = Plane(depth, 5);
+        EXPECT_EQ(QZWindowsBMP_ReadNextRasterBlock(*bmp, {&plane, table}), 1);
+        return Row(plane, 0);
+    };
+    // Depth 1: set where the ink is not 0; bits beyond the width cleared.
+    EXPECT_EQ(bmpRow(1, nullptr), (Bytes{0x78}));
+    // Depth 2 with the 4-level table: white gives 0, black 3.
+    EXPECT_EQ(bmpRow(2, Image_LevelTable(4)), (Bytes{0x36, 0x00}));
+    // Depth 4 with the default 16-level table: levels 0, 15, 7, 11, 3.
+    EXPECT_EQ(bmpRow(4, nullptr), (Bytes{0x0F, 0x7B, 0x30}));
+    // Depth 4 with the 3-level table.
+    EXPECT_EQ(bmpRow(4, Image_LevelTable(3)), (Bytes{0x02, 0x12, 0x00}));
+    // Depth 10: v x 4 in ten bits, most significant first: 0, 1020, 508, 764, 220.
+    EXPECT_EQ(bmpRow(10, nullptr), (Bytes{0x00, 0x3F, 0xC7, 0xF2, 0xFC, 0x37, 0x00}));
+    EXPECT_EQ(Image_LevelTable(7), nullptr);
+    EXPECT_EQ(Image_LevelTable(3)[85], 0);
+    EXPECT_EQ(Image_LevelTable(3)[86], 1);
+    EXPECT_EQ(Image_LevelTable(3)[171], 2);
+}
+
+TEST(ImageInput, OneBitImagesAreCopied) {
+    auto bmp = QZWindowsBMP_FromBytes("b.bmp", BuildBmp(10, {{0xA5, 0xFF}, {0x00, 0x40}}, 1));
+    RasterBuffer plane = Plane(1, 10);
+    ASSERT_EQ(QZWindowsBMP_ReadNextRasterBlock(*bmp, {&plane}), 2);
+    EXPECT_EQ(Row(plane, 0), (Bytes{0xA5, 0xC0})); // top row first; bits past 10 cleared
+    EXPECT_EQ(Row(plane, 1), (Bytes{0x00, 0x40}));
+    // A 1-bit source cannot feed a deeper plane: rows come without data, each reported.
+    CapturedErrors errors("depth.txt");
+    auto again = QZWindowsBMP_FromBytes("b.bmp", BuildBmp(10, {{0xA5, 0xFF}, {0, 0}}, 1));
+    RasterBuffer deep = Plane(8, 10);
+    EXPECT_EQ(QZWindowsBMP_ReadNextRasterBlock(*again, {&deep}), 2);
+    EXPECT_EQ(Row(deep, 0), Bytes(10, 0));
+    EXPECT_EQ(errors.Text(), "QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n"
+                             "QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n");
+}
+
+TEST(ImageInput, ThreeAndFourChannelImages) {
+    // A 24-bit BMP of 3 x 1 pixels, stored blue, green, red.
+    auto bmp = QZWindowsBMP_FromBytes("c.bmp", BuildBmp(3, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}, 24));
+    RasterBuffer r = Plane(8, 3), g = Plane(8, 3), b = Plane(8, 3);
+    ASSERT_EQ(Image_ReadRgbBlock(*bmp, &r, &g, &b), 1);
+    EXPECT_EQ(Row(r, 0), (Bytes{3, 6, 9}));
+    EXPECT_EQ(Row(g, 0), (Bytes{2, 5, 8}));
+    EXPECT_EQ(Row(b, 0), (Bytes{1, 4, 7}));
+    EXPECT_EQ(r.Row(1)[0], 0xFF); // prefilled white
+    // A 24-bit TIFF into depth 10: the same values times 4.
+    TiffSpec rgb;
+    rgb.width = 1;
+    rgb.height = 1;
+    rgb.bitsPerSample = {8, 8, 8};
+    rgb.photometric = 2;
+    rgb.strips = {{0x40, 0x80, 0xFF}};
+    auto tiff = QZTiff_FromBytes("c.tif", BuildTiff(rgb));
+    RasterBuffer r10 = Plane(10, 1), g10 = Plane(10, 1), b10 = Plane(10, 1);
+    ASSERT_EQ(Image_ReadRgbBlock(*tiff, &r10, &g10, &b10), 1);
+    EXPECT_EQ(Row(r10, 0), (Bytes{0x40, 0x00}));
+    EXPECT_EQ(Row(b10, 0), (Bytes{0xFF, 0x00}));
+    // Channel 2 (Y) of a four-channel 8-bit TIFF, separated: ink values as stored.
+    TiffSpec cmyk;
+    cmyk.width = 2;
+    cmyk.height = 1;
+    cmyk.bitsPerSample = {8, 8, 8, 8};
+    cmyk.photometric = 5;
+    cmyk.strips = {{1, 2, 3, 4, 5, 6, 7, 8}};
+    auto four = QZTiff_FromBytes("k.tif", BuildTiff(cmyk));
+    RasterBuffer y = Plane(8, 2);
+    ASSERT_EQ(Image_ReadChannelBlock(*four, 2, {&y}), 1);
+    EXPECT_EQ(Row(y, 0), (Bytes{3, 7}));
+    // 1-bit four-channel: two pixels per byte, channel bits in C, M, Y, K order.
+    cmyk.bitsPerSample = {1, 1, 1, 1};
+    cmyk.width = 3;
+    cmyk.strips = {{0x2D, 0xF0}}; // pixels 0010, 1101, 1111
+    auto bits = QZTiff_FromBytes("k1.tif", BuildTiff(cmyk));
+    RasterBuffer m = Plane(1, 3);
+    ASSERT_EQ(Image_ReadChannelBlock(*bits, 1, {&m}), 1);
+    EXPECT_EQ(Row(m, 0), (Bytes{0x60})); // M bits 0, 1, 1
+    // A BMP cannot give one channel of four.
+    CapturedErrors errors("cmyk.txt");
+    RasterBuffer k = Plane(8, 3);
+    EXPECT_EQ(Image_ReadChannelBlock(*bmp, 0, {&k}), 0);
+    EXPECT_EQ(errors.Text(), "*.BMP: unsupported file type.\n");
+}
+
+TEST(ImageInput, TopDownBmpIsDeliveredInStoredOrder) {
+    auto bmp = QZWindowsBMP_FromBytes("t.bmp", BuildBmp(1, {{10}, {20}}, 8, true));
+    ASSERT_TRUE(bmp->readable);
+    RasterBuffer plane = Plane(8, 1);
+    ASSERT_EQ(QZWindowsBMP_ReadNextRasterBlock(*bmp, {&plane}), 2);
+    EXPECT_EQ(plane.Row(0)[0], 245);
+    EXPECT_EQ(plane.Row(1)[0], 235);
+}
+
+// Damaged and hostile files: the image is empty or ends early, never read out of bounds.
+TEST(ImageInput, HostileTiffs) {
+    const Bytes good = BuildTiff(Gray(4, {{1, 2, 3, 4}, {5, 6, 7, 8}}));
+    struct Case {
+        const char* what;
+        std::function<Bytes()> make;
+        bool readable;
+        int rows;
+    };
+    const auto patchTag = [&](uint16_t tag, uint32_t value) {
+        Bytes b = good;
+        const uint32_t dir = b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24;
+        const uint16_t n = static_cast<uint16_t>(b[dir] | b[dir + 1] << 8);
+        for (uint16_t e = 0; e < n; ++e) {
+            const size_t at = dir + 2 + e * 12;
+            if ((b[at] | b[at + 1] << 8) == tag)
+                for (int k = 0; k < 4; ++k)
+                    b[at + 8 + k] = static_cast<uint8_t>(value >> (8 * k));
+        }
+        return b;
+    };
+    const Case cases[] = {
+        {"not a TIFF",
+         [&] {
+             Bytes b = good;
+             b[2] = 43;
+             return b;
+         },
+         false, 0},
+        {"too short", [&] { return Bytes(good.begin(), good.begin() + 6); }, false, 0},
+        {"directory past the end",
+         [&] {
+             Bytes b = good;
+             b[7] = 0x7F;
+             return b;
+         },
+         false, 0},
+        {"directory cut", [&] { return Bytes(good.begin(), good.end() - 20); }, false, 0},
+        {"strip past the end", [&] { return patchTag(273, 0xFFFFFFF0u); }, true, 0},
+        {"strip in the last bytes", [&] { return patchTag(273, good.size() - 6); }, true, 1},
+        {"huge width", [&] { return patchTag(256, 0xFFFFFFFFu); }, false, 0},
+        {"zero height", [&] { return patchTag(257, 0); }, false, 0},
+        // Rows run on over the directory's bytes up to the end of the file, and stop there.
+        {"huge height", [&] { return patchTag(257, 0x7FFFFFFF); }, true,
+         static_cast<int>((good.size() - 8) / 4)},
+        {"directory loop",
+         [&] {
+             Bytes b = good;
+             const uint32_t dir = b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24;
+             const size_t next = dir + 2 + (b[dir] | b[dir + 1] << 8) * 12;
+             for (int k = 0; k < 4; ++k)
+                 b[next + k] = static_cast<uint8_t>(dir >> (8 * k));
+             return b;
+         },
+         true, 2},
+    };
+    for (const Case& c : cases) {
+        CapturedErrors errors("hostile.txt");
+        auto tiff = QZTiff_FromBytes("h.tif", c.make());
+        EXPECT_EQ(tiff->readable, c.readable) << c.what;
+        RasterBuffer plane = Plane(8, 4);
+        int total = 0;
+        for (int pass = 0; pass < 3; ++pass)
+            total += QZTiff_ReadNextRasterBlock(*tiff, {&plane});
+        EXPECT_EQ(total, c.rows) << c.what;
+    }
+    // A PackBits literal that promises more bytes than the file holds ends the image at the
+    // row it cannot fill, with a report.
+    TiffSpec s;
+    s.width = 4;
+    s.height = 100;
+    s.compression = 32773;
+    s.photometric = 0;
+    s.strips = {{0xFD, 9, 0x7F, 5}};
+    CapturedErrors errors("cut.txt");
+    auto cut = QZTiff_FromBytes("c.tif", BuildTiff(s));
+    RasterBuffer plane = Plane(8, 4);
+    const int rows = QZTiff_ReadNextRasterBlock(*cut, {&plane});
+    EXPECT_GE(rows, 2);
+    EXPECT_LT(rows, 100);
+    EXPECT_EQ(Row(plane, 0), (Bytes{9, 9, 9, 9}));
+    EXPECT_EQ(QZTiff_ReadNextRasterBlock(*cut, {&plane}), 0);
+    EXPECT_NE(errors.Text().find("end early"), std::string::npos);
+}
+
+TEST(ImageInput, HostileBmps) {
+    const Bytes good = BuildBmp(4, {{1, 2, 3, 4}, {5, 6, 7, 8}}, 8);
+    const auto patch32 = [&](size_t at, uint32_t v) {
+        Bytes b = good;
+        for (int k = 0; k < 4; ++k)
+            b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool readable;
+        int rows;
+    } cases[] = {
+        {"no BM",
+         [&] {
+             Bytes b = good;
+             b[0] = 'X';
+             return b;
+         }(),
+         false, 0},
+        {"short header", Bytes(good.begin(), good.begin() + 40), false, 0},
+        {"data past the end", patch32(10, 0xFFFFFF00u), true, 0},
+        {"huge width", patch32(18, 0x7FFFFFFF), false, 0},
+        {"zero width", patch32(18, 0), false, 0},
+        {"huge height", patch32(22, 0x7FFFFFFF), true, 0}, // bottom rows lie past the end
+        {"truncated rows", Bytes(good.begin(), good.end() - 4), true, 0},
+    };
+    for (const Case& c : cases) {
+        CapturedErrors errors("hostile-bmp.txt");
+        auto bmp = QZWindowsBMP_FromBytes("h.bmp", c.bytes);
+        EXPECT_EQ(bmp->readable, c.readable) << c.what;
+        RasterBuffer plane = Plane(8, 4);
+        int total = 0;
+        for (int pass = 0; pass < 3; ++pass)
+            total += QZWindowsBMP_ReadNextRasterBlock(*bmp, {&plane});
+        EXPECT_EQ(total, c.rows) << c.what;
+    }
+}

@@ -1,0 +1,155 @@
+#include "qrvagen/VelaCodecs.h"
+
+#include "tests/qrvagen_writers/JobDecoding.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace qg_test;
+
+namespace {
+
+Bytes Pack(const Bytes& in) {
+    Bytes out(VELA_PackBitsBound(in.size()) + 16, 0xCC);
+    const size_t n = VELA_PackBitsEncode(in.data(), in.size(), out.data());
+    EXPECT_LE(n, VELA_PackBitsBound(in.size()));
+    // Nothing beyond the bound was touched.
+    for (size_t i = VELA_PackBitsBound(in.size()); i < out.size(); ++i)
+        EXPECT_EQ(out[i], 0xCC);
+    out.resize(n);
+    return out;
+}
+
+Bytes Runs(std::initializer_list<std::pair<size_t, uint8_t>> runs) {
+    Bytes b;
+    for (const auto& r : runs)
+        b.insert(b.end(), r.first, r.second);
+    return b;
+}
+
+} // namespace
+
+TEST(VelaPackBits, KnownEncodings) {
+    EXPECT_EQ(Pack({0xAA, 0xAA, 0xAA, 0x01, 0x02}), (Bytes{0xFE, 0xAA, 0x01, 0x01, 0x02}));
+    EXPECT_EQ(Pack({0xAA, 0xAA, 0x01}), (Bytes{0x02, 0xAA, 0xAA, 0x01}));
+    EXPECT_EQ(Pack({}), Bytes{});
+    EXPECT_EQ(Pack(Bytes(128, 7)), (Bytes{0x81, 7}));
+    EXPECT_EQ(Pack(Bytes(129, 7)), (Bytes{0x81, 7, 0x00, 7}));
+    EXPECT_EQ(Pack(Bytes(130, 7)), (Bytes{0x81, 7, 0x01, 7, 7})); // a run of 2 is literal
+    EXPECT_EQ(Pack(Bytes(131, 7)), (Bytes{0x81, 7, 0xFE, 7}));
+    // A literal packet closes at 128 bytes.
+    Bytes distinct(129);
+    for (size_t i = 0; i < distinct.size(); ++i)
+        distinct[i] = static_cast<uint8_t>(i);
+    const Bytes p = Pack(distinct);
+    ASSERT_EQ(p.size(), 131u);
+    EXPECT_EQ(p[0], 127);
+    EXPECT_EQ(p[129], 0);
+    EXPECT_EQ(p[130], 128);
+}
+
+TEST(VelaPackBits, RoundTripsAtRunAndPacketBoundaries) {
+    std::vector<Bytes> inputs = {
+        Bytes(1, 0),
+        Bytes(2, 0),
+        Bytes(3, 0),
+        Bytes(127, 9),
+        Bytes(255, 9),
+        Bytes(256, 9),
+        Bytes(257, 9),
+        Runs({{127, 1}, {1, 2}, {128, 3}}),
+        Runs({{2, 1}, {2, 2}, {2, 3}, {3, 4}}),
+    };
+    std::mt19937 rng(7);
+    for (size_t length : {1u, 126u, 127u, 128u, 129u, 254u, 255u, 256u, 1000u, 4099u}) {
+        Bytes noise(length);
+        for (uint8_t& b : noise)
+            b = static_cast<uint8_t>(rng());
+        inputs.push_back(noise);
+        Bytes runs(length);
+        for (size_t i = 0; i < length; ++i)
+            runs[i] = static_cast<uint8_t>((i / (1 + rng() % 5)) % 3);
+        inputs.push_back(runs);
+    }
+    for (const Bytes& in : inputs) {
+        Bytes back;
+        const Bytes packed = Pack(in);
+        PackBitsDecode(packed.data(), packed.size(), back);
+        EXPECT_EQ(back, in) << in.size();
+        for (size_t i = 0; i < packed.size();) { // the separator 0x80 never appears as a header
+            EXPECT_NE(packed[i], 0x80);
+            const int8_t h = static_cast<int8_t>(packed[i]);
+            i += h >= 0 ? static_cast<size_t>(h) + 2 : 2;
+        }
+    }
+}
+
+TEST(VelaSeedRow, KnownEncodings) {
+    Bytes seed(40, 0x11), row = seed, out(64);
+    row[35] = 0x99;
+    size_t n = 0;
+    ASSERT_TRUE(VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 40, &n));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + n), (Bytes{0x1F, 0x04, 0x99}));
+    // An offset of exactly 31 is followed by one byte 0; 30 stands in the command byte.
+    row = seed;
+    row[31] = 0x99;
+    ASSERT_TRUE(VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 40, &n));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + n), (Bytes{0x1F, 0x00, 0x99}));
+    row = seed;
+    row[30] = 0x99;
+    ASSERT_TRUE(VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 40, &n));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + n), (Bytes{0x1E, 0x99}));
+    // Ten differing bytes: pieces of 8 and 2, the second with offset 0.
+    row = seed;
+    for (int i = 2; i < 12; ++i)
+        row[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 40, &n));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + n),
+              (Bytes{0xE2, 2, 3, 4, 5, 6, 7, 8, 9, 0x20, 10, 11}));
+    // Without a seed the row is compared with zero bytes; an equal row encodes to nothing.
+    Bytes zeros(8, 0);
+    ASSERT_TRUE(VELA_SeedRowEncode(nullptr, zeros.data(), zeros.size(), out.data(), 8, &n));
+    EXPECT_EQ(n, 0u);
+}
+
+TEST(VelaSeedRow, LongOffsetsRoundTrip) {
+    for (size_t offset : {31u, 254u, 285u, 286u, 540u, 541u, 1000u}) {
+        Bytes seed(offset + 20, 0x42), row = seed, out(64);
+        row[offset] = 1;
+        row[offset + 1] = 2;
+        size_t n = 0;
+        ASSERT_TRUE(
+            VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), out.size(), &n));
+        EXPECT_EQ(SeedRowDecode(seed, out.data(), n), row) << offset;
+        EXPECT_EQ(n, 1 + (offset - 31) / 255 + 1 + 2) << offset;
+    }
+}
+
+TEST(VelaSeedRow, FailsRatherThanPassTheLimit) {
+    std::mt19937 rng(3);
+    Bytes seed(100), row(100), out(100, 0xCC);
+    for (size_t i = 0; i < 100; ++i) {
+        seed[i] = static_cast<uint8_t>(rng());
+        row[i] = static_cast<uint8_t>(seed[i] + 1);
+    }
+    size_t n = 0;
+    EXPECT_FALSE(VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 100, &n));
+    // A row that changes every other byte needs 2 bytes per change: it fits in 2 x 50.
+    row = seed;
+    for (size_t i = 1; i < 100; i += 2)
+        row[i] ^= 0xFF;
+    ASSERT_TRUE(VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 100, &n));
+    EXPECT_EQ(n, 100u);
+    EXPECT_EQ(SeedRowDecode(seed, out.data(), n), row);
+    EXPECT_FALSE(VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 99, &n));
+    // Random rows near their seeds round-trip whenever they fit.
+    for (int trial = 0; trial < 200; ++trial) {
+        row = seed;
+        for (int k = 0; k < 20; ++k)
+            row[rng() % 100] = static_cast<uint8_t>(rng());
+        if (VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 100, &n)) {
+            EXPECT_EQ(SeedRowDecode(seed, out.data(), n), row);
+        }
+    }
+}
