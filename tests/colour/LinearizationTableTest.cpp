@@ -189,6 +189,31 @@ TEST(LinearizationTable, EightChannelsCopyIntoTheLastFour) {
     EXPECT_NE(run.packed.bytes[50 + 192 * 7], 0xAB);
 }
 
+TEST(LinearizationTable, TheResponseComparesWhatEachSensorSees) {
+    // The ink absorbs more at long wavelengths. The first sensor (the response's y) looks at
+    // short wavelengths, where a level curve stays closer to the zero-level curve, the second
+    // (its x) at long ones: so a value is mapped upwards.
+    Linearization run(12);
+    run.intermediate = BuildIntermediate([](size_t, size_t patch, size_t v) -> uint16_t {
+        const double strength = 0.4 + 0.4 * v / 30.0;
+        return uint16_t(std::lround(10000.0 * (1.0 - strength * patch / 26.0)));
+    });
+    std::vector<uint8_t> flat(64, 0);
+    flat[0] = 200;
+    run.first = BuildSensorRecord({{380, flat}, {380, flat}, {380, flat}});
+    run.second = BuildSensorRecord({{540, flat}, {540, flat}, {540, flat}});
+    ASSERT_EQ(run.Build(), 0);
+    for (size_t c = 0; c < 12; ++c)
+        for (size_t s = 2; s < 15; ++s)
+            EXPECT_GT(run.table.BE16(c * 15 + s), Linearization::CurrentValue(c, s) + 100)
+                << c << " " << s;
+    // The curves now change along the wavelengths: their step bytes are no longer all 0.
+    bool stepped = false;
+    for (size_t i = 2; i < 46; ++i)
+        stepped = stepped || run.packed.bytes[50 + i] != 0;
+    EXPECT_TRUE(stepped);
+}
+
 TEST(LinearizationTable, FailuresAfterThePackedTableLeaveTheTableUnwritten) {
     {
         // mode -1 passes the validation; the response computation refuses it.
