@@ -1,9 +1,9 @@
 #include "device/PrinterModel.h"
 
 #include "classlib/CFile.h"
-#include "mediadata/ClipImage.h"
 #include "mediadata/FileReplace.h"
 #include "mediadata/MedFile.h"
+#include "mediadata/MedMediaList.h"
 #include "mediadata/PathNames.h"
 #include "mediadata/ProgramFolders.h"
 
@@ -211,23 +211,6 @@ constexpr char kMediaNameDefFile[] = "MediaName.def";
 constexpr char kDeletedIdListFile[] = "MITDel.tmp";
 constexpr char kPrnInfoFile[] = "prn_info";
 
-// What reading a mini ".med"'s media list needs beyond a valid file: a CLIP section that
-// can be taken out and loaded. The file passed ValidateMedFile, so its MIT section is whole.
-bool MiniMedMediaReadable(const char* medPath) {
-    char tempFolder[MAX_PATH];
-    char temp[MAX_PATH];
-    DWORD n = GetTempPathA(MAX_PATH, tempFolder);
-    if (n == 0 || n >= MAX_PATH || !GetTempFileNameA(tempFolder, "~VL", 0, temp))
-        return false;
-    CMEDFile med(medPath);
-    int noClip = 0;
-    bool readable = med.ExtractClipSection(temp, &noClip);
-    if (readable && !noClip)
-        readable = CLIP_LoadImage(temp, nullptr, 0) != 0;
-    DeleteFileA(temp);
-    return readable;
-}
-
 } // namespace
 
 c_printer_model::c_printer_model() = default;
@@ -301,7 +284,10 @@ bool c_printer_model::HasAddedMiniMed() const {
         CString path = find.GetFilePath();
         if (ValidateMedFile(path, '1', headerId, nullptr, nullptr) != 0)
             continue;
-        if (MiniMedMediaReadable(path))
+        // The media list is only looked at for whether it can be read: names and language
+        // do not matter here.
+        MediaList scratch;
+        if (ReadMediaListFromMed(path, scratch, nullptr, nullptr, 2) == 0)
             return true;
     }
     return false;

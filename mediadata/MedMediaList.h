@@ -1,0 +1,33 @@
+// ReadMediaListFromMed: the media list of a ".med" file (base or mini). Each used MIT slot
+// becomes one MediaEntry, joined with the medium's record in the file's CLIP data when there
+// is one; on the way the media that are not user media can feed the model's media-name
+// table. The way back, from an edited list to the file, is the base ".med" rebuild.
+#pragma once
+
+#include "classlib/CString.h"
+#include "mediadata/MediaEntry.h"
+#include "mediadata/MediaNameDef.h"
+
+#include <cstdint>
+
+// Results beyond the low-level file codes (30 to 37) and 194 for memory.
+constexpr int kMedListClipNotExtracted = 162;
+constexpr int kMedListMitInvalid = 160;
+constexpr int kMedListClipNotLoaded = 186;
+
+// Fills list (emptied first) from the ".med" at medPath. uiLanguage (1 to 9; any other
+// value reads as English) picks the media name and the panel name of each entry. nameTable,
+// when given, receives the names of every medium that is not a user medium; sourceText,
+// when given, becomes each entry's sourcePath in place of medPath.
+// 0; 162 when the CLIP section cannot be taken out; 160 when the MIT section is not one
+// whole image (size, entry size or a used-slot count beyond the 128 slots); 186 when the CLIP
+// data cannot be loaded; 194 without memory; else the file code of the step that failed.
+// On failure the list is to be discarded.
+int ReadMediaListFromMed(const char* medPath, MediaList& list, c_medianame_def* nameTable,
+                         const char* sourceText, int uiLanguage);
+
+// The panel name of a stored (big-endian) MIT entry for the UI language, as a media list
+// shows it: the ANSI field of languages 1 to 6 (any other value takes the English one) up to
+// its 20 bytes, or the UTF-16 field of languages 7 to 9 converted to the ANSI code page;
+// trailing blanks dropped.
+CString GetMitPanelName(const MedMediaRecord& stored, int uiLanguage);

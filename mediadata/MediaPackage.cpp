@@ -1,0 +1,193 @@
+#include "mediadata/MediaPackage.h"
+
+#include "mediadata/ArchiveReader.h"
+#include "mediadata/ArchiveReaderFile.h"
+#include "mediadata/FileUtil.h"
+#include "mediadata/MedFile.h"
+#include "mediadata/MedMediaList.h"
+#include "mediadata/MediaList.h"
+#include "mediadata/PathNames.h"
+#include "mediadata/PathUtil.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kExtractionDuplicate = 150;
+constexpr int kExtractionListFull = 165;
+constexpr DWORD kCopyChunk = 1u << 20;
+
+// The container's 640 header bytes, read with others free to read it too.
+bool ReadContainerHeader(const char* path, ArchiveHeader& header) {
+    if (!path || !*path)
+        return false;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD got = 0;
+    BOOL ok = ReadFile(file, header.bytes, ArchiveHeader::kSize, &got, nullptr);
+    CloseHandle(file);
+    return ok && got == ArchiveHeader::kSize;
+}
+
+// Seconds since 1970 (UTC) as a file time.
+FILETIME UnixToFileTime(uint32_t seconds) {
+    const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return time;
+}
+
+// One file to unpack: where it comes from and where it goes, decided before anything is
+// written.
+struct PlannedFile {
+    const ArchiveEntryInfo* entry;
+    CString relativePath; // ANSI, "\" between folders
+    CString target;
+};
+
+// Makes the folders of relativePath below folder, one level after the other.
+bool MakeEntryFolders(const CString& folder, const CString& relativePath) {
+    for (int pos = relativePath.Find('\\'); pos >= 0; pos = relativePath.Find('\\', pos + 1)) {
+        if (EnsureDirectory(JoinPath(folder, relativePath.Left(pos))) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool WriteEntry(ArchiveFileReader& reader, const PlannedFile& file, std::vector<uint8_t>& buffer) {
+    HANDLE out = CreateFileA(file.target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return false;
+    const ArchiveEntryInfo& entry = *file.entry;
+    bool ok = true;
+    for (uint64_t done = 0; ok && done < entry.header.size;) {
+        const uint64_t left = entry.header.size - done;
+        const DWORD count = left < kCopyChunk ? static_cast<DWORD>(left) : kCopyChunk;
+        DWORD written = 0;
+        ok = reader.ReadContent(entry, done, buffer.data(), count) &&
+             WriteFile(out, buffer.data(), count, &written, nullptr) && written == count;
+        done += count;
+    }
+    if (ok) {
+        const FILETIME created = UnixToFileTime(entry.header.createdTime);
+        const FILETIME modified = UnixToFileTime(entry.header.writtenTime);
+        SetFileTime(out, &created, nullptr, &modified);
+    }
+    CloseHandle(out);
+    // A file cut short is no copy of the stored one; it must not be taken for it later.
+    if (!ok)
+        DeleteFileA(file.target);
+    return ok;
+}
+
+} // namespace
+
+int CheckPackageHeader(const char* path, char expectedKind, const char* headerId) {
+    ArchiveHeader header;
+    if (!ReadContainerHeader(path, header))
+        return kPackageRefused;
+    if (static_cast<signed char>(header.bytes[ArchiveHeader::kKind]) !=
+        static_cast<signed char>(expectedKind))
+        return kPackageRefused;
+    if (headerId &&
+        std::strncmp(reinterpret_cast<const char*>(header.bytes + ArchiveHeader::kHeaderId),
+                     headerId, ArchiveHeader::kHeaderIdSize) != 0)
+        return kPackageWrongHeaderId;
+    return 0;
+}
+
+int ExtractContainerToFolder(const char* containerPath, const char* workFolder, CString* folderOut,
+                             std::vector<ArchiveItem>* items) {
+    if (!containerPath || !*containerPath || !workFolder || !*workFolder)
+        return kPackageRefused;
+    ArchiveFileReader reader;
+    if (reader.Open(containerPath) != kArchiveReadOk)
+        return kPackageRefused;
+    const ArchiveIndex& index = reader.Index();
+
+    const CString folder =
+        WithTrailingBackslash(CString(workFolder)) + GetFileNamePart(containerPath) + "_";
+    std::vector<PlannedFile> plan;
+    plan.reserve(index.entries.size());
+    for (const ArchiveEntryInfo& entry : index.entries) {
+        PlannedFile file{&entry, CString(), CString()};
+        if (!ArchivePathToAnsi(entry.path, file.relativePath) ||
+            !JoinUnderFolder(folder, file.relativePath, file.target))
+            return kPackageRefused;
+        plan.push_back(file);
+    }
+
+    if (EnsureDirectory(workFolder) != 0 || EnsureDirectory(folder) != 0)
+        return kPackageRefused;
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(kCopyChunk);
+    } catch (const std::bad_alloc&) {
+        return kPackageRefused;
+    }
+    std::vector<ArchiveItem> unpacked;
+    for (const PlannedFile& file : plan) {
+        if (!MakeEntryFolders(folder, file.relativePath) || !WriteEntry(reader, file, buffer))
+            return kPackageRefused;
+        ArchiveItem item;
+        item.path = file.target;
+        item.kind = ArchiveItemKindFor(file.relativePath, index.header.kind);
+        item.containerPath = containerPath;
+        item.regionId = ArchiveFolderRegion(file.relativePath, item.folderInContainer);
+        unpacked.push_back(item);
+    }
+    if (items)
+        items->insert(items->end(), unpacked.begin(), unpacked.end());
+    if (folderOut)
+        *folderOut = folder;
+    return 0;
+}
+
+int ImportMediaPackage(const char* packagePath, MediaList* list, std::vector<ArchiveItem>* items,
+                       CString* versionOut, CString* folderOut, IMediaArchiveExtractor& extractor,
+                       int uiLanguage) {
+    ArchiveHeader header;
+    if (!ReadContainerHeader(packagePath, header))
+        return kPackageRefused;
+    const CString version(reinterpret_cast<const char*>(header.bytes + ArchiveHeader::kVersion1),
+                          static_cast<int>(ArchiveHeader::kVersionSize));
+    char headerId[ArchiveHeader::kHeaderIdSize + 1] = {};
+    std::memcpy(headerId, header.bytes + ArchiveHeader::kHeaderId, ArchiveHeader::kHeaderIdSize);
+
+    CString folder;
+    std::vector<ArchiveItem> packageItems;
+    int rc = extractor.ExtractMediaArchive(packagePath, &folder, &packageItems);
+    if (rc == kExtractionDuplicate || rc == kExtractionListFull)
+        return rc;
+    if (rc != 0)
+        return kPackageRefused;
+
+    MediaList media;
+    for (const ArchiveItem& item : packageItems) {
+        if (item.kind != kItemMed)
+            continue;
+        if (ValidateMedFile(item.path, kMedKindMini, headerId, nullptr, nullptr) != 0)
+            return kPackageRefused;
+        MediaList one;
+        if (ReadMediaListFromMed(item.path, one, nullptr, nullptr, uiLanguage) != 0 ||
+            one.size() != 1)
+            return kPackageRefused;
+        media.push_back(one.front());
+    }
+
+    if (list)
+        list->insert(list->end(), media.begin(), media.end());
+    if (items)
+        *items = packageItems;
+    if (versionOut)
+        *versionOut = version;
+    if (folderOut)
+        *folderOut = folder;
+    return 0;
+}
