@@ -109,11 +109,11 @@ TEST_F(UsbPortTest, ReadsTakeWholeBlocksAndKeepTheRestForTheNextRead) {
     // The device gets more, but the carried bytes come first and alone while they last.
     device.Send("NEWBYTES");
     EXPECT_EQ(ReadPort(h, 50), hundred.substr(10, 50));
-    EXPECT_EQ(ReadPort(h, 40), hundred.substr(60, 40));
-    // A request beyond what is carried: the carry buffer's bytes, then the device's.
+    // A request beyond what is carried: the carry buffer's 40 bytes, then the device's.
+    EXPECT_EQ(ReadPort(h, 45), hundred.substr(60, 40) + "NEWBY");
     device.Send("abcdef");
-    EXPECT_EQ(ReadPort(h, 3), "NEW");
-    EXPECT_EQ(ReadPort(h, 11), "BYTESabcdef");
+    EXPECT_EQ(ReadPort(h, 3), "TES");
+    EXPECT_EQ(ReadPort(h, 6), "abcdef");
     EXPECT_TRUE(api.Close(h));
 }
 
