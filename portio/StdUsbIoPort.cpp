@@ -1,0 +1,297 @@
+#include "portio/StdUsbIoPort.h"
+
+#include "portio/PortDevices.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+const DWORD kQueryDeviceIdCode = 17;
+const DWORD kIoctlParQueryDeviceId = 0x16000C;
+const LONG kStatusCancelled = static_cast<LONG>(0xC0000120);
+
+// The errors with which a USB printer tells that it is gone or failing.
+bool IsDeviceError(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_CRC || error == ERROR_GEN_FAILURE ||
+           error == ERROR_DEVICE_NOT_CONNECTED;
+}
+
+DWORD TotalTimeout(DWORD size, DWORD multiplier, DWORD constant) {
+    uint64_t ms = static_cast<uint64_t>(size) * multiplier + constant;
+    return ms >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(ms);
+}
+
+uint64_t RoundUp(uint64_t n, uint64_t block) {
+    return (n + block - 1) / block * block;
+}
+
+} // namespace
+
+void UsbPortName(const char* baseName, unsigned portNumber, char (&out)[MAX_PATH]) {
+    snprintf(out, MAX_PATH, "%s%03u", baseName, portNumber);
+}
+
+CStdUsbIoPort::CStdUsbIoPort() : CIoPort(kStdUsbIoPort) {
+    m_timeouts.ReadIntervalTimeout = 0;
+    m_timeouts.ReadTotalTimeoutMultiplier = 0;
+    m_timeouts.ReadTotalTimeoutConstant = 3000;
+    m_timeouts.WriteTotalTimeoutMultiplier = 0;
+    m_timeouts.WriteTotalTimeoutConstant = 5000;
+    memset(m_carry, 0, sizeof(m_carry));
+}
+
+BOOL CStdUsbIoPort::Open(const char* portName, DWORD) {
+    if (!portdev::LoadSetupApi()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    if (!CreatePortMutex(portName))
+        return FALSE;
+
+    std::string path;
+    DWORD error = portdev::FindUsbInterface(
+        [portName](const portdev::UsbInterface& usb) {
+            char name[MAX_PATH];
+            UsbPortName(usb.hasBaseName ? usb.baseName.c_str() : "USB", usb.portNumber, name);
+            return strcmp(name, portName) == 0;
+        },
+        path);
+    HANDLE device = INVALID_HANDLE_VALUE;
+    if (error == ERROR_SUCCESS) {
+        device = portdev::OpenDevice(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
+                                     FILE_FLAG_OVERLAPPED);
+        if (device == INVALID_HANDLE_VALUE)
+            error = GetLastError();
+    }
+    if (device == INVALID_HANDLE_VALUE) {
+        ClosePortMutex();
+        SetLastError(error);
+        return FALSE;
+    }
+    m_native = device;
+    m_carryFill = 0;
+    m_open = true;
+    StorePortName(portName);
+    return TRUE;
+}
+
+BOOL CStdUsbIoPort::Open2(const char* portName, const char*, DWORD desiredAccess) {
+    return Open(portName, desiredAccess);
+}
+
+BOOL CStdUsbIoPort::Close(HANDLE) {
+    if (m_open && m_native && m_native != INVALID_HANDLE_VALUE)
+        CloseHandle(m_native);
+    m_open = false;
+    m_native = nullptr;
+    ClosePortMutex();
+    return TRUE;
+}
+
+void CStdUsbIoPort::DeviceFailed(DWORD error) {
+    if (m_open)
+        CloseHandle(m_native);
+    m_open = false;
+    SetLastError(error);
+}
+
+// An overlapped read or write that may take `waitMs`. When it has not ended by then it is
+// cancelled; bytes it moved before that count as done.
+BOOL CStdUsbIoPort::Transfer(bool write, void* buffer, DWORD size, DWORD waitMs, DWORD* done) {
+    *done = 0;
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!event)
+        return FALSE;
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = event;
+    DWORD n = 0;
+    BOOL ok = write ? WriteFile(m_native, buffer, size, &n, &overlapped)
+                    : ReadFile(m_native, buffer, size, &n, &overlapped);
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (!ok && error == ERROR_IO_PENDING) {
+        WaitForSingleObject(event, waitMs);
+        ok = GetOverlappedResult(m_native, &overlapped, &n, FALSE);
+        error = ok ? ERROR_SUCCESS : GetLastError();
+        if (!ok && error == ERROR_IO_INCOMPLETE) {
+            CancelIo(m_native);
+            // The buffer and the OVERLAPPED belong to the transfer until it has really ended,
+            // so the cancelled transfer is waited for.
+            ok = GetOverlappedResult(m_native, &overlapped, &n, TRUE);
+            error = ok ? ERROR_SUCCESS : GetLastError();
+            n = static_cast<DWORD>(overlapped.InternalHigh);
+            if (!ok && static_cast<LONG>(overlapped.Internal) == kStatusCancelled && n > 0) {
+                ok = TRUE;
+                error = ERROR_SUCCESS;
+            }
+        }
+    }
+    CloseHandle(event);
+    if (ok) {
+        *done = n;
+        return TRUE;
+    }
+    if (IsDeviceError(error))
+        DeviceFailed(error);
+    SetLastError(error);
+    return FALSE;
+}
+
+BOOL CStdUsbIoPort::Write(HANDLE, const void* buffer, DWORD size, DWORD* count) {
+    *count = 0;
+    if (!m_open) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!buffer && size > 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD wait = TotalTimeout(size, m_timeouts.WriteTotalTimeoutMultiplier,
+                              m_timeouts.WriteTotalTimeoutConstant);
+    return Transfer(true, const_cast<void*>(buffer), size, wait, count);
+}
+
+DWORD CStdUsbIoPort::TakeFromCarry(BYTE* out, DWORD wanted) {
+    DWORD n = wanted < m_carryFill ? wanted : m_carryFill;
+    memcpy(out, m_carry, n);
+    memmove(m_carry, m_carry + n, m_carryFill - n);
+    m_carryFill -= n;
+    return n;
+}
+
+BOOL CStdUsbIoPort::Read(HANDLE, void* buffer, DWORD size, DWORD* count) {
+    BYTE* out = static_cast<BYTE*>(buffer);
+    BOOL ok = ReadPass(out, size, count);
+    if (ok && *count == 0)
+        ok = ReadPass(out, size, count);
+    return ok;
+}
+
+BOOL CStdUsbIoPort::ReadPass(BYTE* buffer, DWORD size, DWORD* count) {
+    *count = 0;
+    if (!m_open) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (size == 0)
+        return TRUE;
+    if (!buffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD wanted = size - *count;
+        BYTE* out = buffer + *count;
+        DWORD got = 0;
+        BOOL ok = FALSE;
+        bool deviceRead = false;
+        if (m_carryFill < wanted) {
+            const DWORD missing = wanted - m_carryFill;
+            // Whole blocks, as the device hands them out; what goes beyond the request
+            // (less than one block) waits in the carry buffer.
+            uint64_t blockSize = RoundUp(missing, kCarrySize);
+            if (blockSize > 0xFFFFFE00u)
+                blockSize = 0xFFFFFE00u;
+            BYTE* block = new (std::nothrow) BYTE[blockSize];
+            if (block) {
+                deviceRead = true;
+                DWORD wait = TotalTimeout(size, m_timeouts.ReadTotalTimeoutMultiplier,
+                                          m_timeouts.ReadTotalTimeoutConstant);
+                DWORD n = 0;
+                ok = Transfer(false, block, static_cast<DWORD>(blockSize), wait, &n);
+                if (ok) {
+                    got = TakeFromCarry(out, m_carryFill);
+                    DWORD use = n < wanted - got ? n : wanted - got;
+                    memcpy(out + got, block, use);
+                    got += use;
+                    DWORD rest = n - use;
+                    if (rest > kCarrySize)
+                        rest = kCarrySize;
+                    memcpy(m_carry, block + use, rest);
+                    m_carryFill = rest;
+                } else if (m_carryFill > 0) {
+                    got = TakeFromCarry(out, wanted);
+                    ok = TRUE;
+                }
+                delete[] block;
+            }
+        }
+        if (!deviceRead) {
+            got = TakeFromCarry(out, wanted);
+            ok = got > 0;
+            if (!ok)
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        *count += got;
+        if (!ok || *count == size || got == 0)
+            return ok;
+        if (GetTickCount() - start >= m_timeouts.ReadTotalTimeoutConstant)
+            return TRUE;
+    }
+}
+
+BOOL CStdUsbIoPort::IoControl(HANDLE, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                              DWORD* count) {
+    *count = 0;
+    if (!m_open) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if ((!out && outSize > 0) || (!in && inSize > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (code == kQueryDeviceIdCode)
+        code = kIoctlParQueryDeviceId;
+
+    // The driver answers in whole 8-byte units; the caller gets at most what it asked for.
+    uint64_t replySize = outSize > 0 ? RoundUp(outSize, 8) : 0;
+    BYTE* reply = nullptr;
+    if (replySize > 0) {
+        reply = new (std::nothrow) BYTE[replySize]();
+        if (!reply) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
+    }
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!event) {
+        delete[] reply;
+        return FALSE;
+    }
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = event;
+    DWORD returned = 0;
+    BOOL ok = portdev::DeviceControl(m_native, code, in, inSize, reply,
+                                     static_cast<DWORD>(replySize), &returned, &overlapped);
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (!ok && error == ERROR_IO_PENDING) {
+        ok = GetOverlappedResult(m_native, &overlapped, &returned, TRUE);
+        error = ok ? ERROR_SUCCESS : GetLastError();
+    }
+    CloseHandle(event);
+    if (ok && returned > 0) {
+        if (returned > outSize)
+            returned = outSize;
+        memcpy(out, reply, returned);
+        *count = returned;
+    }
+    delete[] reply;
+    if (!ok) {
+        if (IsDeviceError(error))
+            DeviceFailed(error);
+        SetLastError(error);
+    }
+    return ok;
+}
+
+BOOL CStdUsbIoPort::SetTimeouts(HANDLE, COMMTIMEOUTS* timeouts) {
+    if (timeouts)
+        m_timeouts = *timeouts;
+    return TRUE;
+}

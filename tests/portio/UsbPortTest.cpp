@@ -1,0 +1,232 @@
+// USB printing-class ports: interfaces from the device script, each device a named pipe.
+// USB port numbers are global names (the port mutex), so every test keeps its own numbers.
+#include "tests/portio/PortIoHarness.h"
+
+#include <cstring>
+
+using namespace porttest;
+
+namespace {
+
+class UsbPortTest : public PortTest {
+protected:
+    HANDLE OpenUsb(const char* name) {
+        HANDLE h = nullptr;
+        EXPECT_TRUE(api.Open(name, GENERIC_READ | GENERIC_WRITE, &h))
+            << name << " " << GetLastError();
+        return h;
+    }
+    void SetTimeouts(HANDLE h, DWORD readConstant, DWORD writeConstant) {
+        COMMTIMEOUTS t = {0, 0, readConstant, 0, writeConstant};
+        ASSERT_TRUE(api.SetTimeouts(h, &t));
+    }
+    std::string ReadPort(HANDLE h, DWORD size) {
+        std::string buffer(size, '\0');
+        DWORD n = 0;
+        EXPECT_TRUE(api.Read(h, &buffer[0], size, &n)) << GetLastError();
+        buffer.resize(n);
+        return buffer;
+    }
+};
+
+TEST_F(UsbPortTest, TheInterfaceNameIsBaseNameAndThreeDigitPortNumber) {
+    PipeDevice one("one"), twelve("twelve"), other("other");
+    Script("usb|USB|*|" + other.DeviceName() +
+           "\n" // no port number: passed over
+           "usb|*|1|" +
+           one.DeviceName() +
+           "\n" // no base name: "USB"
+           "usb|USB|12|" +
+           twelve.DeviceName() +
+           "\n"
+           "usb|usb|13|" +
+           other.DeviceName() + "\n");
+    HANDLE h1 = OpenUsb("USB001");
+    HANDLE h12 = OpenUsb("USB012");
+    DWORD n = 0;
+    ASSERT_TRUE(api.Write(h1, "first", 5, &n));
+    ASSERT_TRUE(api.Write(h12, "twelfth", 7, &n));
+    EXPECT_EQ(one.Drain(), "first");
+    EXPECT_EQ(twelve.Drain(), "twelfth");
+
+    // The name is compared with its case: "usb013" is not "USB013".
+    HANDLE h = nullptr;
+    EXPECT_FALSE(api.Open("USB013", GENERIC_WRITE, &h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+    EXPECT_TRUE(api.Close(h1));
+    EXPECT_TRUE(api.Close(h12));
+}
+
+TEST_F(UsbPortTest, OpenFailuresGiveTheirErrorAndReleaseThePort) {
+    std::string missingPipe = "\\Device\\NamedPipe\\vlrport_" + Pid() + "_none";
+    Script("usb|USB|201|" + missingPipe + "\n");
+    HANDLE h = reinterpret_cast<HANDLE>(5);
+    EXPECT_FALSE(api.Open("USB202", GENERIC_WRITE, &h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(h, nullptr);
+    EXPECT_FALSE(api.Open("USB201", GENERIC_WRITE, &h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    Script("usberror|1234\n");
+    EXPECT_FALSE(api.Open("USB201", GENERIC_WRITE, &h));
+    EXPECT_EQ(GetLastError(), 1234u);
+
+    // None of the failures kept the port's mutex.
+    PipeDevice device("late");
+    Script("usb|USB|201|" + device.DeviceName() + "\n");
+    h = OpenUsb("USB201");
+    EXPECT_TRUE(api.Close(h));
+}
+
+TEST_F(UsbPortTest, APortIsHeldByItsMutexUntilClosed) {
+    PipeDevice device("busy");
+    Script("usb|USB|211|" + device.DeviceName() + "\n");
+    HANDLE h = OpenUsb("USB211");
+    HANDLE second = reinterpret_cast<HANDLE>(5);
+    EXPECT_FALSE(api.Open("USB211", GENERIC_WRITE, &second));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(second, nullptr);
+    ASSERT_TRUE(api.Close(h));
+
+    // Another caller holding the port, as another process would.
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "Global\\NBLOCALT_USB211");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_FALSE(api.Open("USB211", GENERIC_WRITE, &second));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(mutex);
+}
+
+TEST_F(UsbPortTest, ReadsTakeWholeBlocksAndKeepTheRestForTheNextRead) {
+    PipeDevice device("carry");
+    Script("usb|USB|221|" + device.DeviceName() + "\n");
+    HANDLE h = OpenUsb("USB221");
+    std::string hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += static_cast<char>('0' + i % 64);
+    device.Send(hundred);
+
+    EXPECT_EQ(ReadPort(h, 10), hundred.substr(0, 10));
+    // The device gets more, but the carried bytes come first and alone while they last.
+    device.Send("NEWBYTES");
+    EXPECT_EQ(ReadPort(h, 50), hundred.substr(10, 50));
+    // A request beyond what is carried: the carry buffer's 40 bytes, then the device's.
+    EXPECT_EQ(ReadPort(h, 45), hundred.substr(60, 40) + "NEWBY");
+    device.Send("abcdef");
+    EXPECT_EQ(ReadPort(h, 3), "TES");
+    EXPECT_EQ(ReadPort(h, 6), "abcdef");
+    EXPECT_TRUE(api.Close(h));
+}
+
+TEST_F(UsbPortTest, AReadThatTimesOutIsCancelledAndLosesNothing) {
+    PipeDevice device("rtimeout");
+    Script("usb|USB|231|" + device.DeviceName() + "\n");
+    HANDLE h = OpenUsb("USB231");
+    SetTimeouts(h, 20, 5000);
+    char buffer[16];
+    DWORD n = 7;
+    EXPECT_FALSE(api.Read(h, buffer, sizeof(buffer), &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    EXPECT_EQ(n, 0u);
+
+    // The cancelled read took nothing from the device.
+    device.Send("after");
+    EXPECT_EQ(ReadPort(h, 5), "after");
+    EXPECT_TRUE(api.Close(h));
+}
+
+TEST_F(UsbPortTest, AWriteThatTimesOutReportsExactlyWhatTheDeviceGot) {
+    PipeDevice device("wtimeout", 1024);
+    Script("usb|USB|241|" + device.DeviceName() + "\n");
+    HANDLE h = OpenUsb("USB241");
+    SetTimeouts(h, 3000, 20);
+    std::string big(256 * 1024, 'w');
+    DWORD n = 0;
+    BOOL ok = api.Write(h, big.data(), static_cast<DWORD>(big.size()), &n);
+    DWORD error = GetLastError();
+    EXPECT_LT(n, big.size()) << "nobody read the device: the write cannot have completed";
+    if (ok) {
+        EXPECT_GT(n, 0u);
+    } else {
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    }
+    EXPECT_EQ(device.Drain().size(), n);
+
+    // The port goes on working.
+    ASSERT_TRUE(api.Write(h, "tail", 4, &n));
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(device.Drain(), "tail");
+    EXPECT_TRUE(api.Close(h));
+}
+
+TEST_F(UsbPortTest, TimeoutsWithoutAPointerChangeNothing) {
+    PipeDevice device("tnull");
+    Script("usb|USB|251|" + device.DeviceName() + "\n");
+    HANDLE h = OpenUsb("USB251");
+    SetTimeouts(h, 20, 5000);
+    EXPECT_TRUE(api.SetTimeouts(h, nullptr));
+    char buffer[4];
+    DWORD n = 0;
+    EXPECT_FALSE(api.Read(h, buffer, sizeof(buffer), &n)) << "the short read timeout still holds";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    EXPECT_TRUE(api.Close(h));
+}
+
+TEST_F(UsbPortTest, DeviceControlRoundsTheReplyBufferAndCutsTheAnswer) {
+    PipeDevice device("ioctl");
+    Script("usb|USB|261|" + device.DeviceName() +
+           "\n"
+           "ioctl|16000C|303132333435363738394142434445464748\n"
+           "ioctl|220004|7A7A\n");
+    HANDLE h = OpenUsb("USB261");
+    char out[12];
+    memset(out, '#', sizeof(out));
+    DWORD n = 0;
+    ASSERT_TRUE(api.IoControl(h, 17, nullptr, 0, out, 10, &n)) << GetLastError();
+    EXPECT_EQ(n, 10u);
+    EXPECT_EQ(std::string(out, 12), "0123456789##");
+
+    char in[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(api.IoControl(h, 0x220004, in, sizeof(in), nullptr, 0, &n));
+    EXPECT_EQ(n, 0u);
+    std::string journal = Journal();
+    EXPECT_TRUE(Contains(journal, "ioctl 16000C in=0 out=16\n")) << journal;
+    EXPECT_TRUE(Contains(journal, "ioctl 220004 in=4 out=0\n")) << journal;
+
+    // A code the device does not know fails with the device's own answer.
+    EXPECT_FALSE(api.IoControl(h, 0x220008, nullptr, 0, out, 4, &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(api.Close(h));
+}
+
+TEST_F(UsbPortTest, ADeviceThatIsGoneStaysClosedUntilThePortIsOpenedAgain) {
+    PipeDevice device("gone");
+    Script("usb|USB|271|" + device.DeviceName() +
+           "\n"
+           "ioctl|16000C|error=1167\n");
+    HANDLE h = OpenUsb("USB271");
+    char out[8];
+    DWORD n = 0;
+    EXPECT_FALSE(api.IoControl(h, 17, nullptr, 0, out, sizeof(out), &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+
+    EXPECT_FALSE(api.Write(h, "x", 1, &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(api.Read(h, out, sizeof(out), &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(api.IoControl(h, 17, nullptr, 0, out, sizeof(out), &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // The library let go of the device: the pipe sees its client gone.
+    DWORD avail = 0;
+    EXPECT_FALSE(PeekNamedPipe(device.pipe, nullptr, 0, nullptr, &avail, nullptr));
+    EXPECT_TRUE(api.Close(h));
+
+    PipeDevice again("gone2");
+    Script("usb|USB|271|" + again.DeviceName() + "\n");
+    h = OpenUsb("USB271");
+    ASSERT_TRUE(api.Write(h, "back", 4, &n));
+    EXPECT_EQ(again.Drain(), "back");
+    EXPECT_TRUE(api.Close(h));
+}
+
+} // namespace
