@@ -1,0 +1,232 @@
+#include "qrvagen/ValueNames.h"
+
+#include <cstring>
+
+// Two symbols stand twice with the same value (a media-edit speed and the calibration
+// group); the first match is as good as the second, and the rows stay as the printer's
+// documentation lists them.
+const ValueName ValueNameTable[] = {
+    {2, "id_val_input_tray_named"},
+    {3, "id_val_input_tray_top"},
+    {4, "id_val_input_tray_middle"},
+    {5, "id_val_input_tray_bottom"},
+    {6, "id_val_input_tray_envelope"},
+    {7, "id_val_input_tray_manual"},
+    {19, "id_val_input_tray_manual_single_2"},
+    {20, "id_val_input_tray_manual_auto"},
+    {8, "id_val_input_tray_large_capacity"},
+    {9, "id_val_input_tray_main"},
+    {10, "id_val_input_tray_side"},
+    {11, "id_val_input_tray_auto"},
+    {12, "id_val_input_tray_none"},
+    {13, "id_val_input_tray_numbered"},
+    {16, "id_val_input_tray_rotation"},
+    {18, "id_val_input_tray_manual_single"},
+    {101, "id_val_input_tray_cassette_1"},
+    {102, "id_val_input_tray_cassette_2"},
+    {103, "id_val_input_tray_cassette_3"},
+    {104, "id_val_input_tray_cassette_4"},
+    {105, "id_val_input_tray_cassette_5"},
+    {106, "id_val_input_tray_cassette_6"},
+    {107, "id_val_input_tray_cassette_7"},
+    {108, "id_val_input_tray_cassette_8"},
+    {109, "id_val_input_tray_cassette_9"},
+    {121, "id_val_input_tray_option_cassette_1"},
+    {122, "id_val_input_tray_option_cassette_2"},
+    {123, "id_val_input_tray_option_cassette_3"},
+    {124, "id_val_input_tray_option_cassette_4"},
+    {125, "id_val_input_tray_option_cassette_5"},
+    {201, "id_val_input_tray_roll_1"},
+    {211, "id_val_input_tray_option_roll_1"},
+    {1, "id_val_medium_type_unknown"},
+    {2, "id_val_medium_type_other"},
+    {3, "id_val_medium_type_stationery"},
+    {4, "id_val_medium_type_transparency"},
+    {6, "id_val_medium_type_envelope"},
+    {7, "id_val_medium_type_labels"},
+    {8, "id_val_medium_type_pasteboard"},
+    {9, "id_val_medium_type_extra_pasteboard"},
+    {10, "id_val_medium_type_flimsy"},
+    {11, "id_val_medium_type_recycled"},
+    {12, "id_val_medium_type_color"},
+    {13, "id_val_medium_type_glossy"},
+    {13, "id_val_medium_type_glossy_film"},
+    {14, "id_val_medium_type_special"},
+    {15, "id_val_medium_type_ruled"},
+    {16, "id_val_medium_type_letter_head"},
+    {17, "id_val_medium_type_pre_printed"},
+    {18, "id_val_medium_type_pre_punched"},
+    {19, "id_val_medium_type_rough"},
+    {20, "id_val_medium_type_tracing"},
+    {21, "id_val_medium_type_card_stock"},
+    {22, "id_val_medium_type_heavy_paper"},
+    {23, "id_val_medium_type_heavy_paper_2"},
+    {24, "id_val_medium_type_second_side"},
+    {25, "id_val_medium_type_post_card"},
+    {26, "id_val_medium_type_stationery_2"},
+    {27, "id_val_medium_type_special_2"},
+    {28, "id_val_medium_type_special_3"},
+    {29, "id_val_medium_type_special_4"},
+    {33, "id_val_medium_type_bond"},
+    {34, "id_val_medium_type_tab"},
+    {35, "id_val_medium_type_laminatable"},
+    {36, "id_val_medium_type_coated"},
+    {37, "id_val_medium_type_heavy_coated"},
+    {38, "id_val_medium_type_semi_glossy_paper"},
+    {39, "id_val_medium_type_glossy_paper"},
+    {40, "id_val_medium_type_back_print_film"},
+    {41, "id_val_medium_type_special_5"},
+    {44, "id_val_medium_type_matte_film"},
+    {45, "id_val_medium_type_cloth"},
+    {50, "id_val_medium_type_custom"},
+    {52, "id_val_medium_type_art"},
+    {254, "id_val_medium_type_not_care"},
+    {255, "id_val_medium_type_any"},
+    {1, "id_val_print_quality_draft"},
+    {2, "id_val_print_quality_normal"},
+    {3, "id_val_print_quality_high"},
+    {1, "id_val_medium_cutting_type_none"},
+    {2, "id_val_medium_cutting_type_cut"},
+    {3, "id_val_medium_cutting_type_cutline"},
+    {4, "id_val_medium_cutting_type_auto"},
+    {1, "id_val_marker_colorant_drying_type_none"},
+    {2, "id_val_marker_colorant_drying_type_auto"},
+    {3, "id_val_marker_colorant_drying_type_level_high"},
+    {4, "id_val_marker_colorant_drying_type_level_normal"},
+    {5, "id_val_marker_colorant_drying_type_level_low"},
+    {6, "id_val_marker_colorant_drying_type_time"},
+    {0, "qrvagen_id_val_set_job_time_none"},
+    {1, "qrvagen_id_val_set_job_time_with_current_time"},
+    {1, "id_val_ktx_media_edit_auto"},
+    {2, "id_val_ktx_media_edit_panel_setting_first"},
+    {3, "id_val_ktx_media_edit_none"},
+    {10, "id_val_ktx_media_edit_1_sec"},
+    {11, "id_val_ktx_media_edit_3_sec"},
+    {12, "id_val_ktx_media_edit_5_sec"},
+    {13, "id_val_ktx_media_edit_7_sec"},
+    {14, "id_val_ktx_media_edit_9_sec"},
+    {33, "id_val_ktx_media_edit_30_sec"},
+    {4, "id_val_ktx_media_edit_1_min"},
+    {5, "id_val_ktx_media_edit_2_min"},
+    {34, "id_val_ktx_media_edit_3_min"},
+    {6, "id_val_ktx_media_edit_5_min"},
+    {7, "id_val_ktx_media_edit_10_min"},
+    {8, "id_val_ktx_media_edit_30_min"},
+    {9, "id_val_ktx_media_edit_60_min"},
+    {15, "id_val_ktx_media_edit_5mm"},
+    {16, "id_val_ktx_media_edit_7mm"},
+    {17, "id_val_ktx_media_edit_20mm"},
+    {18, "id_val_ktx_media_edit_on"},
+    {19, "id_val_ktx_media_edit_off"},
+    {20, "id_val_ktx_media_edit_high"},
+    {21, "id_val_ktx_media_edit_normal"},
+    {22, "id_val_ktx_media_edit_low"},
+    {23, "id_val_ktx_media_edit_thick"},
+    {24, "id_val_ktx_media_edit_thin"},
+    {25, "id_val_ktx_media_edit_weak"},
+    {26, "id_val_ktx_media_edit_very_weak"},
+    {27, "id_val_ktx_media_edit_low_speed"},
+    {28, "id_val_ktx_media_edit_on_rough"},
+    {29, "id_val_ktx_media_edit_10mm"},
+    {30, "id_val_ktx_media_edit_strong"},
+    {31, "id_val_ktx_media_edit_little_strong"},
+    {32, "id_val_ktx_media_edit_high_speed"},
+    {27, "id_val_ktx_media_edit_low_speed"},
+    {36, "id_val_ktx_media_edit_middle1"},
+    {37, "id_val_ktx_media_edit_middle2"},
+    {38, "id_val_ktx_media_edit_middle3"},
+    {1, "id_val_plex_simplex"},
+    {4, "id_val_plex_dependent_on_binding_edge"},
+    {1, "id_val_plex_image_position_adjustment_off"},
+    {2, "id_val_plex_image_position_adjustment_on"},
+    {1, "id_val_job_execution_mode_none"},
+    {2, "id_val_job_execution_mode_with_job_store"},
+    {3, "id_val_job_execution_mode_job_store"},
+    {1, "id_val_identify_none"},
+    {2, "id_val_identify_by_handle"},
+    {3, "id_val_identify_by_number"},
+    {4, "id_val_identify_by_name"},
+    {4, "id_val_job_start_type_immediate"},
+    {7, "id_val_job_start_type_wait_script_end"},
+    {1, "id_val_print_quality_optimized_level1"},
+    {2, "id_val_print_quality_optimized_level2"},
+    {3, "id_val_print_quality_optimized_level3"},
+    {4, "id_val_print_quality_optimized_level4"},
+    {1, "id_val_head_one_way_print_off"},
+    {2, "id_val_head_one_way_print_forward"},
+    {0, "id_val_ktx_calibration_valid"},
+    {1, "id_val_ktx_calibration_invalid"},
+    {3, "id_val_ktx_calibration_panel_setting_first"},
+    {0, "id_val_ktx_path_mode_none"},
+    {1, "id_val_ktx_path_mode_1"},
+    {2, "id_val_ktx_path_mode_2"},
+    {0, "id_val_ktx_calibration_valid"},
+    {1, "id_val_ktx_calibration_invalid"},
+    {3, "id_val_ktx_calibration_panel_setting_first"},
+    {0, "SHORTEDGE"},
+    {1, "LONGEDGE"},
+    {2, "vela_id_val_image_format_row_rgb_multi_level"},
+    {3, "vela_id_val_image_format_row_kcmy_kccmmy_multi_level"},
+    {4, "vela_id_val_image_format_row_kcmy_kccmmy_index"},
+    {5, "vela_id_val_image_format_row_kcmy_kccmmy_bi_level"},
+    {18, "vela_id_val_image_format_pixel_rgb_multi_level"},
+    {19, "vela_id_val_image_format_pixel_kcmy_kccmmy_multi_level"},
+    {20, "vela_id_val_image_format_pixel_kcmy_kccmmy_index"},
+    {21, "vela_id_val_image_format_pixel_kcmy_kccmmy_bi_level"},
+    {0, "vela_id_val_compression_none"},
+    {2, "vela_id_val_compression_packbits"},
+    {3, "vela_id_val_compression_seedrow"},
+    {128, "vela_id_val_compression_packbits_block"},
+    {256, "vela_id_val_compression_packbits_seedrow"},
+    {0, "OFF"},
+    {1, "ON"},
+    {0, "vela_id_val_centering_none"},
+    {1, "vela_id_val_centering_width"},
+    {2, "vela_id_val_centering_width_height"},
+    {0, "vela_id_val_inktype_photo"},
+    {1, "vela_id_val_inktype_matte"},
+    {0, nullptr},
+};
+
+const PacketTypeName PacketTypeTable[] = {
+    {18, "qrva_id_val_packet_type_job_attr,"},
+    {21, "qrva_id_val_packet_type_binder_attr,"},
+    {24, "qrva_id_val_packet_type_document_attr,"},
+    {0, "qrva_id_val_packet_type_job_method,"},
+    {3, "qrva_id_val_packet_type_binder_method,"},
+    {6, "qrva_id_val_packet_type_document_method,"},
+    {0, nullptr},
+};
+
+size_t ValueTable_Count() {
+    return sizeof ValueNameTable / sizeof ValueNameTable[0] - 1;
+}
+
+size_t PacketTypeTable_Count() {
+    return sizeof PacketTypeTable / sizeof PacketTypeTable[0] - 1;
+}
+
+int ValueTable_Lookup(const char* symbol, int32_t* out) {
+    for (const ValueName* row = ValueNameTable; row->symbol; ++row) {
+        if (std::strcmp(row->symbol, symbol) == 0) {
+            *out = row->value;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+bool FindPacketType(const char* symbol, uint16_t* type) {
+    for (const PacketTypeName* row = PacketTypeTable; row->symbol; ++row) {
+        if (std::strcmp(row->symbol, symbol) == 0) {
+            *type = row->type;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint16_t LookupPacketType(const char* symbol) {
+    uint16_t type = 0;
+    return FindPacketType(symbol, &type) ? type : 0;
+}
