@@ -69,6 +69,16 @@ void* Slot(const NdxEntryPoints& api, size_t offset) {
 
 } // namespace
 
+bool ResolveNdxEntryPoints(HMODULE module, NdxEntryPoints& api) {
+    bool all = true;
+    for (const EntryName& entry : kEntryNames) {
+        FARPROC proc = GetProcAddress(module, entry.name);
+        std::memcpy(reinterpret_cast<char*>(&api) + entry.offset, &proc, sizeof proc);
+        all = all && proc != nullptr;
+    }
+    return all;
+}
+
 COrvikNDXLib::COrvikNDXLib() : module_(nullptr), api_(), bound_(false) {}
 
 COrvikNDXLib::~COrvikNDXLib() {
@@ -86,10 +96,7 @@ int COrvikNDXLib::LoadLibraryTable() {
         ResetLibrary();
         return 155;
     }
-    for (const EntryName& entry : kEntryNames) {
-        FARPROC proc = GetProcAddress(module_, entry.name);
-        std::memcpy(reinterpret_cast<char*>(&api_) + entry.offset, &proc, sizeof proc);
-    }
+    ResolveNdxEntryPoints(module_, api_);
     return CheckBinding();
 }
 

@@ -19,6 +19,10 @@ enum : int32_t {
 // How long a run of sends that accept nothing is tried again before the job is given up.
 constexpr DWORD kSendAllStallLimitMs = 30000;
 
+// Fills api with the entry points of a loaded printer I/O library by their export names;
+// a missing one is left null. False when any is missing.
+bool ResolveNdxEntryPoints(HMODULE module, NdxEntryPoints& api);
+
 class COrvikNDXLib {
 public:
     COrvikNDXLib();

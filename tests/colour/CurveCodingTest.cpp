@@ -3,7 +3,7 @@
 // curves.
 #include "colour/CubicSpline.h"
 #include "colour/CurveCoding.h"
-#include "colour/SensorSpectrum.h"
+#include "colour/SensorReadings.h"
 #include "tests/colour/CalibrationBuilders.h"
 
 #include <gtest/gtest.h>

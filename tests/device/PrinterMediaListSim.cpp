@@ -17,49 +17,6 @@ using namespace testing_support;
 
 namespace {
 
-// The entry points in the order of NdxEntryPoints.
-const char* const kNdxEntryNames[] = {"NDX_Initialize",
-                                      "NDX_Terminate",
-                                      "NDX_AdminOpen",
-                                      "NDX_AdminClose",
-                                      "NDX_AdminGetInfo",
-                                      "NDX_AdminSetInfo",
-                                      "NDX_AdminControlInfo",
-                                      "NDX_PrinterAddressCreate",
-                                      "NDX_PrinterAddressDispose",
-                                      "NDX_TicketCreate",
-                                      "NDX_TicketDispose",
-                                      "NDX_TicketGetData",
-                                      "NDX_TicketSetAttribute",
-                                      "NDX_TicketSetSInt32",
-                                      "NDX_JobOpen",
-                                      "NDX_JobSend",
-                                      "NDX_JobClose",
-                                      "NDX_SearchKeyListCreate",
-                                      "NDX_SearchKeyListAppend",
-                                      "NDX_PrinterListCreate",
-                                      "NDX_SearchKeyListDispose",
-                                      "NDX_PrinterListGetCount",
-                                      "NDX_PrinterListGetAddress",
-                                      "NDX_PrinterListDispose",
-                                      "NDX_GetVersion",
-                                      "NDX_TicketGetBoolean",
-                                      "NDX_TicketGetArray",
-                                      "NDX_TicketGetSInt32",
-                                      "NDX_ArrayGetSInt32",
-                                      "NDX_ArrayGetData",
-                                      "NDX_ArrayGetCString",
-                                      "NDX_ArrayDispose",
-                                      "NDX_ArrayGetCount",
-                                      "NDX_TicketSet2ClassAttribute",
-                                      "NDX_TicketGet2ClassBoolean",
-                                      "NDX_TicketGet2ClassCString",
-                                      "NDX_TicketGet2ClassData",
-                                      "NDX_TicketGet2ClassSInt32",
-                                      "NDX_TicketGet2ClassArray"};
-static_assert(sizeof(kNdxEntryNames) / sizeof(kNdxEntryNames[0]) == kNdxEntryPointCount,
-              "39 names");
-
 const uint8_t kKeyKept[16] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
                               0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
 const uint8_t kKeyNew[16] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28,
@@ -133,11 +90,7 @@ protected:
         // program lives in a folder of its own).
         library_ = LoadLibraryA((std::string(VLR_TEST_BIN_DIR) + NDX_LIBRARY_FILE_NAME).c_str());
         ASSERT_NE(library_, nullptr);
-        void** slots = reinterpret_cast<void**>(&api_);
-        for (int i = 0; i < kNdxEntryPointCount; ++i) {
-            slots[i] = reinterpret_cast<void*>(GetProcAddress(library_, kNdxEntryNames[i]));
-            ASSERT_NE(slots[i], nullptr) << kNdxEntryNames[i];
-        }
+        ASSERT_TRUE(ResolveNdxEntryPoints(library_, api_));
         device_.reset(new CCommunicatePrinter(api_));
         ASSERT_TRUE(device_->IsLibraryBound());
         ASSERT_EQ(device_->ConnectByAddress("Office Queue"), 0);

@@ -4,6 +4,7 @@
 // round trips, jobs taken and recorded, the library's buffer rules, every injected fault
 // reaching the caller, and a simulator that keeps serving after malformed frames.
 #include "device/CommunicatePrinter.h"
+#include "device/OrvikNDXLib.h"
 #include "standins/ovwndx6/SimProtocol.h"
 
 #include "tests/support/MediaFileBuilders.h"
@@ -31,47 +32,6 @@ const uint8_t kKeyB[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16
 const uint8_t kLoopback4[4] = {127, 0, 0, 1};
 // ::1 in the device object's form: eight groups, each low byte first.
 const uint8_t kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
-
-const char* const kEntryNames[] = {"NDX_Initialize",
-                                   "NDX_Terminate",
-                                   "NDX_AdminOpen",
-                                   "NDX_AdminClose",
-                                   "NDX_AdminGetInfo",
-                                   "NDX_AdminSetInfo",
-                                   "NDX_AdminControlInfo",
-                                   "NDX_PrinterAddressCreate",
-                                   "NDX_PrinterAddressDispose",
-                                   "NDX_TicketCreate",
-                                   "NDX_TicketDispose",
-                                   "NDX_TicketGetData",
-                                   "NDX_TicketSetAttribute",
-                                   "NDX_TicketSetSInt32",
-                                   "NDX_JobOpen",
-                                   "NDX_JobSend",
-                                   "NDX_JobClose",
-                                   "NDX_SearchKeyListCreate",
-                                   "NDX_SearchKeyListAppend",
-                                   "NDX_PrinterListCreate",
-                                   "NDX_SearchKeyListDispose",
-                                   "NDX_PrinterListGetCount",
-                                   "NDX_PrinterListGetAddress",
-                                   "NDX_PrinterListDispose",
-                                   "NDX_GetVersion",
-                                   "NDX_TicketGetBoolean",
-                                   "NDX_TicketGetArray",
-                                   "NDX_TicketGetSInt32",
-                                   "NDX_ArrayGetSInt32",
-                                   "NDX_ArrayGetData",
-                                   "NDX_ArrayGetCString",
-                                   "NDX_ArrayDispose",
-                                   "NDX_ArrayGetCount",
-                                   "NDX_TicketSet2ClassAttribute",
-                                   "NDX_TicketGet2ClassBoolean",
-                                   "NDX_TicketGet2ClassCString",
-                                   "NDX_TicketGet2ClassData",
-                                   "NDX_TicketGet2ClassSInt32",
-                                   "NDX_TicketGet2ClassArray"};
-static_assert(sizeof(kEntryNames) / sizeof(kEntryNames[0]) == kNdxEntryPointCount, "39 names");
 
 std::string Entry(uint32_t id, const uint8_t key[16], const char* name) {
     uint8_t k[16];
@@ -156,11 +116,7 @@ protected:
 
         library_ = LoadLibraryA((std::string(VLR_TEST_BIN_DIR) + NDX_LIBRARY_FILE_NAME).c_str());
         ASSERT_NE(library_, nullptr);
-        void** slots = reinterpret_cast<void**>(&api_);
-        for (int i = 0; i < kNdxEntryPointCount; ++i) {
-            slots[i] = reinterpret_cast<void*>(GetProcAddress(library_, kEntryNames[i]));
-            ASSERT_NE(slots[i], nullptr) << kEntryNames[i];
-        }
+        ASSERT_TRUE(ResolveNdxEntryPoints(library_, api_));
         device_.reset(new CCommunicatePrinter(api_));
         ASSERT_TRUE(device_->IsLibraryBound());
         WSADATA data;

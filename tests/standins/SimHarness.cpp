@@ -9,51 +9,6 @@ namespace testing_support {
 const char kSimPrinter[] = "VJ-628 Office";
 const char kSimQueue[] = "Office Queue";
 
-namespace {
-
-const char* const kEntryNames[] = {"NDX_Initialize",
-                                   "NDX_Terminate",
-                                   "NDX_AdminOpen",
-                                   "NDX_AdminClose",
-                                   "NDX_AdminGetInfo",
-                                   "NDX_AdminSetInfo",
-                                   "NDX_AdminControlInfo",
-                                   "NDX_PrinterAddressCreate",
-                                   "NDX_PrinterAddressDispose",
-                                   "NDX_TicketCreate",
-                                   "NDX_TicketDispose",
-                                   "NDX_TicketGetData",
-                                   "NDX_TicketSetAttribute",
-                                   "NDX_TicketSetSInt32",
-                                   "NDX_JobOpen",
-                                   "NDX_JobSend",
-                                   "NDX_JobClose",
-                                   "NDX_SearchKeyListCreate",
-                                   "NDX_SearchKeyListAppend",
-                                   "NDX_PrinterListCreate",
-                                   "NDX_SearchKeyListDispose",
-                                   "NDX_PrinterListGetCount",
-                                   "NDX_PrinterListGetAddress",
-                                   "NDX_PrinterListDispose",
-                                   "NDX_GetVersion",
-                                   "NDX_TicketGetBoolean",
-                                   "NDX_TicketGetArray",
-                                   "NDX_TicketGetSInt32",
-                                   "NDX_ArrayGetSInt32",
-                                   "NDX_ArrayGetData",
-                                   "NDX_ArrayGetCString",
-                                   "NDX_ArrayDispose",
-                                   "NDX_ArrayGetCount",
-                                   "NDX_TicketSet2ClassAttribute",
-                                   "NDX_TicketGet2ClassBoolean",
-                                   "NDX_TicketGet2ClassCString",
-                                   "NDX_TicketGet2ClassData",
-                                   "NDX_TicketGet2ClassSInt32",
-                                   "NDX_TicketGet2ClassArray"};
-static_assert(sizeof(kEntryNames) / sizeof(kEntryNames[0]) == kNdxEntryPointCount, "39 names");
-
-} // namespace
-
 std::string ComputerName() {
     char name[256] = {};
     DWORD length = 255;
@@ -116,11 +71,7 @@ void SimHarness::Start(const std::string& mitImage, const std::string& extraStat
     ASSERT_TRUE(SetEnvironmentVariableA("OVWNDX6_INI", iniPath.c_str()));
     library_ = LoadLibraryA((std::string(VLR_TEST_BIN_DIR) + NDX_LIBRARY_FILE_NAME).c_str());
     ASSERT_NE(library_, nullptr);
-    void** slots = reinterpret_cast<void**>(&api_);
-    for (int i = 0; i < kNdxEntryPointCount; ++i) {
-        slots[i] = reinterpret_cast<void*>(GetProcAddress(library_, kEntryNames[i]));
-        ASSERT_NE(slots[i], nullptr) << kEntryNames[i];
-    }
+    ASSERT_TRUE(ResolveNdxEntryPoints(library_, api_));
     device_.reset(new CCommunicatePrinter(api_));
     ASSERT_TRUE(device_->IsLibraryBound());
     WSADATA data;
