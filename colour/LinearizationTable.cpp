@@ -5,7 +5,7 @@
 #include "colour/CalibrationTable.h"
 #include "colour/CubicSpline.h"
 #include "colour/CurveCoding.h"
-#include "colour/SensorSpectrum.h"
+#include "colour/SensorReadings.h"
 
 #include <cmath>
 #include <new>

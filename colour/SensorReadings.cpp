@@ -1,5 +1,5 @@
 // Sensor spectrum records, 2 nm resampling and level blending.
-#include "colour/SensorSpectrum.h"
+#include "colour/SensorReadings.h"
 
 #include "colour/CubicSpline.h"
 #include "colour/CurveCoding.h"

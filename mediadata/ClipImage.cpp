@@ -324,6 +324,23 @@ struct Medium {
         return true;
     }
     const uint8_t* Group(uint16_t qualityBit) const { return QualityGroup(priority, qualityBit); }
+    // Where block n of this medium lies: the image's own, or its base-data chunk's for a
+    // medium that brings its own base data.
+    bool Block(uint16_t id, int n, uint64_t& offset, uint16_t& count, uint32_t& size) const {
+        offset = view.blockOffset[n];
+        count = view.dir.count[n];
+        size = view.dir.size[n];
+        if (!(LoadU32LE(payload.bytes.get() + kRecFlags) & kMediaFlagBaseData))
+            return true;
+        uint64_t chunk = 0;
+        ClipDirectory d;
+        if (!view.Chunk(id, chunk, d))
+            return false;
+        offset = d.offset[n];
+        count = d.count[n];
+        size = d.size[n];
+        return true;
+    }
 };
 
 bool LevelCodeValid(int code) {
@@ -597,18 +614,11 @@ int16_t CLIP_GetMediaName(const ClipImage* image, uint16_t id, const char* langu
     if (!language || !name || !m.Open(image, id, false) || m.payload.size < kRecNamesEnd)
         return 0;
     const ImageView& v = m.view;
-    uint64_t block = v.blockOffset[kBlockLanguages];
-    uint16_t count = v.dir.count[kBlockLanguages];
-    uint32_t size = v.dir.size[kBlockLanguages];
-    if (LoadU32LE(m.payload.bytes.get() + kRecFlags) & kMediaFlagBaseData) {
-        uint64_t chunk = 0;
-        ClipDirectory d;
-        if (!v.Chunk(id, chunk, d))
-            return 0;
-        block = d.offset[kBlockLanguages];
-        count = d.count[kBlockLanguages];
-        size = d.size[kBlockLanguages];
-    }
+    uint64_t block = 0;
+    uint16_t count = 0;
+    uint32_t size = 0;
+    if (!m.Block(id, kBlockLanguages, block, count, size))
+        return 0;
     if (count == 0 || size != kLanguageBlockSize)
         return 0;
     const uint8_t* codes = v.base + block + kBlockHeadSize;
@@ -709,18 +719,11 @@ uint32_t CLIP_GetModeName(const ClipImage* image, uint16_t id, const ModeKey* ke
     if (entry < 1)
         return 0;
     const ImageView& v = m.view;
-    uint64_t block = v.blockOffset[kBlockModeNames];
-    uint16_t count = v.dir.count[kBlockModeNames];
-    uint32_t size = v.dir.size[kBlockModeNames];
-    if (LoadU32LE(m.payload.bytes.get() + kRecFlags) & kMediaFlagBaseData) {
-        uint64_t chunk = 0;
-        ClipDirectory d;
-        if (!v.Chunk(id, chunk, d))
-            return 0;
-        block = d.offset[kBlockModeNames];
-        count = d.count[kBlockModeNames];
-        size = d.size[kBlockModeNames];
-    }
+    uint64_t block = 0;
+    uint16_t count = 0;
+    uint32_t size = 0;
+    if (!m.Block(id, kBlockModeNames, block, count, size))
+        return 0;
     size_t entrySize = v.Version30() ? kModeNameEntry30 : kModeNameEntry31;
     uint64_t at = kBlockHeadSize + uint64_t(entry - 1) * entrySize;
     if (count == 0 || at + entrySize > size)
