@@ -4,6 +4,7 @@
 #include "standins/ovwndx6/SimProtocol.h"
 
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,8 @@ protected:
         WriteFileBytes(statePath, "[Printer1]\r\nName=VJ-628 Office\r\nModel=VJ-628\r\n"
                                   "Port=TCPIP\r\nAddress=127.0.0.1\r\nMit=" +
                                       mitPath + "\r\n");
-        StartSimulator(statePath);
+        ASSERT_NO_FATAL_FAILURE(sim_.Start(folder_, statePath));
+        port_ = sim_.Port();
         const std::string p = std::to_string(port_);
         const std::string iniPath = folder_ + "ovwndx6.ini";
         WriteFileBytes(iniPath, "[Network]\r\nPort=" + p +
@@ -102,44 +104,8 @@ protected:
         device_.reset();
         if (library_)
             FreeLibrary(library_);
-        if (process_.hProcess) {
-            TerminateProcess(process_.hProcess, 1);
-            EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
+        EXPECT_TRUE(sim_.Stop());
         SetEnvironmentVariableA("OVWNDX6_INI", nullptr);
-    }
-
-    void StartSimulator(const std::string& statePath) {
-        const std::string portFile = folder_ + "port.txt";
-        std::string command = std::string("\"") + VLR_TEST_BIN_DIR +
-                              "printer-sim.exe\" --state \"" + statePath + "\" --port-file \"" +
-                              portFile + "\"";
-        // The simulator keeps a log of its own and never holds the test's output pipe.
-        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-        HANDLE log =
-            CreateFileA((folder_ + "printer-sim.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(log, INVALID_HANDLE_VALUE);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = startup.hStdOutput = startup.hStdError = log;
-        const BOOL started =
-            CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                           nullptr, &startup, &process_);
-        const DWORD error = GetLastError();
-        CloseHandle(log);
-        ASSERT_TRUE(started) << error;
-        // A port file that is there is whole; the wait ends when the process dies.
-        for (int i = 0; i < 600 && port_ == 0; ++i) {
-            if (GetFileAttributesA(portFile.c_str()) != INVALID_FILE_ATTRIBUTES)
-                port_ = static_cast<uint16_t>(std::stoul(ReadFileBytes(portFile)));
-            else if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
-                break;
-        }
-        ASSERT_NE(port_, 0) << "the simulator did not start";
     }
 
     void Fault(const char* target, int32_t status) {
@@ -155,7 +121,7 @@ protected:
     }
 
     std::string folder_;
-    PROCESS_INFORMATION process_ = {};
+    SimProcess sim_;
     uint16_t port_ = 0;
     HMODULE library_ = nullptr;
     NdxEntryPoints api_ = {};

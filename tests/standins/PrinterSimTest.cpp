@@ -8,6 +8,7 @@
 #include "standins/ovwndx6/SimProtocol.h"
 
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,8 @@ protected:
                            longName +
                            "\r\nModel=LONG\r\nPort=Local\r\n"
                            "Address=USB002\r\n");
-        StartSimulator();
+        ASSERT_NO_FATAL_FAILURE(sim_.Start(folder_, statePath_));
+        port_ = sim_.Port();
         const std::string p = std::to_string(port_);
         iniPath_ = folder_ + "ovwndx6.ini";
         WriteFileBytes(iniPath_, "[Network]\r\nPort=" + p + "\r\n[Local]\r\nUSB001=127.0.0.1," + p +
@@ -125,50 +127,10 @@ protected:
 
     void TearDown() override {
         device_.reset();
-        if (process_.hProcess) {
-            TerminateProcess(process_.hProcess, 1);
-            EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
+        EXPECT_TRUE(sim_.Stop());
         if (library_)
             FreeLibrary(library_);
         SetEnvironmentVariableA("OVWNDX6_INI", nullptr);
-    }
-
-    void StartSimulator() {
-        const std::string portFile = folder_ + "port.txt";
-        std::string command = std::string("\"") + VLR_TEST_BIN_DIR +
-                              "printer-sim.exe\" --state \"" + statePath_ + "\" --port-file \"" +
-                              portFile + "\"";
-        // The simulator writes into a log of its own: it must not hold the test's output
-        // pipe, or the test run would wait for it.
-        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-        const std::string logPath = folder_ + "printer-sim.log";
-        HANDLE log = CreateFileA(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(log, INVALID_HANDLE_VALUE);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = log;
-        startup.hStdOutput = log;
-        startup.hStdError = log;
-        const BOOL started =
-            CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                           nullptr, &startup, &process_);
-        const DWORD error = GetLastError();
-        CloseHandle(log);
-        ASSERT_TRUE(started) << error;
-        // The simulator writes its port through a temporary file, so a file that is there
-        // is whole. The wait is bounded and ends when the process dies.
-        for (int i = 0; i < 600 && port_ == 0; ++i) {
-            if (GetFileAttributesA(portFile.c_str()) != INVALID_FILE_ATTRIBUTES)
-                port_ = static_cast<uint16_t>(std::stoul(ReadFileBytes(portFile)));
-            else if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
-                break;
-        }
-        ASSERT_NE(port_, 0) << "the simulator did not start";
     }
 
     // A control request straight to the simulator; its status.
@@ -209,7 +171,7 @@ protected:
     }
 
     std::string folder_, mitPath_, statePath_, iniPath_, image_, entryA_, entryB_;
-    PROCESS_INFORMATION process_ = {};
+    SimProcess sim_;
     uint16_t port_ = 0;
     HMODULE library_ = nullptr;
     NdxEntryPoints api_ = {};

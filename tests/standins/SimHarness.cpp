@@ -18,12 +18,7 @@ std::string ComputerName() {
 
 SimHarness::~SimHarness() {
     device_.reset();
-    if (process_.hProcess) {
-        TerminateProcess(process_.hProcess, 1);
-        WaitForSingleObject(process_.hProcess, 10000);
-        CloseHandle(process_.hProcess);
-        CloseHandle(process_.hThread);
-    }
+    sim_.Stop();
     if (library_)
         FreeLibrary(library_);
     SetEnvironmentVariableA("OVWNDX6_INI", nullptr);
@@ -37,32 +32,8 @@ void SimHarness::Start(const std::string& mitImage, const std::string& extraStat
     WriteFileBytes(statePath, std::string("[Printer1]\r\nName=") + kSimPrinter +
                                   "\r\nModel=VJ-628\r\nPort=TCPIP\r\nAddress=127.0.0.1\r\nMit=" +
                                   mitPath + "\r\n" + extraState);
-    const std::string portFile = folder_ + "port.txt";
-    std::string command = std::string("\"") + VLR_TEST_BIN_DIR + "printer-sim.exe\" --state \"" +
-                          statePath + "\" --port-file \"" + portFile + "\"";
-    // The simulator writes into a log of its own, never into the test's output pipe.
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE log = CreateFileA((folder_ + "printer-sim.log").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(log, INVALID_HANDLE_VALUE);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = log;
-    startup.hStdOutput = log;
-    startup.hStdError = log;
-    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process_);
-    CloseHandle(log);
-    ASSERT_TRUE(started);
-    // The port file is written through a temporary file: one that exists is whole.
-    for (int i = 0; i < 600 && port_ == 0; ++i) {
-        if (GetFileAttributesA(portFile.c_str()) != INVALID_FILE_ATTRIBUTES)
-            port_ = static_cast<uint16_t>(std::stoul(ReadFileBytes(portFile)));
-        else if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
-            break;
-    }
-    ASSERT_NE(port_, 0) << "the simulator did not start";
+    ASSERT_NO_FATAL_FAILURE(sim_.Start(folder_, statePath));
+    port_ = sim_.Port();
     const std::string p = std::to_string(port_);
     const std::string iniPath = folder_ + "ovwndx6.ini";
     WriteFileBytes(iniPath, "[Network]\r\nPort=" + p + "\r\n[Queues]\r\n" + kSimQueue +

@@ -6,6 +6,7 @@
 
 #include "device/CommunicatePrinter.h"
 #include "standins/ovwndx6/SimProtocol.h"
+#include "tests/support/SimProcess.h"
 
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@ public:
 
 private:
     std::string folder_;
-    PROCESS_INFORMATION process_ = {};
+    SimProcess sim_;
     uint16_t port_ = 0;
     HMODULE library_ = nullptr;
     NdxEntryPoints api_ = {};
