@@ -3,7 +3,7 @@
 #include "app/ResultCodes.h"
 #include "classlib/ResourceHandle.h"
 #include "classlib/Seams.h"
-#include "mediadata/CodeTables.h"
+#include "base/CodeTables.h"
 #include "resources/ResourceIds.h"
 
 #include <mutex>

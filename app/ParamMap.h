@@ -8,7 +8,7 @@
 
 #include "classlib/Collections.h"
 #include "classlib/CString.h"
-#include "mediadata/ArchiveItem.h"
+#include "mediadata/archive/ArchiveItem.h"
 #include "mediadata/MediaEntry.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "app/StartUp.h"
 
-#include "mediadata/FileUtil.h"
-#include "mediadata/PathNames.h"
-#include "mediadata/ProgramFolders.h"
-#include "mediadata/RegistryUtil.h"
+#include "base/FileUtil.h"
+#include "base/PathNames.h"
+#include "base/ProgramFolders.h"
+#include "base/RegistryUtil.h"
 
 #include <shlobj.h>
 

@@ -15,7 +15,7 @@
 #include "device/CommunicatePrinter.h"
 #include "device/DeviceRecords.h"
 #include "device/PrinterModel.h"
-#include "mediadata/ArchiveItem.h"
+#include "mediadata/archive/ArchiveItem.h"
 #include "mediadata/InfoFile.h"
 #include "mediadata/MediaEntry.h"
 #include "mediadata/MediaNameDef.h"

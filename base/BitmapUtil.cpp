@@ -1,4 +1,4 @@
-#include "mediadata/BitmapUtil.h"
+#include "base/BitmapUtil.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "mediadata/ByteOrder.h"
+#include "base/ByteOrder.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "mediadata/CodeTables.h"
+#include "base/CodeTables.h"
 
 #include "classlib/Mbcs.h"
 #include "resources/ResourceIds.h"

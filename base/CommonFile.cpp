@@ -1,4 +1,4 @@
-#include "mediadata/CommonFile.h"
+#include "base/CommonFile.h"
 
 #include <windows.h>
 

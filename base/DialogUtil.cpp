@@ -1,8 +1,8 @@
-#include "mediadata/DialogUtil.h"
+#include "base/DialogUtil.h"
 
 #include "classlib/Mbcs.h"
 #include "classlib/Seams.h"
-#include "mediadata/PathNames.h"
+#include "base/PathNames.h"
 
 #include <shlobj.h>
 

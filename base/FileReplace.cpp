@@ -1,6 +1,6 @@
-#include "mediadata/FileReplace.h"
+#include "base/FileReplace.h"
 
-#include "mediadata/PathNames.h"
+#include "base/PathNames.h"
 
 CString MakeReplacementFile(const char* targetPath) {
     if (!targetPath || !*targetPath)

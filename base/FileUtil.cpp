@@ -1,8 +1,8 @@
-#include "mediadata/FileUtil.h"
+#include "base/FileUtil.h"
 
 #include "classlib/Mbcs.h"
-#include "mediadata/PathNames.h"
-#include "mediadata/ProgramFolders.h"
+#include "base/PathNames.h"
+#include "base/ProgramFolders.h"
 
 #include <shellapi.h>
 #include <winver.h>

@@ -1,4 +1,4 @@
-#include "mediadata/LevelTables.h"
+#include "base/LevelTables.h"
 
 const LevelCodeRange LevelCodeRangeTable[kLevelCodeRangeRows] = {
     {0x0001, 0x0005, 1, 200}, {0x0101, 0x0105, 1, 180}, {0x0201, 0x0205, 1, 240},

@@ -1,4 +1,4 @@
-#include "mediadata/MemoryUtil.h"
+#include "base/MemoryUtil.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "mediadata/PathNames.h"
+#include "base/PathNames.h"
 
 #include "classlib/Mbcs.h"
 

@@ -1,6 +1,6 @@
-#include "mediadata/PathUtil.h"
+#include "base/PathUtil.h"
 
-#include "mediadata/DeviceNames.h"
+#include "base/DeviceNames.h"
 
 #include "classlib/Mbcs.h"
 

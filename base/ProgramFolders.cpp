@@ -1,8 +1,8 @@
-#include "mediadata/ProgramFolders.h"
+#include "base/ProgramFolders.h"
 
 #include "classlib/Mbcs.h"
-#include "mediadata/PathNames.h"
-#include "mediadata/PathUtil.h"
+#include "base/PathNames.h"
+#include "base/PathUtil.h"
 
 #include <shlobj.h>
 

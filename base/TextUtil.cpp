@@ -1,4 +1,4 @@
-#include "mediadata/TextUtil.h"
+#include "base/TextUtil.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // measured here, best of several rounds.
 
 #include "classlib/CString.h"
-#include "mediadata/ClipImage.h"
+#include "mediadata/clip/ClipImage.h"
 #include "bench/BenchClip.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 // one load of the file's image, both measured here, best of several rounds. The enumeration
 // loads the image once and lends it to all of its steps, so the ratio stays near 1.
 
-#include "mediadata/ClipImage.h"
-#include "mediadata/ClipManager.h"
+#include "mediadata/clip/ClipImage.h"
+#include "mediadata/clip/ClipManager.h"
 #include "bench/BenchClip.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "device/CommunicatePrinter.h"
 #include "device/NdxRequest.h"
 
-#include "mediadata/ByteReader.h"
+#include "base/ByteReader.h"
 
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 
 #include "device/QrvaPacket.h"
 
-#include "mediadata/ByteReader.h"
+#include "base/ByteReader.h"
 
 #include <cstring>
 #include <ctime>

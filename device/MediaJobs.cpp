@@ -5,8 +5,8 @@
 #include "device/CommunicatePrinter.h"
 #include "device/NdxRequest.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/MemoryUtil.h"
+#include "base/ByteReader.h"
+#include "base/MemoryUtil.h"
 
 #include "classlib/Seams.h"
 

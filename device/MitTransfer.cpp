@@ -5,8 +5,8 @@
 
 #include "device/DeletedIdList.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/MedFileHeader.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/MedFileHeader.h"
 
 #include "classlib/Seams.h"
 

@@ -1,11 +1,11 @@
 #include "device/PrinterModel.h"
 
 #include "classlib/CFile.h"
-#include "mediadata/FileReplace.h"
+#include "base/FileReplace.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
-#include "mediadata/PathNames.h"
-#include "mediadata/ProgramFolders.h"
+#include "base/PathNames.h"
+#include "base/ProgramFolders.h"
 
 #include <cstdlib>
 #include <cstring>

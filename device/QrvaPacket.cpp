@@ -1,6 +1,6 @@
 #include "device/QrvaPacket.h"
 
-#include "mediadata/ByteReader.h"
+#include "base/ByteReader.h"
 
 #include <cstring>
 

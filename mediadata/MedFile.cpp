@@ -2,13 +2,13 @@
 
 #include <objbase.h>
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/CodeTables.h"
-#include "mediadata/FileReplace.h"
-#include "mediadata/FileUtil.h"
-#include "mediadata/MemoryUtil.h"
-#include "mediadata/PathNames.h"
-#include "mediadata/PathUtil.h"
+#include "base/ByteReader.h"
+#include "base/CodeTables.h"
+#include "base/FileReplace.h"
+#include "base/FileUtil.h"
+#include "base/MemoryUtil.h"
+#include "base/PathNames.h"
+#include "base/PathUtil.h"
 
 #include <cstring>
 #include <new>

@@ -7,7 +7,7 @@
 
 #include "classlib/CFile.h"
 #include "classlib/CString.h"
-#include "mediadata/MedFileHeader.h"
+#include "mediadata/clip/MedFileHeader.h"
 #include "mediadata/MitImage.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "mediadata/MedMediaList.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/ClipImage.h"
-#include "mediadata/CodeTables.h"
-#include "mediadata/FileUtil.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/ClipImage.h"
+#include "base/CodeTables.h"
+#include "base/FileUtil.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MediaList.h"
 #include "mediadata/MitImage.h"
-#include "mediadata/ProgramFolders.h"
-#include "mediadata/TextUtil.h"
+#include "base/ProgramFolders.h"
+#include "base/TextUtil.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "mediadata/MediaEntry.h"
 
-#include "mediadata/ByteReader.h"
+#include "base/ByteReader.h"
 
 #include <cstring>
 #include <tuple>

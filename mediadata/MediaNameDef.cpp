@@ -1,9 +1,9 @@
 #include "mediadata/MediaNameDef.h"
 
 #include "classlib/CFile.h"
-#include "mediadata/ByteReader.h"
-#include "mediadata/CodeTables.h"
-#include "mediadata/FileReplace.h"
+#include "base/ByteReader.h"
+#include "base/CodeTables.h"
+#include "base/FileReplace.h"
 
 #include <cstring>
 #include <cwchar>

@@ -1,7 +1,7 @@
 #include "mediadata/MitEditor.h"
 
 #include "classlib/CFile.h"
-#include "mediadata/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "mediadata/MitImage.h"
 
-#include "mediadata/ByteOrder.h"
-#include "mediadata/ByteReader.h"
+#include "base/ByteOrder.h"
+#include "base/ByteReader.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "ui/WizardCaption.h"
 
 CDlgMainFrame::CDlgMainFrame(CWnd* parent)
-    : CDialog(IDD_MAIN_FRAME, parent), m_pageTop(this), m_pagePrinterSelect(this),
+    : CWizardFrame(IDD_MAIN_FRAME, parent), m_pageTop(this), m_pagePrinterSelect(this),
       m_pageUpdateConfirmation(this), m_pageAddMedia(this), m_pageMediaList(this),
       m_pageAddMediaConfirmation(this), m_pageUserMedia(this), m_pageUserMediaName(this),
       m_pageBaseMedia(this), m_pageMitParameter(this), m_pageInkQuantity(this),

@@ -3,40 +3,37 @@
 // through the wizard with GoToPage (which remembers the page left) and GoBackPage.
 #pragma once
 
-#include "classlib/CDialog.h"
-#include "ui/DlgAddMediaConfirmation.h"
-#include "ui/DlgPageCalibration.h"
-#include "ui/DlgPageConfirmEditMediaSetting.h"
-#include "ui/DlgPageConfirmUserMediaSetting.h"
-#include "ui/DlgPageEditAddMedia.h"
-#include "ui/DlgPageEditMediaList.h"
-#include "ui/DlgPageEditUserMedia.h"
-#include "ui/DlgPageEntryPrinterSelect.h"
-#include "ui/DlgPageEntryUpdateConfirmation.h"
-#include "ui/DlgPageSaveAm1.h"
-#include "ui/DlgPageSelectAm1.h"
-#include "ui/DlgPageSelectBaseMedia.h"
-#include "ui/DlgPageSetInkQuantity.h"
-#include "ui/DlgPageSetMITParameter.h"
-#include "ui/DlgPageSetRollPaper.h"
-#include "ui/DlgPageSetUserMediaName.h"
-#include "ui/DlgPageTop.h"
+#include "ui/pages/DlgAddMediaConfirmation.h"
+#include "ui/pages/DlgPageCalibration.h"
+#include "ui/pages/DlgPageConfirmEditMediaSetting.h"
+#include "ui/pages/DlgPageConfirmUserMediaSetting.h"
+#include "ui/pages/DlgPageEditAddMedia.h"
+#include "ui/pages/DlgPageEditMediaList.h"
+#include "ui/pages/DlgPageEditUserMedia.h"
+#include "ui/pages/DlgPageEntryPrinterSelect.h"
+#include "ui/pages/DlgPageEntryUpdateConfirmation.h"
+#include "ui/pages/DlgPageSaveAm1.h"
+#include "ui/pages/DlgPageSelectAm1.h"
+#include "ui/pages/DlgPageSelectBaseMedia.h"
+#include "ui/pages/DlgPageSetInkQuantity.h"
+#include "ui/pages/DlgPageSetMITParameter.h"
+#include "ui/pages/DlgPageSetRollPaper.h"
+#include "ui/pages/DlgPageSetUserMediaName.h"
+#include "ui/pages/DlgPageTop.h"
+#include "ui/WizardFrame.h"
 
 #include <functional>
 #include <vector>
 
-class CDlgMainFrame : public CDialog {
+class CDlgMainFrame : public CWizardFrame {
 public:
     explicit CDlgMainFrame(CWnd* parent = nullptr);
     ~CDlgMainFrame() override;
 
-    // The page OnInitDialog shows first (100 unless set).
-    virtual void SetStartPage(int id);
-    // Shows page id and remembers the page left; 0.
-    virtual int GoToPage(int id);
-    // 0: back one page; any other id: back until that page (or the first page left). -1 with
-    // an empty history, and nothing changes.
-    virtual int GoBackPage(int id);
+    // The start page is 100 unless set.
+    void SetStartPage(int id) override;
+    int GoToPage(int id) override;
+    int GoBackPage(int id) override;
 
     int ShowPage(int id);
     CWizardPage* GetPage(int id);

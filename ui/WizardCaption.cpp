@@ -1,8 +1,8 @@
 #include "ui/WizardCaption.h"
 
 #include "classlib/Seams.h"
-#include "mediadata/ProgramFolders.h"
-#include "mediadata/PathNames.h"
+#include "base/ProgramFolders.h"
+#include "base/PathNames.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
 #include "ui/WizardPage.h"
 
-#include "ui/DlgMainFrame.h"
+#include "ui/WizardFrame.h"
 #include "ui/WizardCaption.h"
 
-CWizardPage::CWizardPage(int pageId, CDlgMainFrame* frame)
+CWizardPage::CWizardPage(int pageId, CWizardFrame* frame)
     : CDialog(static_cast<UINT>(pageId), frame), pageId_(pageId), frame_(frame) {}
 
 BOOL CWizardPage::OnInitDialog() {

@@ -8,14 +8,14 @@
 #include "classlib/CDialog.h"
 #include "ui/WizardPageTable.h"
 
-class CDlgMainFrame;
+class CWizardFrame;
 
 class CWizardPage : public CDialog {
 public:
-    CWizardPage(int pageId, CDlgMainFrame* frame);
+    CWizardPage(int pageId, CWizardFrame* frame);
 
     int PageId() const { return pageId_; }
-    CDlgMainFrame* Frame() const { return frame_; }
+    CWizardFrame* Frame() const { return frame_; }
 
     BOOL OnInitDialog() override;
     void OnOK() override {}
@@ -34,5 +34,5 @@ protected:
 
 private:
     int pageId_;
-    CDlgMainFrame* frame_;
+    CWizardFrame* frame_;
 };

@@ -1,7 +1,7 @@
-#include "mediadata/ArchiveItem.h"
+#include "mediadata/archive/ArchiveItem.h"
 
 #include "classlib/Mbcs.h"
-#include "mediadata/CodeTables.h"
+#include "base/CodeTables.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
-#include "mediadata/ArchiveReader.h"
+#include "mediadata/archive/ArchiveReader.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/DeviceNames.h"
+#include "base/ByteReader.h"
+#include "base/DeviceNames.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "mediadata/ArchiveReaderFile.h"
+#include "mediadata/archive/ArchiveReaderFile.h"
 
 #include "classlib/Mbcs.h"
-#include "mediadata/PathNames.h"
+#include "base/PathNames.h"
 
 #include <cstring>
 #include <vector>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "classlib/CString.h"
-#include "mediadata/ArchiveReader.h"
+#include "mediadata/archive/ArchiveReader.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "mediadata/MedArchive.h"
+#include "mediadata/archive/MedArchive.h"
 
 #include "classlib/Mbcs.h"
-#include "mediadata/ByteReader.h"
-#include "mediadata/FileReplace.h"
+#include "base/ByteReader.h"
+#include "base/FileReplace.h"
 #include "mediadata/MedFile.h"
-#include "mediadata/MemoryUtil.h"
-#include "mediadata/PathNames.h"
+#include "base/MemoryUtil.h"
+#include "base/PathNames.h"
 
 #include <cstdio>
 #include <cstring>

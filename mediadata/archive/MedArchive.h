@@ -6,8 +6,8 @@
 #pragma once
 
 #include "classlib/CString.h"
-#include "mediadata/ArchiveReader.h"
-#include "mediadata/CommonFile.h"
+#include "mediadata/archive/ArchiveReader.h"
+#include "base/CommonFile.h"
 
 #include <cstdint>
 #include <vector>

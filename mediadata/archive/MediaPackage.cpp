@@ -1,13 +1,13 @@
-#include "mediadata/MediaPackage.h"
+#include "mediadata/archive/MediaPackage.h"
 
-#include "mediadata/ArchiveReader.h"
-#include "mediadata/ArchiveReaderFile.h"
-#include "mediadata/FileUtil.h"
+#include "mediadata/archive/ArchiveReader.h"
+#include "mediadata/archive/ArchiveReaderFile.h"
+#include "base/FileUtil.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "mediadata/MediaList.h"
-#include "mediadata/PathNames.h"
-#include "mediadata/PathUtil.h"
+#include "base/PathNames.h"
+#include "base/PathUtil.h"
 
 #include <cstring>
 #include <new>

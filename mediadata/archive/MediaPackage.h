@@ -7,7 +7,7 @@
 #pragma once
 
 #include "classlib/CString.h"
-#include "mediadata/ArchiveItem.h"
+#include "mediadata/archive/ArchiveItem.h"
 #include "mediadata/MediaEntry.h"
 
 #include <vector>

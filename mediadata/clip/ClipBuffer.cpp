@@ -1,8 +1,8 @@
 // The editors, the compaction and the rewrite of a ClipBuffer over plain bytes.
-#include "mediadata/ClipBuffer.h"
+#include "mediadata/clip/ClipBuffer.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/ClipSection.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/ClipSection.h"
 
 #include <cstring>
 #include <new>

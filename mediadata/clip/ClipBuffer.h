@@ -8,7 +8,7 @@
 // need no Windows headers.
 #pragma once
 
-#include "mediadata/ClipSink.h"
+#include "mediadata/clip/ClipSink.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The file side of the ClipBuffer: loading the head of a clip file or of a ".med" file's
 // clip section, and the two saves, which write through a temporary file beside the target.
 #include "classlib/CString.h"
-#include "mediadata/ByteReader.h"
-#include "mediadata/ClipBuffer.h"
-#include "mediadata/ClipFileIo.h"
-#include "mediadata/ClipSection.h"
-#include "mediadata/MedFileHeader.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/ClipBuffer.h"
+#include "mediadata/clip/ClipFileIo.h"
+#include "mediadata/clip/ClipSection.h"
+#include "mediadata/clip/MedFileHeader.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "mediadata/ClipFileIo.h"
+#include "mediadata/clip/ClipFileIo.h"
 
-#include "mediadata/FileReplace.h"
+#include "base/FileReplace.h"
 
 bool MappedFile::Open(const char* path) {
     Close();

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "classlib/CString.h"
-#include "mediadata/ClipSink.h"
+#include "mediadata/clip/ClipSink.h"
 
 class MappedFile {
 public:

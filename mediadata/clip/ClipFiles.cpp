@@ -2,9 +2,9 @@
 // (ClipFileIo.h); the colour tables a load skips are never read.
 
 #include "classlib/CString.h"
-#include "mediadata/ClipFileIo.h"
-#include "mediadata/ClipImage.h"
-#include "mediadata/ClipItems.h"
+#include "mediadata/clip/ClipFileIo.h"
+#include "mediadata/clip/ClipImage.h"
+#include "mediadata/clip/ClipItems.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "mediadata/ClipImage.h"
+#include "mediadata/clip/ClipImage.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/ClipRle.h"
-#include "mediadata/ClipSection.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/ClipRle.h"
+#include "mediadata/clip/ClipSection.h"
 
 #include <cstring>
 #include <memory>

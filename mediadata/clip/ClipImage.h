@@ -7,7 +7,7 @@
 // files and calls it.
 #pragma once
 
-#include "mediadata/ClipFormat.h"
+#include "mediadata/clip/ClipFormat.h"
 
 #include <cstddef>
 #include <cstdint>

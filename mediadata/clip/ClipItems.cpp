@@ -1,8 +1,8 @@
-#include "mediadata/ClipItems.h"
+#include "mediadata/clip/ClipItems.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/ClipLz.h"
-#include "mediadata/ClipSection.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/ClipLz.h"
+#include "mediadata/clip/ClipSection.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // ClipReadItem is the byte-level core over the files' spans.
 #pragma once
 
-#include "mediadata/ClipFormat.h"
+#include "mediadata/clip/ClipFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "mediadata/ClipLz.h"
+#include "mediadata/clip/ClipLz.h"
 
 namespace {
 

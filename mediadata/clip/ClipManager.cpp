@@ -1,14 +1,14 @@
 // CCLIPManager over the CLIP library's loads, edits, saves and queries.
-#include "mediadata/ClipManager.h"
+#include "mediadata/clip/ClipManager.h"
 
 #include "classlib/CFile.h"
 #include "classlib/Mbcs.h"
-#include "mediadata/ByteReader.h"
-#include "mediadata/ClipBuffer.h"
-#include "mediadata/ClipImage.h"
-#include "mediadata/ClipTransfer.h"
-#include "mediadata/CodeTables.h"
-#include "mediadata/MedFileHeader.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/ClipBuffer.h"
+#include "mediadata/clip/ClipImage.h"
+#include "mediadata/clip/ClipTransfer.h"
+#include "base/CodeTables.h"
+#include "mediadata/clip/MedFileHeader.h"
 
 #include <cstdlib>
 #include <cstring>

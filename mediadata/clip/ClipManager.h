@@ -9,7 +9,7 @@
 
 #include "classlib/CString.h"
 #include "classlib/Collections.h"
-#include "mediadata/ClipFormat.h"
+#include "mediadata/clip/ClipFormat.h"
 
 #include <cstdint>
 #include <vector>

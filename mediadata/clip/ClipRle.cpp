@@ -1,4 +1,4 @@
-#include "mediadata/ClipRle.h"
+#include "mediadata/clip/ClipRle.h"
 
 namespace {
 constexpr uint8_t kEscape = 0xFF;

@@ -1,7 +1,7 @@
-#include "mediadata/ClipSection.h"
+#include "mediadata/clip/ClipSection.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/MedFileHeader.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/MedFileHeader.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // it fits. Also the pairing of a clip file with its model's base ".med". No Windows headers.
 #pragma once
 
-#include "mediadata/ClipFormat.h"
+#include "mediadata/clip/ClipFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "mediadata/ClipSink.h"
+#include "mediadata/clip/ClipSink.h"
 
 #include <cstring>
 

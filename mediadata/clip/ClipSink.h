@@ -4,7 +4,7 @@
 // size of the one copy buffer the file side would otherwise need.
 #pragma once
 
-#include "mediadata/ClipFormat.h"
+#include "mediadata/clip/ClipFormat.h"
 
 #include <cstddef>
 #include <cstdint>

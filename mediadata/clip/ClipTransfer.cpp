@@ -1,8 +1,8 @@
 // Import, replace and export of one medium over the bytes of the clip files involved.
-#include "mediadata/ClipTransfer.h"
+#include "mediadata/clip/ClipTransfer.h"
 
-#include "mediadata/ByteReader.h"
-#include "mediadata/ClipSection.h"
+#include "base/ByteReader.h"
+#include "mediadata/clip/ClipSection.h"
 
 #include <cstring>
 #include <new>

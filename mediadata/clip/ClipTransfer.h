@@ -9,7 +9,7 @@
 // byte-level cores work over the files' spans and write to a ClipByteSink.
 #pragma once
 
-#include "mediadata/ClipSink.h"
+#include "mediadata/clip/ClipSink.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The file side of import, replace and export: the files are mapped read-only, and the new
 // file goes through a temporary file that replaces the target only when it is complete.
-#include "mediadata/ClipFileIo.h"
-#include "mediadata/ClipTransfer.h"
+#include "mediadata/clip/ClipFileIo.h"
+#include "mediadata/clip/ClipTransfer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // CClipUtil over the CLIP image, its colour-table item readers and the colour-table container.
-#include "mediadata/ClipUtil.h"
+#include "mediadata/clip/ClipUtil.h"
 
 #include "colour/ColorContainer.h"
-#include "mediadata/ClipImage.h"
-#include "mediadata/ClipItems.h"
-#include "mediadata/ClipManager.h"
-#include "mediadata/FileReplace.h"
+#include "mediadata/clip/ClipImage.h"
+#include "mediadata/clip/ClipItems.h"
+#include "mediadata/clip/ClipManager.h"
+#include "base/FileReplace.h"
 
 #include <new>
 #include <vector>

@@ -5,7 +5,7 @@
 // static queries answer the print-preparation dialog from a clip file in one load each.
 #pragma once
 
-#include "mediadata/ClipFormat.h"
+#include "mediadata/clip/ClipFormat.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // single-instance mutexes (under names of this process, never the program's), the copies of
 // added media files and the archive work folder.
 #include "app/StartUp.h"
-#include "mediadata/CodeTables.h"
+#include "base/CodeTables.h"
 
 #include "tests/support/TempFolder.h"
 

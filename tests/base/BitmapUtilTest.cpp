@@ -1,5 +1,5 @@
 // Bitmap headers, grey palettes and the greyed-colour rule.
-#include "mediadata/BitmapUtil.h"
+#include "base/BitmapUtil.h"
 
 #include <gtest/gtest.h>
 

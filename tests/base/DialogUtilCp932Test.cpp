@@ -1,5 +1,5 @@
 // The folder picker's start folder in a double-byte ANSI code page (932).
-#include "mediadata/DialogUtil.h"
+#include "base/DialogUtil.h"
 
 #include "tests/support/SeamRecorder.h"
 

@@ -1,6 +1,6 @@
 // The folder picker through the seam recorder, its callback against a real window, and
 // focus handling in a real dialog from the tests' resource library (needs the display).
-#include "mediadata/DialogUtil.h"
+#include "base/DialogUtil.h"
 #include "classlib/ResourceHandle.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/TempFolder.h"

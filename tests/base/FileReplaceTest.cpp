@@ -1,4 +1,4 @@
-#include "mediadata/FileReplace.h"
+#include "base/FileReplace.h"
 
 #include "tests/support/TempFolder.h"
 

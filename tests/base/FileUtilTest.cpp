@@ -1,4 +1,4 @@
-#include "mediadata/FileUtil.h"
+#include "base/FileUtil.h"
 
 #include "tests/support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "mediadata/LevelTables.h"
+#include "base/LevelTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Heap blocks and the growable byte buffer.
-#include "mediadata/MemoryUtil.h"
+#include "base/MemoryUtil.h"
 
 #include <gtest/gtest.h>
 

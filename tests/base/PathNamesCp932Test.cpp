@@ -1,4 +1,4 @@
-#include "mediadata/PathNames.h"
+#include "base/PathNames.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,5 +1,5 @@
 // Paths with double-byte characters whose second byte is 0x5C, the backslash's code.
-#include "mediadata/PathUtil.h"
+#include "base/PathUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mediadata/PathUtil.h"
+#include "base/PathUtil.h"
 
 #include "classlib/ResourceHandle.h"
 #include "resources/ResourceIds.h"

@@ -1,4 +1,4 @@
-#include "mediadata/ProgramFolders.h"
+#include "base/ProgramFolders.h"
 
 #include "tests/support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "mediadata/RegistryUtil.h"
+#include "base/RegistryUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The text functions with a double-byte ANSI code page (932).
-#include "mediadata/TextUtil.h"
+#include "base/TextUtil.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

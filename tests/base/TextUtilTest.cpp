@@ -1,6 +1,6 @@
 // Trimming, the blank test and the text conversions, in the ANSI code page 1252 the test
 // prefix runs in by default.
-#include "mediadata/TextUtil.h"
+#include "base/TextUtil.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,8 +1,8 @@
 #include "device/DeletedIdList.h"
 #include "device/MitTransfer.h"
 
-#include "mediadata/FileUtil.h"
-#include "mediadata/ProgramFolders.h"
+#include "base/FileUtil.h"
+#include "base/ProgramFolders.h"
 
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/TempFolder.h"

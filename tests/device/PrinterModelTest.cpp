@@ -1,8 +1,8 @@
 #include "device/PrinterModel.h"
 
-#include "mediadata/FileUtil.h"
+#include "base/FileUtil.h"
 #include "mediadata/MedFile.h"
-#include "mediadata/ProgramFolders.h"
+#include "base/ProgramFolders.h"
 
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"

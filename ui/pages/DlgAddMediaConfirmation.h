@@ -6,5 +6,5 @@
 
 class CDlgAddMediaConfirmation : public CWizardPage {
 public:
-    explicit CDlgAddMediaConfirmation(CDlgMainFrame* frame) : CWizardPage(244, frame) {}
+    explicit CDlgAddMediaConfirmation(CWizardFrame* frame) : CWizardPage(244, frame) {}
 };

@@ -6,5 +6,5 @@
 
 class CDlgPageCalibration : public CWizardPage {
 public:
-    explicit CDlgPageCalibration(CDlgMainFrame* frame) : CWizardPage(302, frame) {}
+    explicit CDlgPageCalibration(CWizardFrame* frame) : CWizardPage(302, frame) {}
 };

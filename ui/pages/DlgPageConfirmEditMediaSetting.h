@@ -2,10 +2,10 @@
 // and is made from its own template.
 #pragma once
 
-#include "ui/DlgPageConfirmUserMediaSetting.h"
+#include "ui/pages/DlgPageConfirmUserMediaSetting.h"
 
 class CDlgPageConfirmEditMediaSetting : public CDlgPageConfirmUserMediaSetting {
 public:
-    explicit CDlgPageConfirmEditMediaSetting(CDlgMainFrame* frame)
+    explicit CDlgPageConfirmEditMediaSetting(CWizardFrame* frame)
         : CDlgPageConfirmUserMediaSetting(frame, 300) {}
 };

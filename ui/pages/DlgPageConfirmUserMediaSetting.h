@@ -6,6 +6,6 @@
 
 class CDlgPageConfirmUserMediaSetting : public CWizardPage {
 public:
-    explicit CDlgPageConfirmUserMediaSetting(CDlgMainFrame* frame, int pageId = 296)
+    explicit CDlgPageConfirmUserMediaSetting(CWizardFrame* frame, int pageId = 296)
         : CWizardPage(pageId, frame) {}
 };

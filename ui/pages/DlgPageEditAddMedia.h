@@ -6,5 +6,5 @@
 
 class CDlgPageEditAddMedia : public CWizardPage {
 public:
-    explicit CDlgPageEditAddMedia(CDlgMainFrame* frame) : CWizardPage(146, frame) {}
+    explicit CDlgPageEditAddMedia(CWizardFrame* frame) : CWizardPage(146, frame) {}
 };

@@ -6,5 +6,5 @@
 
 class CDlgPageEditMediaList : public CWizardPage {
 public:
-    explicit CDlgPageEditMediaList(CDlgMainFrame* frame) : CWizardPage(150, frame) {}
+    explicit CDlgPageEditMediaList(CWizardFrame* frame) : CWizardPage(150, frame) {}
 };

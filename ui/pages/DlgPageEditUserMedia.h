@@ -6,5 +6,5 @@
 
 class CDlgPageEditUserMedia : public CWizardPage {
 public:
-    explicit CDlgPageEditUserMedia(CDlgMainFrame* frame) : CWizardPage(249, frame) {}
+    explicit CDlgPageEditUserMedia(CWizardFrame* frame) : CWizardPage(249, frame) {}
 };

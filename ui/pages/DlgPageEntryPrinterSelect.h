@@ -6,5 +6,5 @@
 
 class CDlgPageEntryPrinterSelect : public CWizardPage {
 public:
-    explicit CDlgPageEntryPrinterSelect(CDlgMainFrame* frame) : CWizardPage(140, frame) {}
+    explicit CDlgPageEntryPrinterSelect(CWizardFrame* frame) : CWizardPage(140, frame) {}
 };

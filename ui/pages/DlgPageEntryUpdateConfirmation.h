@@ -6,5 +6,5 @@
 
 class CDlgPageEntryUpdateConfirmation : public CWizardPage {
 public:
-    explicit CDlgPageEntryUpdateConfirmation(CDlgMainFrame* frame) : CWizardPage(141, frame) {}
+    explicit CDlgPageEntryUpdateConfirmation(CWizardFrame* frame) : CWizardPage(141, frame) {}
 };

@@ -6,5 +6,5 @@
 
 class CDlgPageSaveAm1 : public CWizardPage {
 public:
-    explicit CDlgPageSaveAm1(CDlgMainFrame* frame) : CWizardPage(305, frame) {}
+    explicit CDlgPageSaveAm1(CWizardFrame* frame) : CWizardPage(305, frame) {}
 };

@@ -6,5 +6,5 @@
 
 class CDlgPageSelectAm1 : public CWizardPage {
 public:
-    explicit CDlgPageSelectAm1(CDlgMainFrame* frame) : CWizardPage(304, frame) {}
+    explicit CDlgPageSelectAm1(CWizardFrame* frame) : CWizardPage(304, frame) {}
 };

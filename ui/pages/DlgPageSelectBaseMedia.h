@@ -6,5 +6,5 @@
 
 class CDlgPageSelectBaseMedia : public CWizardPage {
 public:
-    explicit CDlgPageSelectBaseMedia(CDlgMainFrame* frame) : CWizardPage(253, frame) {}
+    explicit CDlgPageSelectBaseMedia(CWizardFrame* frame) : CWizardPage(253, frame) {}
 };

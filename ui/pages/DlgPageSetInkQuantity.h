@@ -6,5 +6,5 @@
 
 class CDlgPageSetInkQuantity : public CWizardPage {
 public:
-    explicit CDlgPageSetInkQuantity(CDlgMainFrame* frame) : CWizardPage(257, frame) {}
+    explicit CDlgPageSetInkQuantity(CWizardFrame* frame) : CWizardPage(257, frame) {}
 };

@@ -6,5 +6,5 @@
 
 class CDlgPageSetMITParameter : public CWizardPage {
 public:
-    explicit CDlgPageSetMITParameter(CDlgMainFrame* frame) : CWizardPage(255, frame) {}
+    explicit CDlgPageSetMITParameter(CWizardFrame* frame) : CWizardPage(255, frame) {}
 };

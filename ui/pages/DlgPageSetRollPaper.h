@@ -6,5 +6,5 @@
 
 class CDlgPageSetRollPaper : public CWizardPage {
 public:
-    explicit CDlgPageSetRollPaper(CDlgMainFrame* frame) : CWizardPage(299, frame) {}
+    explicit CDlgPageSetRollPaper(CWizardFrame* frame) : CWizardPage(299, frame) {}
 };

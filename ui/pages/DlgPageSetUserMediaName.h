@@ -6,5 +6,5 @@
 
 class CDlgPageSetUserMediaName : public CWizardPage {
 public:
-    explicit CDlgPageSetUserMediaName(CDlgMainFrame* frame) : CWizardPage(252, frame) {}
+    explicit CDlgPageSetUserMediaName(CWizardFrame* frame) : CWizardPage(252, frame) {}
 };

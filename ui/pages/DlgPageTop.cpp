@@ -1,6 +1,6 @@
-#include "ui/DlgPageTop.h"
+#include "ui/pages/DlgPageTop.h"
 
-#include "ui/DlgMainFrame.h"
+#include "ui/WizardFrame.h"
 
 void CDlgPageTop::OnCancel() {
     if (Frame())

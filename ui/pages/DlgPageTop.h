@@ -6,7 +6,7 @@
 
 class CDlgPageTop : public CWizardPage {
 public:
-    explicit CDlgPageTop(CDlgMainFrame* frame) : CWizardPage(100, frame) {}
+    explicit CDlgPageTop(CWizardFrame* frame) : CWizardPage(100, frame) {}
 
     // Ends the main window with Cancel.
     void OnCancel() override;

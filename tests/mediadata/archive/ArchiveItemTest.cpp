@@ -1,4 +1,4 @@
-#include "mediadata/ArchiveItem.h"
+#include "mediadata/archive/ArchiveItem.h"
 
 #include <gtest/gtest.h>
 

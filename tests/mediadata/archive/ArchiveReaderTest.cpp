@@ -1,5 +1,5 @@
-#include "mediadata/ArchiveReader.h"
-#include "mediadata/ArchiveReaderFile.h"
+#include "mediadata/archive/ArchiveReader.h"
+#include "mediadata/archive/ArchiveReaderFile.h"
 
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/TempFolder.h"

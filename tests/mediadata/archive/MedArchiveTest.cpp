@@ -1,6 +1,6 @@
-#include "mediadata/MedArchive.h"
+#include "mediadata/archive/MedArchive.h"
 
-#include "mediadata/ArchiveReaderFile.h"
+#include "mediadata/archive/ArchiveReaderFile.h"
 
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/MediaFileBuilders.h"

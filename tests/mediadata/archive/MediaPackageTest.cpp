@@ -1,4 +1,4 @@
-#include "mediadata/MediaPackage.h"
+#include "mediadata/archive/MediaPackage.h"
 
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/ClipBuilders.h"

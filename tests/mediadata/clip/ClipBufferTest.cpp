@@ -1,4 +1,4 @@
-#include "mediadata/ClipBuffer.h"
+#include "mediadata/clip/ClipBuffer.h"
 
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/MediaFileBuilders.h"

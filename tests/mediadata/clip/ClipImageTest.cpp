@@ -1,4 +1,4 @@
-#include "mediadata/ClipImage.h"
+#include "mediadata/clip/ClipImage.h"
 
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/MediaFileBuilders.h"

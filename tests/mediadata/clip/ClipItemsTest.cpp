@@ -1,6 +1,6 @@
-#include "mediadata/ClipItems.h"
+#include "mediadata/clip/ClipItems.h"
 
-#include "mediadata/ClipImage.h"
+#include "mediadata/clip/ClipImage.h"
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/TempFolder.h"

@@ -1,7 +1,7 @@
-#include "mediadata/ClipManager.h"
+#include "mediadata/clip/ClipManager.h"
 
-#include "mediadata/ClipBuffer.h"
-#include "mediadata/ClipImage.h"
+#include "mediadata/clip/ClipBuffer.h"
+#include "mediadata/clip/ClipImage.h"
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/TempFolder.h"

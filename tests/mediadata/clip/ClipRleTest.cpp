@@ -1,4 +1,4 @@
-#include "mediadata/ClipRle.h"
+#include "mediadata/clip/ClipRle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "mediadata/ClipTransfer.h"
+#include "mediadata/clip/ClipTransfer.h"
 
-#include "mediadata/ClipBuffer.h"
-#include "mediadata/ClipImage.h"
+#include "mediadata/clip/ClipBuffer.h"
+#include "mediadata/clip/ClipImage.h"
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "mediadata/ClipUtil.h"
+#include "mediadata/clip/ClipUtil.h"
 
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/Csc2Builders.h"
