@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,11 @@ struct RawCase {
     uint32_t size;
     std::vector<std::string> sends;
 };
+
+// Names the case by its size, so that the test's name is the same in every run.
+void PrintTo(const RawCase& c, std::ostream* os) {
+    *os << c.size << " bytes";
+}
 
 class RawJob : public testing::TestWithParam<RawCase> {};
 
