@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint32_t kCorrectionFlags = kLutWideInput | kLutWideOutput | kLutHighPrecision;
 constexpr uint32_t kChannelsPerGroup = 6;
+constexpr uint32_t kLutMaxChannels = 12;
 constexpr uint32_t kGroupWord = 18;
 constexpr uint32_t kLayout23Values = 96; // value table at group + 96
 constexpr uint32_t kSubTable23 = 16384;
@@ -17,6 +18,16 @@ constexpr uint32_t kSubTable4 = 32768;
 constexpr uint32_t kLayout4Grid32 = kLayout4GroupHeaderSize + 262144;
 constexpr uint32_t kEightChannelVariant = 0x27000002;
 constexpr uint32_t kUnpackedHead = 12;
+constexpr uint32_t kGray = 0x67726179;  // "gray"
+constexpr uint32_t kBlack = 0x626C636B; // "blck"
+
+// The fixed transforms "gray" and "blck" give one channel, where the source takes three.
+bool GivesThreeChannels(const DataBlock& correction) {
+    if (!correction.data || correction.size < 8)
+        return false;
+    const uint32_t version = LoadBE32(correction.data + 4);
+    return version != kGray && version != kBlack;
+}
 
 struct Shape {
     int layout;
@@ -229,6 +240,9 @@ uint32_t ComposeColorTable(const DataBlock* correction, const DataBlock* source,
     // unpacked sub-tables, the sample points, the corrected points, the converted values.
     const uint32_t correctionSize = Csc1LutCreate(correction, kCorrectionFlags, nullptr);
     const uint32_t channels = kChannelsPerGroup * s.groups;
+    // An object holds at most 12 output channels: two groups.
+    if (channels > kLutMaxChannels || !GivesThreeChannels(*correction))
+        return 0;
     const uint64_t g = s.points;
     const uint64_t unpackedSize = kUnpackedHead + 6 * g + 2ull * channels * g * g * g;
     uint8_t head[kUnpackedHead] = {'c',

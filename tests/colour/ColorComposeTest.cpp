@@ -291,6 +291,8 @@ TEST(ComposeColorTable, RefusesSourcesItCannotReadWhole) {
     badWord16[19] = 17;
     noGroups[11] = 0;
     std::string longer2 = l2 + std::string(4, '\0');
+    // 43 groups would be 258 channels, 2 once counted in the unpacked table's head byte.
+    const std::string manyGroups = BuildLayout2File(43, v);
     const struct {
         const char* what;
         std::string source;
@@ -307,6 +309,8 @@ TEST(ComposeColorTable, RefusesSourcesItCannotReadWhole) {
         {"group word not 18", badWord16},
         {"no groups", noGroups},
         {"layout 2 longer than its groups", longer2},
+        {"three groups", BuildLayout3File(3, v)},
+        {"43 groups", manyGroups},
     };
     for (const auto& c : cases) {
         std::string correction = thrh, source = c.source;
@@ -314,10 +318,13 @@ TEST(ComposeColorTable, RefusesSourcesItCannotReadWhole) {
         EXPECT_EQ(ComposeColorTable(&corr, &src, &result, 16, nullptr), 0u) << c.what;
     }
     // A bad correction, and a result buffer smaller than the result.
-    std::string badCorrection = BuildCsc1Fixed("none"), source = l3, correction = thrh;
-    DataBlock bad = Block(badCorrection), corr = Block(correction), src = Block(source);
-    DataBlock result{0, nullptr};
-    EXPECT_EQ(ComposeColorTable(&bad, &src, &result, 16, nullptr), 0u);
+    std::string source = l3, correction = thrh;
+    DataBlock corr = Block(correction), src = Block(source), result{0, nullptr};
+    for (const char* version : {"none", "gray", "blck"}) {
+        std::string badCorrection = BuildCsc1Fixed(version);
+        DataBlock bad = Block(badCorrection);
+        EXPECT_EQ(ComposeColorTable(&bad, &src, &result, 16, nullptr), 0u) << version;
+    }
     const uint32_t work = ComposeColorTable(&corr, &src, &result, 16, nullptr);
     ASSERT_NE(work, 0u);
     std::vector<uint8_t> area(work), buffer(result.size);
