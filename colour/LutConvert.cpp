@@ -65,7 +65,7 @@ void ConvertTable(const LutObject& lut, const uint8_t* in, const uint8_t* mask, 
     constexpr int32_t kMax = High ? 16383 : 255;
     constexpr int kInBytes = WideIn ? 2 : 1;
     constexpr int kOutBytes = WideOut ? 2 : 1;
-    const int n = Csc1 ? 3 : (N ? N : lut.outputs);
+    const int n = Csc1 ? 3 : (N ? N : lut.head.outputs);
 
     const uint16_t* nodes = LutArray<uint16_t>(lut, lut.nodesAt);
     const uint8_t* map[kLutAxes];
@@ -180,13 +180,12 @@ void ConvertTable(const LutObject& lut, const uint8_t* in, const uint8_t* mask, 
     }
 }
 
-// "gray": luminance weights summing to 1024 (8-bit) or 65,536 (14-bit).
-template <bool WideIn, bool High, bool WideOut>
-void ConvertGray(const LutObject& lut, const uint8_t* in, const uint8_t* mask, uint32_t count,
-                 uint8_t* out) {
+// "gray" and "blck": one output sample per pixel, worked out from the three inputs.
+template <bool WideIn, bool High, bool WideOut, class Value>
+void ConvertToOneSample(const LutObject& lut, const uint8_t* in, const uint8_t* mask,
+                        uint32_t count, uint8_t* out, Value value) {
     constexpr int kInBytes = WideIn ? 2 : 1;
     constexpr int kOutBytes = WideOut ? 2 : 1;
-    const bool invert = lut.flags & kLutInvert;
     const int inStep = lut.samplesPerPixel * kInBytes;
     for (uint32_t p = 0; p < count; ++p, in += inStep, out += kOutBytes) {
         if (Masked(mask, p)) {
@@ -196,12 +195,23 @@ void ConvertGray(const LutObject& lut, const uint8_t* in, const uint8_t* mask, u
         const uint32_t c0 = ReadSample<WideIn, High>(in + lut.sampleAt[0] * kInBytes);
         const uint32_t c1 = ReadSample<WideIn, High>(in + lut.sampleAt[1] * kInBytes);
         const uint32_t c2 = ReadSample<WideIn, High>(in + lut.sampleAt[2] * kInBytes);
-        uint32_t v = High ? (19661 * c0 + 39322 * c1 + 6553 * c2) >> 16
-                          : (307 * c0 + 615 * c1 + 102 * c2) >> 10;
-        if (invert)
-            v = High ? ~v & 0xFFFF : (v & 0xFF) ^ 0xFF;
-        WriteSample<High, WideOut>(out, v);
+        WriteSample<High, WideOut>(out, value(c0, c1, c2));
     }
+}
+
+// "gray": luminance weights summing to 1024 (8-bit) or 65,536 (14-bit).
+template <bool WideIn, bool High, bool WideOut>
+void ConvertGray(const LutObject& lut, const uint8_t* in, const uint8_t* mask, uint32_t count,
+                 uint8_t* out) {
+    const bool invert = lut.flags & kLutInvert;
+    ConvertToOneSample<WideIn, High, WideOut>(
+        lut, in, mask, count, out, [invert](uint32_t c0, uint32_t c1, uint32_t c2) {
+            uint32_t v = High ? (19661 * c0 + 39322 * c1 + 6553 * c2) >> 16
+                              : (307 * c0 + 615 * c1 + 102 * c2) >> 10;
+            if (invert)
+                v = High ? ~v & 0xFFFF : (v & 0xFF) ^ 0xFF;
+            return v;
+        });
 }
 
 // "thrh": the input values themselves, in the output arrangement.
@@ -226,25 +236,17 @@ void ConvertThrough(const LutObject& lut, const uint8_t* in, const uint8_t* mask
 template <bool WideIn, bool High, bool WideOut>
 void ConvertBlack(const LutObject& lut, const uint8_t* in, const uint8_t* mask, uint32_t count,
                   uint8_t* out) {
-    constexpr int kInBytes = WideIn ? 2 : 1;
-    constexpr int kOutBytes = WideOut ? 2 : 1;
-    constexpr int32_t kMax = High ? 16383 : 255;
+    constexpr uint32_t kMax = High ? 16383 : 255;
     const bool invert = lut.flags & kLutInvert;
-    const int inStep = lut.samplesPerPixel * kInBytes;
-    for (uint32_t p = 0; p < count; ++p, in += inStep, out += kOutBytes) {
-        if (Masked(mask, p)) {
-            WriteRaw<WideOut>(out, 0);
-            continue;
-        }
-        bool full = true;
-        for (uint32_t k = 0; k < kLutAxes; ++k)
-            full = full && ReadSample<WideIn, High>(in + lut.sampleAt[k] * kInBytes) == kMax;
-        WriteSample<High, WideOut>(out, full != invert ? kMax : 0);
-    }
+    ConvertToOneSample<WideIn, High, WideOut>(
+        lut, in, mask, count, out, [invert](uint32_t c0, uint32_t c1, uint32_t c2) {
+            const bool full = c0 == kMax && c1 == kMax && c2 == kMax;
+            return full != invert ? kMax : 0u;
+        });
 }
 
 template <bool WideIn, bool High, bool WideOut> LutConverter Pick(const LutObject& lut) {
-    switch (lut.kind) {
+    switch (lut.head.kind) {
     case LutKind::Gray:
         return ConvertGray<WideIn, High, WideOut>;
     case LutKind::Through:
@@ -256,7 +258,7 @@ template <bool WideIn, bool High, bool WideOut> LutConverter Pick(const LutObjec
         if (lut.csc1)
             return ConvertTable<WideIn, High, WideOut, true, 3>;
         // Four outputs (CMYK) is the common case: a fixed count unrolls the channel loops.
-        if (lut.outputs == 4)
+        if (lut.head.outputs == 4)
             return ConvertTable<WideIn, High, WideOut, false, 4>;
         return ConvertTable<WideIn, High, WideOut, false, 0>;
     }

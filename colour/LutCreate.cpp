@@ -30,16 +30,6 @@ uint32_t Normalise(uint32_t flags) {
     return flags;
 }
 
-struct Head {
-    uint32_t magic;
-    uint32_t version;
-    uint8_t inputs;
-    uint8_t outputs;
-    uint8_t points;
-    uint8_t method;
-    LutKind kind;
-};
-
 uint32_t MapEntries(uint32_t flags) {
     return flags & kLutHighPrecision ? 16384 : 256;
 }
@@ -85,7 +75,7 @@ Plan PlanTable(uint32_t points, uint32_t nodeStride, uint32_t flags) {
 
 // The node table's length as each method codes it: csc1 methods 1 and 2 are one bit stream
 // whose last part is padded to 16 bits; method 7 is as long as the table makes it.
-uint64_t NodeTableBytes(bool csc1, const Head& h) {
+uint64_t NodeTableBytes(bool csc1, const LutHead& h) {
     const uint64_t nodes = static_cast<uint64_t>(h.points) * h.points * h.points;
     if (!csc1)
         return nodes * h.outputs * 2;
@@ -103,9 +93,9 @@ uint64_t NodeTableBytes(bool csc1, const Head& h) {
     }
 }
 
-// Head checks in the order that gives each refusal its code; the size the object needs.
-int64_t Measure(const DataBlock& table, uint32_t flags, bool csc1, Head& h) {
-    h = Head{};
+// LutHead checks in the order that gives each refusal its code; the size the object needs.
+int64_t Measure(const DataBlock& table, uint32_t flags, bool csc1, LutHead& h) {
+    h = LutHead{};
     const uint8_t* t = table.data;
     if (!t || table.size < 4)
         return kLutWrongMagic;
@@ -242,7 +232,7 @@ void ReadDeltaNodes(const uint8_t* stream, uint64_t length, uint32_t nodes, bool
     }
 }
 
-void ReadNodes(const DataBlock& table, const Head& h, bool csc1, bool high, uint16_t* out) {
+void ReadNodes(const DataBlock& table, const LutHead& h, bool csc1, bool high, uint16_t* out) {
     const uint8_t* t = table.data + kHeadSize + 6u * h.points;
     const uint64_t length = table.size - (kHeadSize + 6u * h.points);
     const uint32_t nodes = static_cast<uint32_t>(h.points) * h.points * h.points;
@@ -288,7 +278,7 @@ uint16_t ToOutput(uint32_t v, uint32_t flags) {
 // Grid positions, index maps and reciprocals of the three axes; false when an axis's
 // positions do not rise strictly.
 bool BuildAxes(LutObject& lut, const Plan& plan, const uint8_t* positions, bool high) {
-    const uint32_t g = lut.points;
+    const uint32_t g = lut.head.points;
     for (uint32_t k = 0; k < kLutAxes; ++k) {
         int32_t* p = LutArray<int32_t>(lut, plan.positionsAt[k]);
         for (uint32_t i = 0; i < g; ++i)
@@ -338,7 +328,7 @@ uint32_t Create(const DataBlock* table, uint32_t flags, void* object, bool csc1)
     if (!table)
         return 0;
     flags = Normalise(flags);
-    Head h;
+    LutHead h;
     const int64_t size = Measure(*table, flags, csc1, h);
     if (size <= 0)
         return 0;
@@ -347,13 +337,7 @@ uint32_t Create(const DataBlock* table, uint32_t flags, void* object, bool csc1)
     std::memset(object, 0, static_cast<size_t>(size));
     LutObject& lut = *LutAt(object);
     lut.flags = flags;
-    lut.magic = h.magic;
-    lut.version = h.version;
-    lut.inputs = h.inputs;
-    lut.outputs = h.outputs;
-    lut.points = h.points;
-    lut.method = h.method;
-    lut.kind = h.kind;
+    lut.head = h;
     lut.csc1 = csc1;
     lut.mapEntries = MapEntries(flags);
     SetInputType(lut, 0);
@@ -390,11 +374,11 @@ uint32_t Create(const DataBlock* table, uint32_t flags, void* object, bool csc1)
 } // namespace
 
 int64_t Csc2LutMeasure(const DataBlock& table, uint32_t flags) {
-    Head h;
+    LutHead h;
     return Measure(table, Normalise(flags), false, h);
 }
 int64_t Csc1LutMeasure(const DataBlock& table, uint32_t flags) {
-    Head h;
+    LutHead h;
     return Measure(table, Normalise(flags), true, h);
 }
 

@@ -30,8 +30,8 @@ struct LutObject;
 using LutConverter = void (*)(const LutObject& lut, const uint8_t* in, const uint8_t* mask,
                               uint32_t count, uint8_t* out);
 
-struct LutObject {
-    uint32_t flags; // normalised
+// The table's head as measuring read it.
+struct LutHead {
     uint32_t magic;
     uint32_t version;
     uint8_t inputs;
@@ -39,6 +39,11 @@ struct LutObject {
     uint8_t points;
     uint8_t method;
     LutKind kind;
+};
+
+struct LutObject {
+    uint32_t flags; // normalised
+    LutHead head;
     bool csc1;
     uint8_t samplesPerPixel;    // by input type: 3 or 4
     uint8_t sampleAt[kLutAxes]; // sample of c0, c1, c2 within a pixel (csc1 writes there too)

@@ -113,6 +113,15 @@ void PutPositionBlock(std::string& t, size_t at, uint32_t scale) {
         PutBE32(t, at + 64 + 4 * k, 0x1000 + k);
 }
 
+// The words that layouts 2 and 3 share at the start of group i's header.
+void PutGroupHead23(std::string& t, size_t g, uint32_t groupSize, uint32_t i) {
+    PutBE32(t, g + 0, 18);
+    PutBE32(t, g + 4, 0x01020304);
+    PutBE32(t, g + 8, groupSize);
+    PutBE32(t, g + 16, 1);
+    PutBE32(t, g + 20, i + 1);
+}
+
 } // namespace
 
 std::vector<uint16_t> SpacedPositions(size_t n, uint16_t first, uint16_t last) {
@@ -173,11 +182,7 @@ std::string BuildLayout2File(uint8_t groups, const TableFileValue& value) {
     static const int kShift[3] = {20, 10, 0};
     for (uint32_t i = 0; i < groups; ++i) {
         const size_t g = 16 + i * kL2Group;
-        PutBE32(t, g + 0, 18);
-        PutBE32(t, g + 4, 0x01020304);
-        PutBE32(t, g + 8, kL2Group);
-        PutBE32(t, g + 16, 1);
-        PutBE32(t, g + 20, i + 1);
+        PutGroupHead23(t, g, kL2Group, i);
         PutBE32(t, g + 24, 0xE0000000);
         for (uint32_t ch = 0; ch < 6; ++ch)
             for (uint32_t a = 0; a < 16; ++a)
@@ -197,11 +202,7 @@ std::string BuildLayout3File(uint8_t groups, const TableFileValue& value, int va
     t.resize(size, '\0');
     for (uint32_t i = 0; i < groups; ++i) {
         const size_t g = 16 + i * kL3Group;
-        PutBE32(t, g + 0, 18);
-        PutBE32(t, g + 4, 0x01020304);
-        PutBE32(t, g + 8, kL3Group);
-        PutBE32(t, g + 16, 1);
-        PutBE32(t, g + 20, i + 1);
+        PutGroupHead23(t, g, kL3Group, i);
         PutBE32(t, g + 24, 0xC8000000);
         PutBE32(t, g + 28, 0x05A00000);
         PutBE32(t, g + 32, 0x8000FFFF);
