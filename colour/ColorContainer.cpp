@@ -1,5 +1,6 @@
 #include "colour/ColorContainer.h"
 
+#include "colour/ByteOrder.h"
 #include "colour/Csc2Table.h"
 
 #include <cstring>
@@ -12,11 +13,6 @@ constexpr uint32_t kOldestVersion = 0x30303330; // "0030"
 constexpr uint32_t kNewestVersion = 0x3030337A; // "003z"
 constexpr uint8_t kHeadEnd = 0x1A;
 
-uint32_t Load32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 // Methods whose entries are always decoded, never handed back as they are.
 bool IsPackedMethod(uint8_t method) {
     return (method >= 6 && method <= 8) || (method >= 21 && method <= 25);
@@ -28,10 +24,10 @@ int ReadContainerHeader(const DataBlock& container, ContainerHeader& header) {
     if (!container.data || container.size < kContainerHeadSize)
         return -1;
     const uint8_t* p = container.data;
-    header.magic = Load32(p);
-    header.kind = Load32(p + 4);
-    header.version = Load32(p + 8);
-    header.word12 = Load32(p + 12);
+    header.magic = LoadBE32(p);
+    header.kind = LoadBE32(p + 4);
+    header.version = LoadBE32(p + 8);
+    header.word12 = LoadBE32(p + 12);
     std::memcpy(header.bytes16, p + 16, sizeof header.bytes16);
     if (header.magic != kMagic || header.kind != kKind)
         return -1;
@@ -56,8 +52,8 @@ int FindContainerEntry(const DataBlock& container, const char* name, uint32_t& o
         // A stored name need not end in a NUL; 31 characters are all that count.
         if (std::strncmp(name, reinterpret_cast<const char*>(entry), kContainerNameLength) != 0)
             continue;
-        offset = Load32(entry + 32);
-        size = Load32(entry + 36);
+        offset = LoadBE32(entry + 32);
+        size = LoadBE32(entry + 36);
         return 0;
     }
     return -1;

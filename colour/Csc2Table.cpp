@@ -1,5 +1,7 @@
 #include "colour/Csc2Table.h"
 
+#include "colour/ByteOrder.h"
+
 #include <cstring>
 
 namespace {
@@ -21,25 +23,8 @@ constexpr uint32_t kPoints = 16; // grid points of every layout-2 and layout-3 t
 constexpr uint32_t kSteps = kPoints - 1;
 constexpr uint32_t kPositionBlock = 4 * (kPoints + kSteps);
 
-uint32_t Load32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-uint16_t Load16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-void Store32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-void Store16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
 void Or32(uint8_t* p, uint32_t v) {
-    Store32(p, Load32(p) | v);
+    StoreBE32(p, LoadBE32(p) | v);
 }
 
 // A pointer into the table, held at its end when the offset lies beyond it (the checks that
@@ -70,7 +55,7 @@ void Refill(Csc2Reader& r) {
         return;
     r.bits[0] = r.bits[1];
     if (r.tableSize - OffsetOf(r, r.cursor) >= 4) {
-        r.bits[1] = Load32(r.cursor);
+        r.bits[1] = LoadBE32(r.cursor);
         r.cursor += 4;
     }
     r.bitPosition -= 32;
@@ -125,7 +110,7 @@ int PrimeBits(Csc2Reader& r) {
     for (uint32_t& word : r.bits) {
         if (OffsetOf(r, r.cursor) + 4 >= r.tableSize)
             return -3;
-        word = Load32(r.cursor);
+        word = LoadBE32(r.cursor);
         r.cursor += 4;
     }
     r.bitPosition = 0;
@@ -139,7 +124,7 @@ int MakePositionBlock(const Csc2Reader& r, int layout, uint8_t (&block)[kPositio
         return -3;
     uint16_t raw[kPoints];
     for (uint32_t k = 0; k < kPoints; ++k)
-        raw[k] = Load16(r.positions + 2 * k);
+        raw[k] = LoadBE16(r.positions + 2 * k);
     // A last position of 0 leaves nothing to scale by.
     if (raw[kPoints - 1] == 0)
         return -1;
@@ -148,7 +133,7 @@ int MakePositionBlock(const Csc2Reader& r, int layout, uint8_t (&block)[kPositio
     for (uint32_t k = 0; k < kPoints; ++k) {
         scaled[k] =
             static_cast<uint32_t>(static_cast<double>(raw[k]) / raw[kPoints - 1] * scale + 0.5);
-        Store32(block + 4 * k, scaled[k]);
+        StoreBE32(block + 4 * k, scaled[k]);
     }
     for (uint32_t k = 0; k < kSteps; ++k) {
         const int64_t d = static_cast<int64_t>(scaled[k + 1]) - scaled[k];
@@ -169,15 +154,15 @@ int MakePositionBlock(const Csc2Reader& r, int layout, uint8_t (&block)[kPositio
         } else {
             return -1;
         }
-        Store32(block + 4 * (kPoints + k), step);
+        StoreBE32(block + 4 * (kPoints + k), step);
     }
     return 0;
 }
 
 void WriteTableFileHead(const DataBlock& out, const Csc2Reader& r) {
     out.data[1] = static_cast<uint8_t>(r.gridCode);
-    Store32(out.data + 4, out.size);
-    Store32(out.data + 8, r.groups);
+    StoreBE32(out.data + 4, out.size);
+    StoreBE32(out.data + 8, r.groups);
 }
 
 // The part layouts 2 and 3 share: size check, zeroed buffer, head, group headers and
@@ -199,19 +184,19 @@ int StartLayout23(const DataBlock& out, Csc2Reader& r, int layout) {
         return -1;
     for (uint32_t i = 0; i < r.groups; ++i) {
         uint8_t* group = out.data + kTableFileHeadSize + i * groupSize;
-        Store32(group + 0, 18);
-        Store32(group + 4, r.parameter);
-        Store32(group + 8, groupSize);
-        Store32(group + 16, 1);
-        Store32(group + 20, i + 1);
+        StoreBE32(group + 0, 18);
+        StoreBE32(group + 4, r.parameter);
+        StoreBE32(group + 8, groupSize);
+        StoreBE32(group + 16, 1);
+        StoreBE32(group + 20, i + 1);
         if (layout == 2) {
-            Store32(group + 24, 0xE0000000);
+            StoreBE32(group + 24, 0xE0000000);
         } else {
-            Store32(group + 24, 0xC8000000);
-            Store32(group + 28, r.variant ? 0x27000002 : 0x05A00000);
-            Store32(group + 32, 0x8000FFFF);
-            Store32(group + 36, 0x8000FFFF);
-            Store32(group + 52, 0x8000FFFF);
+            StoreBE32(group + 24, 0xC8000000);
+            StoreBE32(group + 28, r.variant ? 0x27000002 : 0x05A00000);
+            StoreBE32(group + 32, 0x8000FFFF);
+            StoreBE32(group + 36, 0x8000FFFF);
+            StoreBE32(group + 52, 0x8000FFFF);
         }
         std::memcpy(group + kGroupHeader + values, block, sizeof block);
     }
@@ -240,12 +225,12 @@ int ParseCsc2Header(const DataBlock& container, uint32_t entryOffset, uint32_t& 
     r.tableSize = n;
     r.cursor = r.positions = t;
     r.previous = -1;
-    if (n < 4 || Load32(t) != kCsc2)
+    if (n < 4 || LoadBE32(t) != kCsc2)
         return 0; // a plain entry: method 0, size unchanged
 
     if (n < 8)
         return -3;
-    const uint32_t version = Load32(t + 4);
+    const uint32_t version = LoadBE32(t + 4);
     if (n < 12)
         return -3;
     r.inputs = t[8];
@@ -283,14 +268,14 @@ int ParseCsc2Header(const DataBlock& container, uint32_t entryOffset, uint32_t& 
         if (version == kVersion12) {
             if (n < 6)
                 return -3;
-            r.parameter = Load32(t + n - 6);
+            r.parameter = LoadBE32(t + n - 6);
             r.gridCode = t[n - 2];
             r.variant = t[n - 1];
         } else {
             if (n < 5)
                 return -3;
             r.gridCode = t[n - 5];
-            r.parameter = Load32(t + n - 4);
+            r.parameter = LoadBE32(t + n - 4);
             r.variant = 0;
         }
         const int kind = GridCodeKind(static_cast<uint8_t>(r.gridCode));
@@ -305,7 +290,7 @@ int ParseCsc2Header(const DataBlock& container, uint32_t entryOffset, uint32_t& 
     } else {
         if (n < 24)
             return -3;
-        r.gridCode = Load16(t + 16);
+        r.gridCode = LoadBE16(t + 16);
         r.layoutKind = t[18];
         r.variant = t[19];
         if (form == kFormB) {
@@ -317,7 +302,7 @@ int ParseCsc2Header(const DataBlock& container, uint32_t entryOffset, uint32_t& 
                     kTableFileHeadSize + static_cast<uint64_t>(r.groups) * kLayout2GroupSize;
             else
                 return -4;
-            r.parameter = Load32(t + 20);
+            r.parameter = LoadBE32(t + 20);
             if (n <= kCsc2HeadSize)
                 return -3;
             r.positions = At(r, kCsc2HeadSize);
@@ -394,7 +379,7 @@ int DecodeLayout3Table(const DataBlock& out, Csc2Reader& r) {
                           (inGroup / 2) * kSubTable23 + (inGroup % 2) * 2;
         r.previous = -1;
         for (uint32_t k = 0; k < kPoints * kPoints * kPoints; ++k)
-            Store16(values + 4 * k, r.readValue(r));
+            StoreBE16(values + 4 * k, r.readValue(r));
     }
     return 0;
 }
