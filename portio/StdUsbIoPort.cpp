@@ -62,8 +62,8 @@ BOOL CStdUsbIoPort::Open(const char* portName, DWORD) {
         path);
     HANDLE device = INVALID_HANDLE_VALUE;
     if (error == ERROR_SUCCESS) {
-        device = portdev::OpenDevice(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
-                                     FILE_FLAG_OVERLAPPED);
+        device = portdev::Calls().createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
         if (device == INVALID_HANDLE_VALUE)
             error = GetLastError();
     }
@@ -85,7 +85,7 @@ BOOL CStdUsbIoPort::Open2(const char* portName, const char*, DWORD desiredAccess
 
 BOOL CStdUsbIoPort::Close(HANDLE) {
     if (m_open && m_native && m_native != INVALID_HANDLE_VALUE)
-        CloseHandle(m_native);
+        portdev::Calls().closeHandle(m_native);
     m_open = false;
     m_native = nullptr;
     ClosePortMutex();
@@ -94,7 +94,7 @@ BOOL CStdUsbIoPort::Close(HANDLE) {
 
 void CStdUsbIoPort::DeviceFailed(DWORD error) {
     if (m_open)
-        CloseHandle(m_native);
+        portdev::Calls().closeHandle(m_native);
     m_open = false;
     SetLastError(error);
 }
@@ -108,19 +108,20 @@ BOOL CStdUsbIoPort::Transfer(bool write, void* buffer, DWORD size, DWORD waitMs,
         return FALSE;
     OVERLAPPED overlapped = {};
     overlapped.hEvent = event;
+    const portdev::DeviceCalls& calls = portdev::Calls();
     DWORD n = 0;
-    BOOL ok = write ? WriteFile(m_native, buffer, size, &n, &overlapped)
-                    : ReadFile(m_native, buffer, size, &n, &overlapped);
+    BOOL ok = write ? calls.writeFile(m_native, buffer, size, &n, &overlapped)
+                    : calls.readFile(m_native, buffer, size, &n, &overlapped);
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     if (!ok && error == ERROR_IO_PENDING) {
         WaitForSingleObject(event, waitMs);
-        ok = GetOverlappedResult(m_native, &overlapped, &n, FALSE);
+        ok = calls.getOverlappedResult(m_native, &overlapped, &n, FALSE);
         error = ok ? ERROR_SUCCESS : GetLastError();
         if (!ok && error == ERROR_IO_INCOMPLETE) {
-            CancelIo(m_native);
+            calls.cancelIo(m_native);
             // The buffer and the OVERLAPPED belong to the transfer until it has really ended,
             // so the cancelled transfer is waited for.
-            ok = GetOverlappedResult(m_native, &overlapped, &n, TRUE);
+            ok = calls.getOverlappedResult(m_native, &overlapped, &n, TRUE);
             error = ok ? ERROR_SUCCESS : GetLastError();
             n = static_cast<DWORD>(overlapped.InternalHigh);
             if (!ok && static_cast<LONG>(overlapped.Internal) == kStatusCancelled && n > 0) {
@@ -267,11 +268,11 @@ BOOL CStdUsbIoPort::IoControl(HANDLE, DWORD code, void* in, DWORD inSize, void* 
     OVERLAPPED overlapped = {};
     overlapped.hEvent = event;
     DWORD returned = 0;
-    BOOL ok = portdev::DeviceControl(m_native, code, in, inSize, reply,
-                                     static_cast<DWORD>(replySize), &returned, &overlapped);
+    BOOL ok = portdev::Calls().deviceIoControl(
+        m_native, code, in, inSize, reply, static_cast<DWORD>(replySize), &returned, &overlapped);
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     if (!ok && error == ERROR_IO_PENDING) {
-        ok = GetOverlappedResult(m_native, &overlapped, &returned, TRUE);
+        ok = portdev::Calls().getOverlappedResult(m_native, &overlapped, &returned, TRUE);
         error = ok ? ERROR_SUCCESS : GetLastError();
     }
     CloseHandle(event);

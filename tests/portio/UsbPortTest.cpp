@@ -1,4 +1,4 @@
-// USB printing-class ports: interfaces from the device script, each device a named pipe.
+// USB printing-class ports: interfaces from the stand-in machine, each device a named pipe.
 // USB port numbers are global names (the port mutex), so every test keeps its own numbers.
 #include "tests/portio/PortIoHarness.h"
 
@@ -31,16 +31,10 @@ protected:
 
 TEST_F(UsbPortTest, TheInterfaceNameIsBaseNameAndThreeDigitPortNumber) {
     PipeDevice one("one"), twelve("twelve"), other("other");
-    Script("usb|USB|*|" + other.DeviceName() +
-           "\n" // no port number: passed over
-           "usb|*|1|" +
-           one.DeviceName() +
-           "\n" // no base name: "USB"
-           "usb|USB|12|" +
-           twelve.DeviceName() +
-           "\n"
-           "usb|usb|13|" +
-           other.DeviceName() + "\n");
+    machine.AddUsb("USB", -1, other.path); // no port number: passed over
+    machine.AddUsb(nullptr, 1, one.path);  // no base name: "USB"
+    machine.AddUsb("USB", 12, twelve.path);
+    machine.AddUsb("usb", 13, other.path);
     HANDLE h1 = OpenUsb("USB001");
     HANDLE h12 = OpenUsb("USB012");
     DWORD n = 0;
@@ -58,8 +52,7 @@ TEST_F(UsbPortTest, TheInterfaceNameIsBaseNameAndThreeDigitPortNumber) {
 }
 
 TEST_F(UsbPortTest, OpenFailuresGiveTheirErrorAndReleaseThePort) {
-    std::string missingPipe = "\\Device\\NamedPipe\\vlrport_" + Pid() + "_none";
-    Script("usb|USB|201|" + missingPipe + "\n");
+    machine.AddUsb("USB", 201, "\\\\.\\pipe\\vlrport_" + Pid() + "_none");
     HANDLE h = reinterpret_cast<HANDLE>(5);
     EXPECT_FALSE(api.Open("USB202", GENERIC_WRITE, &h));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
@@ -67,20 +60,22 @@ TEST_F(UsbPortTest, OpenFailuresGiveTheirErrorAndReleaseThePort) {
     EXPECT_FALSE(api.Open("USB201", GENERIC_WRITE, &h));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
-    Script("usberror|1234\n");
-    EXPECT_FALSE(api.Open("USB201", GENERIC_WRITE, &h));
+    // A list that ends with another error than its end gives that error.
+    machine.usbEnd = 1234;
+    EXPECT_FALSE(api.Open("USB202", GENERIC_WRITE, &h));
     EXPECT_EQ(GetLastError(), 1234u);
 
     // None of the failures kept the port's mutex.
     PipeDevice device("late");
-    Script("usb|USB|201|" + device.DeviceName() + "\n");
+    machine.Reset("Software\\VlrPortTest\\" + Pid());
+    machine.AddUsb("USB", 201, device.path);
     h = OpenUsb("USB201");
     EXPECT_TRUE(api.Close(h));
 }
 
 TEST_F(UsbPortTest, APortIsHeldByItsMutexUntilClosed) {
     PipeDevice device("busy");
-    Script("usb|USB|211|" + device.DeviceName() + "\n");
+    machine.AddUsb("USB", 211, device.path);
     HANDLE h = OpenUsb("USB211");
     HANDLE second = reinterpret_cast<HANDLE>(5);
     EXPECT_FALSE(api.Open("USB211", GENERIC_WRITE, &second));
@@ -98,7 +93,7 @@ TEST_F(UsbPortTest, APortIsHeldByItsMutexUntilClosed) {
 
 TEST_F(UsbPortTest, ReadsTakeWholeBlocksAndKeepTheRestForTheNextRead) {
     PipeDevice device("carry");
-    Script("usb|USB|221|" + device.DeviceName() + "\n");
+    machine.AddUsb("USB", 221, device.path);
     HANDLE h = OpenUsb("USB221");
     std::string hundred;
     for (int i = 0; i < 100; ++i)
@@ -119,7 +114,7 @@ TEST_F(UsbPortTest, ReadsTakeWholeBlocksAndKeepTheRestForTheNextRead) {
 
 TEST_F(UsbPortTest, AReadThatTimesOutIsCancelledAndLosesNothing) {
     PipeDevice device("rtimeout");
-    Script("usb|USB|231|" + device.DeviceName() + "\n");
+    machine.AddUsb("USB", 231, device.path);
     HANDLE h = OpenUsb("USB231");
     SetTimeouts(h, 20, 5000);
     char buffer[16];
@@ -136,7 +131,7 @@ TEST_F(UsbPortTest, AReadThatTimesOutIsCancelledAndLosesNothing) {
 
 TEST_F(UsbPortTest, AWriteThatTimesOutReportsExactlyWhatTheDeviceGot) {
     PipeDevice device("wtimeout", 1024);
-    Script("usb|USB|241|" + device.DeviceName() + "\n");
+    machine.AddUsb("USB", 241, device.path);
     HANDLE h = OpenUsb("USB241");
     SetTimeouts(h, 3000, 20);
     std::string big(256 * 1024, 'w');
@@ -160,7 +155,7 @@ TEST_F(UsbPortTest, AWriteThatTimesOutReportsExactlyWhatTheDeviceGot) {
 
 TEST_F(UsbPortTest, TimeoutsWithoutAPointerChangeNothing) {
     PipeDevice device("tnull");
-    Script("usb|USB|251|" + device.DeviceName() + "\n");
+    machine.AddUsb("USB", 251, device.path);
     HANDLE h = OpenUsb("USB251");
     SetTimeouts(h, 20, 5000);
     EXPECT_TRUE(api.SetTimeouts(h, nullptr));
@@ -173,10 +168,9 @@ TEST_F(UsbPortTest, TimeoutsWithoutAPointerChangeNothing) {
 
 TEST_F(UsbPortTest, DeviceControlRoundsTheReplyBufferAndCutsTheAnswer) {
     PipeDevice device("ioctl");
-    Script("usb|USB|261|" + device.DeviceName() +
-           "\n"
-           "ioctl|16000C|303132333435363738394142434445464748\n"
-           "ioctl|220004|7A7A\n");
+    machine.AddUsb("USB", 261, device.path);
+    machine.SetIoctlReply(0x16000C, "0123456789ABCDEFGH");
+    machine.SetIoctlReply(0x220004, "zz");
     HANDLE h = OpenUsb("USB261");
     char out[12];
     memset(out, '#', sizeof(out));
@@ -188,9 +182,8 @@ TEST_F(UsbPortTest, DeviceControlRoundsTheReplyBufferAndCutsTheAnswer) {
     char in[4] = {1, 2, 3, 4};
     ASSERT_TRUE(api.IoControl(h, 0x220004, in, sizeof(in), nullptr, 0, &n));
     EXPECT_EQ(n, 0u);
-    std::string journal = Journal();
-    EXPECT_TRUE(Contains(journal, "ioctl 16000C in=0 out=16\n")) << journal;
-    EXPECT_TRUE(Contains(journal, "ioctl 220004 in=4 out=0\n")) << journal;
+    EXPECT_TRUE(Contains(Journal(), "ioctl 16000C in=0 out=16\n")) << Journal();
+    EXPECT_TRUE(Contains(Journal(), "ioctl 220004 in=4 out=0\n")) << Journal();
 
     // A code the device does not know fails with the device's own answer.
     EXPECT_FALSE(api.IoControl(h, 0x220008, nullptr, 0, out, 4, &n));
@@ -201,9 +194,8 @@ TEST_F(UsbPortTest, DeviceControlRoundsTheReplyBufferAndCutsTheAnswer) {
 
 TEST_F(UsbPortTest, ADeviceThatIsGoneStaysClosedUntilThePortIsOpenedAgain) {
     PipeDevice device("gone");
-    Script("usb|USB|271|" + device.DeviceName() +
-           "\n"
-           "ioctl|16000C|error=1167\n");
+    machine.AddUsb("USB", 271, device.path);
+    machine.SetIoctlError(0x16000C, ERROR_DEVICE_NOT_CONNECTED);
     HANDLE h = OpenUsb("USB271");
     char out[8];
     DWORD n = 0;
@@ -222,7 +214,8 @@ TEST_F(UsbPortTest, ADeviceThatIsGoneStaysClosedUntilThePortIsOpenedAgain) {
     EXPECT_TRUE(api.Close(h));
 
     PipeDevice again("gone2");
-    Script("usb|USB|271|" + again.DeviceName() + "\n");
+    machine.Reset("Software\\VlrPortTest\\" + Pid());
+    machine.AddUsb("USB", 271, again.path);
     h = OpenUsb("USB271");
     ASSERT_TRUE(api.Write(h, "back", 4, &n));
     EXPECT_EQ(again.Drain(), "back");
