@@ -184,7 +184,11 @@ BOOL CStdUsbIoPort::ReadPass(BYTE* buffer, DWORD size, DWORD* count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // One timeout for the whole pass: a printer that hands over part of an answer and then
+    // falls silent ends the pass when it runs out, not one timeout later.
     const DWORD start = GetTickCount();
+    const DWORD timeout = TotalTimeout(size, m_timeouts.ReadTotalTimeoutMultiplier,
+                                       m_timeouts.ReadTotalTimeoutConstant);
     for (;;) {
         const DWORD wanted = size - *count;
         BYTE* out = buffer + *count;
@@ -201,8 +205,8 @@ BOOL CStdUsbIoPort::ReadPass(BYTE* buffer, DWORD size, DWORD* count) {
             BYTE* block = new (std::nothrow) BYTE[blockSize];
             if (block) {
                 deviceRead = true;
-                DWORD wait = TotalTimeout(size, m_timeouts.ReadTotalTimeoutMultiplier,
-                                          m_timeouts.ReadTotalTimeoutConstant);
+                const DWORD elapsed = GetTickCount() - start;
+                const DWORD wait = elapsed < timeout ? timeout - elapsed : 0;
                 DWORD n = 0;
                 ok = Transfer(false, block, static_cast<DWORD>(blockSize), wait, &n);
                 if (ok) {
@@ -229,8 +233,12 @@ BOOL CStdUsbIoPort::ReadPass(BYTE* buffer, DWORD size, DWORD* count) {
                 SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         }
         *count += got;
-        if (!ok || *count == size || got == 0)
-            return ok;
+        // Bytes already in the caller's buffer are a success, however the device read after
+        // them ended.
+        if (!ok)
+            return *count > 0;
+        if (*count == size || got == 0)
+            return TRUE;
         if (GetTickCount() - start >= m_timeouts.ReadTotalTimeoutConstant)
             return TRUE;
     }

@@ -27,6 +27,9 @@ protected:
         buffer.resize(n);
         return buffer;
     }
+
+    // Timing bounds are generous: they only tell a read time from its double.
+    static const DWORD kSlackMs = 2000;
 };
 
 TEST_F(UsbPortTest, TheInterfaceNameIsBaseNameAndThreeDigitPortNumber) {
@@ -123,8 +126,10 @@ TEST_F(UsbPortTest, AReadThatTimesOutIsCancelledAndLosesNothing) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     EXPECT_EQ(n, 0u);
 
-    // The cancelled read took nothing from the device.
+    // The cancelled read took nothing from the device. (A read time of its own: a 20 ms
+    // window is easily missed on a loaded machine.)
     device.Send("after");
+    SetTimeouts(h, 3000, 5000);
     EXPECT_EQ(ReadPort(h, 5), "after");
     EXPECT_TRUE(api.Close(h));
 }
@@ -190,6 +195,47 @@ TEST_F(UsbPortTest, DeviceControlRoundsTheReplyBufferAndCutsTheAnswer) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
     EXPECT_EQ(n, 0u);
     EXPECT_TRUE(api.Close(h));
+}
+
+// A printer answers a request with fewer bytes than the caller's buffer holds and then falls
+// silent: the read gives what arrived once the read time has run out.
+TEST_F(UsbPortTest, APartAnswerIsReadWhenTheReadTimeRunsOut) {
+    struct Case {
+        const char* tag;
+        DWORD readConstant; // 0: the port's own timeouts
+        DWORD size;
+        std::string first, later; // `later` arrives when the library reads the device again
+    } cases[] = {
+        {"part", 500, 100, "0123456789", ""},
+        {"status", 0, 64, "ST:OK\n", ""},
+        {"twice", 500, 64, "abc", "defg"},
+    };
+    unsigned number = 281;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        PipeDevice device(c.tag);
+        machine.AddUsb("USB", number, device.path);
+        std::string name = "USB" + std::to_string(number++);
+        HANDLE h = OpenUsb(name.c_str());
+        if (c.readConstant)
+            SetTimeouts(h, c.readConstant, 5000);
+        machine.beforeRead = [&](int read) -> DWORD {
+            if (read == 2 && !c.later.empty())
+                device.Send(c.later);
+            return 0;
+        };
+        device.Send(c.first);
+        std::string buffer(c.size, '\0');
+        DWORD n = 0;
+        DWORD start = GetTickCount();
+        EXPECT_TRUE(api.Read(h, &buffer[0], c.size, &n)) << GetLastError();
+        DWORD elapsed = GetTickCount() - start;
+        EXPECT_EQ(buffer.substr(0, n), c.first + c.later);
+        EXPECT_LT(elapsed, (c.readConstant ? c.readConstant : 3000u) + kSlackMs);
+        machine.beforeRead = nullptr;
+        EXPECT_TRUE(api.Close(h));
+        machine.Reset("Software\\VlrPortTest\\" + Pid());
+    }
 }
 
 TEST_F(UsbPortTest, ADeviceThatIsGoneStaysClosedUntilThePortIsOpenedAgain) {
