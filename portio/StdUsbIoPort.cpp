@@ -92,10 +92,13 @@ BOOL CStdUsbIoPort::Close(HANDLE) {
     return TRUE;
 }
 
+// The handle's value goes with it: the system may hand the same value to another file at
+// once, and nothing of this port may reach that file.
 void CStdUsbIoPort::DeviceFailed(DWORD error) {
     if (m_open)
         portdev::Calls().closeHandle(m_native);
     m_open = false;
+    m_native = INVALID_HANDLE_VALUE;
     SetLastError(error);
 }
 
@@ -103,6 +106,10 @@ void CStdUsbIoPort::DeviceFailed(DWORD error) {
 // cancelled; bytes it moved before that count as done.
 BOOL CStdUsbIoPort::Transfer(bool write, void* buffer, DWORD size, DWORD waitMs, DWORD* done) {
     *done = 0;
+    if (!m_open) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!event)
         return FALSE;
@@ -234,10 +241,10 @@ BOOL CStdUsbIoPort::ReadPass(BYTE* buffer, DWORD size, DWORD* count) {
         }
         *count += got;
         // Bytes already in the caller's buffer are a success, however the device read after
-        // them ended.
+        // them ended; a device that failed is closed, and its next call says so.
         if (!ok)
             return *count > 0;
-        if (*count == size || got == 0)
+        if (*count == size || got == 0 || !m_open)
             return TRUE;
         if (GetTickCount() - start >= m_timeouts.ReadTotalTimeoutConstant)
             return TRUE;

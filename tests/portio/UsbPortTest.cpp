@@ -28,6 +28,24 @@ protected:
         return buffer;
     }
 
+    int CallsOn(HANDLE device, const char* name) {
+        int n = 0;
+        for (const StandInMachine::Call& c : machine.calls)
+            n += c.handle == device && c.name == name;
+        return n;
+    }
+    // The device handle is closed once, and no call of the library reaches it after that.
+    void ExpectNothingAfterClose(HANDLE device) {
+        EXPECT_EQ(CallsOn(device, "CloseHandle"), 1);
+        bool closed = false;
+        for (const StandInMachine::Call& c : machine.calls) {
+            if (c.handle != device)
+                continue;
+            EXPECT_FALSE(closed) << c.name << " on the closed handle";
+            closed = closed || c.name == "CloseHandle";
+        }
+    }
+
     // Timing bounds are generous: they only tell a read time from its double.
     static const DWORD kSlackMs = 2000;
 };
@@ -243,6 +261,7 @@ TEST_F(UsbPortTest, ADeviceThatIsGoneStaysClosedUntilThePortIsOpenedAgain) {
     machine.AddUsb("USB", 271, device.path);
     machine.SetIoctlError(0x16000C, ERROR_DEVICE_NOT_CONNECTED);
     HANDLE h = OpenUsb("USB271");
+    HANDLE native = machine.lastDevice;
     char out[8];
     DWORD n = 0;
     EXPECT_FALSE(api.IoControl(h, 17, nullptr, 0, out, sizeof(out), &n));
@@ -258,6 +277,7 @@ TEST_F(UsbPortTest, ADeviceThatIsGoneStaysClosedUntilThePortIsOpenedAgain) {
     DWORD avail = 0;
     EXPECT_FALSE(PeekNamedPipe(device.pipe, nullptr, 0, nullptr, &avail, nullptr));
     EXPECT_TRUE(api.Close(h));
+    ExpectNothingAfterClose(native);
 
     PipeDevice again("gone2");
     machine.Reset("Software\\VlrPortTest\\" + Pid());
@@ -266,6 +286,33 @@ TEST_F(UsbPortTest, ADeviceThatIsGoneStaysClosedUntilThePortIsOpenedAgain) {
     ASSERT_TRUE(api.Write(h, "back", 4, &n));
     EXPECT_EQ(again.Drain(), "back");
     EXPECT_TRUE(api.Close(h));
+}
+
+// The device fails while a read still has carried bytes to give: the read gives them and
+// ends, and the closed handle is never used again (its value may already be another file's).
+TEST_F(UsbPortTest, ADeviceThatFailsDuringAReadIsNeverReadAgain) {
+    PipeDevice device("failread");
+    machine.AddUsb("USB", 272, device.path);
+    HANDLE h = OpenUsb("USB272");
+    HANDLE native = machine.lastDevice;
+    std::string bytes;
+    for (int i = 0; i < 600; ++i)
+        bytes += static_cast<char>('A' + i % 26);
+    device.Send(bytes);
+    EXPECT_EQ(ReadPort(h, 10), bytes.substr(0, 10)) << "one block read, the rest carried";
+
+    machine.beforeRead = [](int read) -> DWORD {
+        return read >= 2 ? ERROR_DEVICE_NOT_CONNECTED : 0;
+    };
+    EXPECT_EQ(ReadPort(h, 600), bytes.substr(10, 502));
+    DWORD n = 9;
+    char out[8];
+    EXPECT_FALSE(api.Read(h, out, sizeof(out), &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(api.Close(h));
+    EXPECT_EQ(CallsOn(native, "ReadFile"), 2);
+    ExpectNothingAfterClose(native);
 }
 
 } // namespace
