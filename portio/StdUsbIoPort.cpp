@@ -52,12 +52,13 @@ BOOL CStdUsbIoPort::Open(const char* portName, DWORD) {
     if (!CreatePortMutex(portName))
         return FALSE;
 
+    // The spooler's port names take any case ("usb001" is the port USB001).
     std::string path;
     DWORD error = portdev::FindUsbInterface(
         [portName](const portdev::UsbInterface& usb) {
             char name[MAX_PATH];
             UsbPortName(usb.hasBaseName ? usb.baseName.c_str() : "USB", usb.portNumber, name);
-            return strcmp(name, portName) == 0;
+            return lstrcmpiA(name, portName) == 0;
         },
         path);
     HANDLE device = INVALID_HANDLE_VALUE;

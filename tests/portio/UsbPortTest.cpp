@@ -50,26 +50,31 @@ protected:
     static const DWORD kSlackMs = 2000;
 };
 
-TEST_F(UsbPortTest, TheInterfaceNameIsBaseNameAndThreeDigitPortNumber) {
-    PipeDevice one("one"), twelve("twelve"), other("other");
+TEST_F(UsbPortTest, TheInterfaceNameIsBaseNameAndThreeDigitPortNumberInAnyCase) {
+    PipeDevice one("one"), twelve("twelve"), thirteen("thirteen"), fourteen("fourteen"),
+        other("other");
     machine.AddUsb("USB", -1, other.path); // no port number: passed over
     machine.AddUsb(nullptr, 1, one.path);  // no base name: "USB"
     machine.AddUsb("USB", 12, twelve.path);
-    machine.AddUsb("usb", 13, other.path);
-    HANDLE h1 = OpenUsb("USB001");
-    HANDLE h12 = OpenUsb("USB012");
-    DWORD n = 0;
-    ASSERT_TRUE(api.Write(h1, "first", 5, &n));
-    ASSERT_TRUE(api.Write(h12, "twelfth", 7, &n));
-    EXPECT_EQ(one.Drain(), "first");
-    EXPECT_EQ(twelve.Drain(), "twelfth");
+    machine.AddUsb("usb", 13, thirteen.path);
+    machine.AddUsb("USB", 14, fourteen.path);
+    machine.AddUsb("DOT4USB", 15, other.path);
+    struct Case {
+        const char* name;
+        PipeDevice& device;
+    } cases[] = {{"USB001", one}, {"USB012", twelve}, {"USB013", thirteen}, {"usb014", fourteen}};
+    for (const Case& c : cases) {
+        HANDLE h = OpenUsb(c.name);
+        DWORD n = 0;
+        ASSERT_TRUE(api.Write(h, c.name, 6, &n)) << c.name;
+        EXPECT_EQ(c.device.Drain(), c.name);
+        EXPECT_TRUE(api.Close(h));
+    }
 
-    // The name is compared with its case: "usb013" is not "USB013".
+    // Another base name is another port.
     HANDLE h = nullptr;
-    EXPECT_FALSE(api.Open("USB013", GENERIC_WRITE, &h));
+    EXPECT_FALSE(api.Open("USB015", GENERIC_WRITE, &h));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
-    EXPECT_TRUE(api.Close(h1));
-    EXPECT_TRUE(api.Close(h12));
 }
 
 TEST_F(UsbPortTest, OpenFailuresGiveTheirErrorAndReleaseThePort) {
