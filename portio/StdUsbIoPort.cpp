@@ -103,6 +103,26 @@ void CStdUsbIoPort::DeviceFailed(DWORD error) {
     SetLastError(error);
 }
 
+// Ends an overlapped operation the device has pending, waiting at most `waitMs`. One that runs
+// out of time is cancelled and then waited for, because its buffer and OVERLAPPED belong to it
+// until it has really ended; `timedOut` tells so, `done` gets what it moved.
+BOOL CStdUsbIoPort::AwaitPending(OVERLAPPED& overlapped, DWORD waitMs, DWORD* done,
+                                 bool* timedOut) {
+    const portdev::DeviceCalls& calls = portdev::Calls();
+    *timedOut = false;
+    WaitForSingleObject(overlapped.hEvent, waitMs);
+    BOOL ok = calls.getOverlappedResult(m_native, &overlapped, done, FALSE);
+    if (ok || GetLastError() != ERROR_IO_INCOMPLETE)
+        return ok;
+    *timedOut = true;
+    calls.cancelIo(m_native);
+    ok = calls.getOverlappedResult(m_native, &overlapped, done, TRUE);
+    DWORD error = GetLastError();
+    *done = static_cast<DWORD>(overlapped.InternalHigh);
+    SetLastError(error);
+    return ok;
+}
+
 // An overlapped read or write that may take `waitMs`. When it has not ended by then it is
 // cancelled; bytes it moved before that count as done.
 BOOL CStdUsbIoPort::Transfer(bool write, void* buffer, DWORD size, DWORD waitMs, DWORD* done) {
@@ -122,20 +142,13 @@ BOOL CStdUsbIoPort::Transfer(bool write, void* buffer, DWORD size, DWORD waitMs,
                     : calls.readFile(m_native, buffer, size, &n, &overlapped);
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     if (!ok && error == ERROR_IO_PENDING) {
-        WaitForSingleObject(event, waitMs);
-        ok = calls.getOverlappedResult(m_native, &overlapped, &n, FALSE);
+        bool timedOut = false;
+        ok = AwaitPending(overlapped, waitMs, &n, &timedOut);
         error = ok ? ERROR_SUCCESS : GetLastError();
-        if (!ok && error == ERROR_IO_INCOMPLETE) {
-            calls.cancelIo(m_native);
-            // The buffer and the OVERLAPPED belong to the transfer until it has really ended,
-            // so the cancelled transfer is waited for.
-            ok = calls.getOverlappedResult(m_native, &overlapped, &n, TRUE);
-            error = ok ? ERROR_SUCCESS : GetLastError();
-            n = static_cast<DWORD>(overlapped.InternalHigh);
-            if (!ok && static_cast<LONG>(overlapped.Internal) == kStatusCancelled && n > 0) {
-                ok = TRUE;
-                error = ERROR_SUCCESS;
-            }
+        if (!ok && timedOut && static_cast<LONG>(overlapped.Internal) == kStatusCancelled &&
+            n > 0) {
+            ok = TRUE;
+            error = ERROR_SUCCESS;
         }
     }
     CloseHandle(event);
@@ -288,8 +301,15 @@ BOOL CStdUsbIoPort::IoControl(HANDLE, DWORD code, void* in, DWORD inSize, void* 
         m_native, code, in, inSize, reply, static_cast<DWORD>(replySize), &returned, &overlapped);
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     if (!ok && error == ERROR_IO_PENDING) {
-        ok = portdev::Calls().getOverlappedResult(m_native, &overlapped, &returned, TRUE);
+        // A request is something sent to the printer: it gets the time a write would get.
+        bool timedOut = false;
+        ok = AwaitPending(overlapped,
+                          TotalTimeout(inSize, m_timeouts.WriteTotalTimeoutMultiplier,
+                                       m_timeouts.WriteTotalTimeoutConstant),
+                          &returned, &timedOut);
         error = ok ? ERROR_SUCCESS : GetLastError();
+        if (!ok && timedOut && error == ERROR_OPERATION_ABORTED)
+            error = ERROR_TIMEOUT;
     }
     CloseHandle(event);
     if (ok && returned > 0) {

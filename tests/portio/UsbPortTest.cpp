@@ -220,6 +220,27 @@ TEST_F(UsbPortTest, DeviceControlRoundsTheReplyBufferAndCutsTheAnswer) {
     EXPECT_TRUE(api.Close(h));
 }
 
+TEST_F(UsbPortTest, DeviceControlWithoutAnAnswerEndsAtTheWriteTimeout) {
+    PipeDevice device("ioctlwait");
+    machine.AddUsb("USB", 262, device.path);
+    machine.SetIoctlHangs(0x220010);
+    HANDLE h = OpenUsb("USB262");
+    SetTimeouts(h, 3000, 200);
+    char out[8];
+    DWORD n = 5;
+    DWORD start = GetTickCount();
+    EXPECT_FALSE(api.IoControl(h, 0x220010, nullptr, 0, out, sizeof(out), &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_LT(GetTickCount() - start, 200u + kSlackMs);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(CallsOn(machine.lastDevice, "CancelIo"), 1);
+
+    // A printer that is slow to answer is not a printer that is gone.
+    ASSERT_TRUE(api.Write(h, "still", 5, &n));
+    EXPECT_EQ(device.Drain(), "still");
+    EXPECT_TRUE(api.Close(h));
+}
+
 // A printer answers a request with fewer bytes than the caller's buffer holds and then falls
 // silent: the read gives what arrived once the read time has run out.
 TEST_F(UsbPortTest, APartAnswerIsReadWhenTheReadTimeRunsOut) {
