@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         api.dll = LoadLibraryExA(TestBuildPath().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         ASSERT_NE(api.dll, nullptr) << GetLastError();
-        machine.Reset("Software\\VlrPortTest\\" + Pid());
+        ResetMachine();
         setDeviceCalls = Bind<SetDeviceCallsFn>("Ovwport6Test_SetDeviceCalls");
         ASSERT_NE(setDeviceCalls, nullptr);
         setDeviceCalls(&StandInMachine::Calls());
@@ -89,6 +89,9 @@ protected:
         EXPECT_NE(p, nullptr) << name;
         return reinterpret_cast<Fn>(p);
     }
+
+    // A machine with nothing in it; its registry values are this process's own.
+    void ResetMachine() { machine.Reset("Software\\VlrPortTest\\" + Pid()); }
 
     const std::string& Journal() { return machine.journal; }
     std::string MonitorLog() { return ReadOrEmpty(monitorLog); }

@@ -109,8 +109,9 @@ private:
 
     bool ReadImports() {
         const IMAGE_DATA_DIRECTORY& dir = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
-        for (uint64_t at = Offset(dir.VirtualAddress); dir.VirtualAddress != 0;
-             at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        if (dir.VirtualAddress == 0)
+            return true;
+        for (uint64_t at = Offset(dir.VirtualAddress);; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
             const auto* library = At<IMAGE_IMPORT_DESCRIPTOR>(at);
             if (!library)
                 return false;

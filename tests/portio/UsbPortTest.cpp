@@ -93,7 +93,7 @@ TEST_F(UsbPortTest, OpenFailuresGiveTheirErrorAndReleaseThePort) {
 
     // None of the failures kept the port's mutex.
     PipeDevice device("late");
-    machine.Reset("Software\\VlrPortTest\\" + Pid());
+    ResetMachine();
     machine.AddUsb("USB", 201, device.path);
     h = OpenUsb("USB201");
     EXPECT_TRUE(api.Close(h));
@@ -278,7 +278,7 @@ TEST_F(UsbPortTest, APartAnswerIsReadWhenTheReadTimeRunsOut) {
         EXPECT_LT(elapsed, (c.readConstant ? c.readConstant : 3000u) + kSlackMs);
         machine.beforeRead = nullptr;
         EXPECT_TRUE(api.Close(h));
-        machine.Reset("Software\\VlrPortTest\\" + Pid());
+        ResetMachine();
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F(UsbPortTest, ADeviceThatIsGoneStaysClosedUntilThePortIsOpenedAgain) {
     ExpectNothingAfterClose(native);
 
     PipeDevice again("gone2");
-    machine.Reset("Software\\VlrPortTest\\" + Pid());
+    ResetMachine();
     machine.AddUsb("USB", 271, again.path);
     h = OpenUsb("USB271");
     ASSERT_TRUE(api.Write(h, "back", 4, &n));
