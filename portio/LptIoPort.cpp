@@ -31,7 +31,8 @@ BOOL CLptIoPort::Open(const char* portName, DWORD desiredAccess) {
     PortNameWithoutColon(portName, name);
     BOOL ok = FALSE;
     if (m_osClass == 1) {
-        m_native = portdev::OpenDevice(portName, desiredAccess, 0, OPEN_EXISTING, 0);
+        m_native = portdev::Calls().createFile(portName, desiredAccess, 0, nullptr, OPEN_EXISTING,
+                                               0, nullptr);
         ok = m_native != INVALID_HANDLE_VALUE;
     } else {
         ok = OpenNonSpooled(name, desiredAccess, m_osClass == 2);
@@ -50,12 +51,14 @@ BOOL CLptIoPort::Open2(const char* portName, const char*, DWORD desiredAccess) {
 
 BOOL CLptIoPort::OpenNonSpooled(const char* name, DWORD desiredAccess, bool nt4) {
     std::vector<char> buffer(MAX_PATH, 0);
-    DWORD count = portdev::QueryDosTargets(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+    DWORD count =
+        portdev::Calls().queryDosDevice(name, buffer.data(), static_cast<DWORD>(buffer.size()));
     // NT 4 reports how long a target list may grow; later systems get one fixed buffer.
     while (nt4 && count == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER &&
            buffer.size() < 0x100000) {
         buffer.assign(buffer.size() * 2, 0);
-        count = portdev::QueryDosTargets(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+        count =
+            portdev::Calls().queryDosDevice(name, buffer.data(), static_cast<DWORD>(buffer.size()));
     }
     if (count == 0)
         return FALSE;
@@ -76,9 +79,9 @@ BOOL CLptIoPort::OpenNonSpooled(const char* name, DWORD desiredAccess, bool nt4)
     std::string target = pick < targets.size() ? targets[pick] : std::string();
 
     std::string device = std::string("NONSPOOLED_") + name;
-    portdev::DefineDevice(DDD_RAW_TARGET_PATH, device.c_str(), target.c_str());
-    m_native =
-        portdev::OpenDevice(("\\\\.\\" + device).c_str(), desiredAccess, 0, OPEN_EXISTING, 0);
+    portdev::Calls().defineDosDevice(DDD_RAW_TARGET_PATH, device.c_str(), target.c_str());
+    m_native = portdev::Calls().createFile(("\\\\.\\" + device).c_str(), desiredAccess, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr);
     if (m_native == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         RemoveNonSpooledDevice(name);
@@ -90,12 +93,12 @@ BOOL CLptIoPort::OpenNonSpooled(const char* name, DWORD desiredAccess, bool nt4)
 
 void CLptIoPort::RemoveNonSpooledDevice(const char* name) {
     std::string device = std::string("NONSPOOLED_") + name;
-    portdev::DefineDevice(DDD_REMOVE_DEFINITION, device.c_str(), nullptr);
+    portdev::Calls().defineDosDevice(DDD_REMOVE_DEFINITION, device.c_str(), nullptr);
 }
 
 BOOL CLptIoPort::Close(HANDLE native) {
     if (native && native != INVALID_HANDLE_VALUE)
-        CloseHandle(native);
+        portdev::Calls().closeHandle(native);
     m_native = nullptr;
     // Every open but the Windows 95 one defined a DOS device of ours; it goes with the port.
     if (m_osClass != 1)
@@ -104,16 +107,16 @@ BOOL CLptIoPort::Close(HANDLE native) {
 }
 
 BOOL CLptIoPort::Read(HANDLE native, void* buffer, DWORD size, DWORD* count) {
-    return ReadFile(native, buffer, size, count, nullptr);
+    return portdev::Calls().readFile(native, buffer, size, count, nullptr);
 }
 
 BOOL CLptIoPort::Write(HANDLE native, const void* buffer, DWORD size, DWORD* count) {
-    return WriteFile(native, buffer, size, count, nullptr);
+    return portdev::Calls().writeFile(native, buffer, size, count, nullptr);
 }
 
 BOOL CLptIoPort::IoControl(HANDLE native, DWORD code, void* in, DWORD inSize, void* out,
                            DWORD outSize, DWORD* count) {
-    return portdev::DeviceControl(native, code, in, inSize, out, outSize, count, nullptr);
+    return portdev::Calls().deviceIoControl(native, code, in, inSize, out, outSize, count, nullptr);
 }
 
 BOOL CLptIoPort::SetTimeouts(HANDLE native, COMMTIMEOUTS* timeouts) {

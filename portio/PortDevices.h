@@ -1,25 +1,15 @@
-// The device access of every port kind in one place: opening a device path, DOS-device
-// definitions, device control, the spooler's port list, a print monitor's library entry in
-// the registry, the USB printing-class interfaces and the operating-system version.
-//
-// Each call goes to the real system unless the environment variable OVWPORT6_DEVICE_SCRIPT
-// names a script file; the script then stands for the parts of the machine a test platform
-// cannot give (a parallel port behind a DOS device, a USB printer, a print monitor's port)
-// and keeps a journal of what the library asked of them. Script lines, fields split by '|':
-//   usb|<base name or *>|<port number or *>|<device path>   a USB printing-class interface
-//   usberror|<error>                      the interface list ends with this error
-//   dos|<name>|<target>|<target>...       what QueryDosDevice gives for a name
-//   port|<port name>|<monitor name or *>  an entry of the spooler's port list
-//   monitor|<monitor>|<driver file>       the "Driver" value of a print monitor
-//   ioctl|<code, hex>|<reply bytes, hex>  or ioctl|<code>|error=<n>: device control answers
-//   os|<platform id>|<major version>      the system version the library sees
-//   journal|<file>                        where DOS-device definitions and device control
-//                                         requests are written, one line each
-// A DOS device defined while a script is in use lives only inside the library; opening
-// "\\.\<name>" then opens its target, with "\Device\NamedPipe\x" read as "\\.\pipe\x".
+// The system calls every port kind makes about devices, in one table: opening a device path
+// and its I/O, DOS-device definitions, the spooler's port list, a print monitor's registry key,
+// the USB printing-class interfaces and the operating-system version. The shipped library
+// only ever uses the system's own calls; a test build of it has an entry that puts a stand-in
+// machine in their place (a USB printer, a parallel port behind a DOS device, a print
+// monitor's port) and nothing else can.
 #pragma once
 
 #include <windows.h>
+
+#include <setupapi.h>
+#include <winspool.h>
 
 #include <functional>
 #include <string>
@@ -27,13 +17,34 @@
 
 namespace portdev {
 
-HANDLE OpenDevice(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+struct DeviceCalls {
+    decltype(&::CreateFileA) createFile;
+    decltype(&::ReadFile) readFile;
+    decltype(&::WriteFile) writeFile;
+    decltype(&::DeviceIoControl) deviceIoControl;
+    decltype(&::GetOverlappedResult) getOverlappedResult;
+    decltype(&::CancelIo) cancelIo;
+    decltype(&::CloseHandle) closeHandle;
+    decltype(&::QueryDosDeviceA) queryDosDevice;
+    decltype(&::DefineDosDeviceA) defineDosDevice;
+    decltype(&::EnumPortsA) enumPorts;
+    decltype(&::RegOpenKeyExA) regOpenKey;
+    decltype(&::GetVersionExA) getVersion;
+    // setupapi.dll's, bound by name on first use (LoadSetupApi).
+    decltype(&::SetupDiOpenDeviceInterfaceRegKey) openInterfaceKey;
+    decltype(&::SetupDiGetClassDevsA) getClassDevs;
+    decltype(&::SetupDiEnumDeviceInterfaces) enumInterfaces;
+    decltype(&::SetupDiGetDeviceInterfaceDetailA) interfaceDetail;
+    decltype(&::SetupDiDestroyDeviceInfoList) destroyInfoList;
+};
 
-DWORD QueryDosTargets(const char* name, char* targets, DWORD size);
-BOOL DefineDevice(DWORD flags, const char* name, const char* target);
-
-BOOL DeviceControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
-                   DWORD* returned, OVERLAPPED* overlapped);
+// The system's own calls; the setupapi.dll entries are empty until LoadSetupApi bound them.
+DeviceCalls& SystemCalls();
+// The calls in force. Only a test build of the library ever points this anywhere else.
+extern const DeviceCalls* g_deviceCalls;
+inline const DeviceCalls& Calls() {
+    return *g_deviceCalls;
+}
 
 struct PortInfo {
     std::string name;    // empty when the spooler gave none
@@ -55,7 +66,7 @@ struct UsbInterface {
 };
 // Walks the present USB printing-class interfaces in order. When match() accepts one, its
 // device path is stored and ERROR_SUCCESS returned; otherwise the error that ended the list
-// (normally ERROR_NO_MORE_ITEMS). The real walk needs setupapi.dll to be loaded.
+// (normally ERROR_NO_MORE_ITEMS). Needs LoadSetupApi first.
 DWORD FindUsbInterface(const std::function<bool(const UsbInterface&)>& match,
                        std::string& devicePath);
 

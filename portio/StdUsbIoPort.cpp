@@ -52,18 +52,19 @@ BOOL CStdUsbIoPort::Open(const char* portName, DWORD) {
     if (!CreatePortMutex(portName))
         return FALSE;
 
+    // The spooler's port names take any case ("usb001" is the port USB001).
     std::string path;
     DWORD error = portdev::FindUsbInterface(
         [portName](const portdev::UsbInterface& usb) {
             char name[MAX_PATH];
             UsbPortName(usb.hasBaseName ? usb.baseName.c_str() : "USB", usb.portNumber, name);
-            return strcmp(name, portName) == 0;
+            return lstrcmpiA(name, portName) == 0;
         },
         path);
     HANDLE device = INVALID_HANDLE_VALUE;
     if (error == ERROR_SUCCESS) {
-        device = portdev::OpenDevice(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
-                                     FILE_FLAG_OVERLAPPED);
+        device = portdev::Calls().createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
         if (device == INVALID_HANDLE_VALUE)
             error = GetLastError();
     }
@@ -85,48 +86,69 @@ BOOL CStdUsbIoPort::Open2(const char* portName, const char*, DWORD desiredAccess
 
 BOOL CStdUsbIoPort::Close(HANDLE) {
     if (m_open && m_native && m_native != INVALID_HANDLE_VALUE)
-        CloseHandle(m_native);
+        portdev::Calls().closeHandle(m_native);
     m_open = false;
     m_native = nullptr;
     ClosePortMutex();
     return TRUE;
 }
 
+// The handle's value goes with it: the system may hand the same value to another file at
+// once, and nothing of this port may reach that file.
 void CStdUsbIoPort::DeviceFailed(DWORD error) {
     if (m_open)
-        CloseHandle(m_native);
+        portdev::Calls().closeHandle(m_native);
     m_open = false;
+    m_native = INVALID_HANDLE_VALUE;
     SetLastError(error);
+}
+
+// Ends an overlapped operation the device has pending, waiting at most `waitMs`. One that runs
+// out of time is cancelled and then waited for, because its buffer and OVERLAPPED belong to it
+// until it has really ended; `timedOut` tells so, `done` gets what it moved.
+BOOL CStdUsbIoPort::AwaitPending(OVERLAPPED& overlapped, DWORD waitMs, DWORD* done,
+                                 bool* timedOut) {
+    const portdev::DeviceCalls& calls = portdev::Calls();
+    *timedOut = false;
+    WaitForSingleObject(overlapped.hEvent, waitMs);
+    BOOL ok = calls.getOverlappedResult(m_native, &overlapped, done, FALSE);
+    if (ok || GetLastError() != ERROR_IO_INCOMPLETE)
+        return ok;
+    *timedOut = true;
+    calls.cancelIo(m_native);
+    ok = calls.getOverlappedResult(m_native, &overlapped, done, TRUE);
+    DWORD error = GetLastError();
+    *done = static_cast<DWORD>(overlapped.InternalHigh);
+    SetLastError(error);
+    return ok;
 }
 
 // An overlapped read or write that may take `waitMs`. When it has not ended by then it is
 // cancelled; bytes it moved before that count as done.
 BOOL CStdUsbIoPort::Transfer(bool write, void* buffer, DWORD size, DWORD waitMs, DWORD* done) {
     *done = 0;
+    if (!m_open) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!event)
         return FALSE;
     OVERLAPPED overlapped = {};
     overlapped.hEvent = event;
+    const portdev::DeviceCalls& calls = portdev::Calls();
     DWORD n = 0;
-    BOOL ok = write ? WriteFile(m_native, buffer, size, &n, &overlapped)
-                    : ReadFile(m_native, buffer, size, &n, &overlapped);
+    BOOL ok = write ? calls.writeFile(m_native, buffer, size, &n, &overlapped)
+                    : calls.readFile(m_native, buffer, size, &n, &overlapped);
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     if (!ok && error == ERROR_IO_PENDING) {
-        WaitForSingleObject(event, waitMs);
-        ok = GetOverlappedResult(m_native, &overlapped, &n, FALSE);
+        bool timedOut = false;
+        ok = AwaitPending(overlapped, waitMs, &n, &timedOut);
         error = ok ? ERROR_SUCCESS : GetLastError();
-        if (!ok && error == ERROR_IO_INCOMPLETE) {
-            CancelIo(m_native);
-            // The buffer and the OVERLAPPED belong to the transfer until it has really ended,
-            // so the cancelled transfer is waited for.
-            ok = GetOverlappedResult(m_native, &overlapped, &n, TRUE);
-            error = ok ? ERROR_SUCCESS : GetLastError();
-            n = static_cast<DWORD>(overlapped.InternalHigh);
-            if (!ok && static_cast<LONG>(overlapped.Internal) == kStatusCancelled && n > 0) {
-                ok = TRUE;
-                error = ERROR_SUCCESS;
-            }
+        if (!ok && timedOut && static_cast<LONG>(overlapped.Internal) == kStatusCancelled &&
+            n > 0) {
+            ok = TRUE;
+            error = ERROR_SUCCESS;
         }
     }
     CloseHandle(event);
@@ -183,7 +205,11 @@ BOOL CStdUsbIoPort::ReadPass(BYTE* buffer, DWORD size, DWORD* count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // One timeout for the whole pass: a printer that hands over part of an answer and then
+    // falls silent ends the pass when it runs out, not one timeout later.
     const DWORD start = GetTickCount();
+    const DWORD timeout = TotalTimeout(size, m_timeouts.ReadTotalTimeoutMultiplier,
+                                       m_timeouts.ReadTotalTimeoutConstant);
     for (;;) {
         const DWORD wanted = size - *count;
         BYTE* out = buffer + *count;
@@ -200,8 +226,8 @@ BOOL CStdUsbIoPort::ReadPass(BYTE* buffer, DWORD size, DWORD* count) {
             BYTE* block = new (std::nothrow) BYTE[blockSize];
             if (block) {
                 deviceRead = true;
-                DWORD wait = TotalTimeout(size, m_timeouts.ReadTotalTimeoutMultiplier,
-                                          m_timeouts.ReadTotalTimeoutConstant);
+                const DWORD elapsed = GetTickCount() - start;
+                const DWORD wait = elapsed < timeout ? timeout - elapsed : 0;
                 DWORD n = 0;
                 ok = Transfer(false, block, static_cast<DWORD>(blockSize), wait, &n);
                 if (ok) {
@@ -228,8 +254,12 @@ BOOL CStdUsbIoPort::ReadPass(BYTE* buffer, DWORD size, DWORD* count) {
                 SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         }
         *count += got;
-        if (!ok || *count == size || got == 0)
-            return ok;
+        // Bytes already in the caller's buffer are a success, however the device read after
+        // them ended; a device that failed is closed, and its next call says so.
+        if (!ok)
+            return *count > 0;
+        if (*count == size || got == 0 || !m_open)
+            return TRUE;
         if (GetTickCount() - start >= m_timeouts.ReadTotalTimeoutConstant)
             return TRUE;
     }
@@ -267,12 +297,19 @@ BOOL CStdUsbIoPort::IoControl(HANDLE, DWORD code, void* in, DWORD inSize, void* 
     OVERLAPPED overlapped = {};
     overlapped.hEvent = event;
     DWORD returned = 0;
-    BOOL ok = portdev::DeviceControl(m_native, code, in, inSize, reply,
-                                     static_cast<DWORD>(replySize), &returned, &overlapped);
+    BOOL ok = portdev::Calls().deviceIoControl(
+        m_native, code, in, inSize, reply, static_cast<DWORD>(replySize), &returned, &overlapped);
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     if (!ok && error == ERROR_IO_PENDING) {
-        ok = GetOverlappedResult(m_native, &overlapped, &returned, TRUE);
+        // A request is something sent to the printer: it gets the time a write would get.
+        bool timedOut = false;
+        ok = AwaitPending(overlapped,
+                          TotalTimeout(inSize, m_timeouts.WriteTotalTimeoutMultiplier,
+                                       m_timeouts.WriteTotalTimeoutConstant),
+                          &returned, &timedOut);
         error = ok ? ERROR_SUCCESS : GetLastError();
+        if (!ok && timedOut && error == ERROR_OPERATION_ABORTED)
+            error = ERROR_TIMEOUT;
     }
     CloseHandle(event);
     if (ok && returned > 0) {

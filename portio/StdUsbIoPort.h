@@ -26,6 +26,7 @@ private:
     BOOL ReadPass(BYTE* buffer, DWORD size, DWORD* count);
     // One overlapped transfer bounded by `waitMs`; see the source for the rules.
     BOOL Transfer(bool write, void* buffer, DWORD size, DWORD waitMs, DWORD* done);
+    BOOL AwaitPending(OVERLAPPED& overlapped, DWORD waitMs, DWORD* done, bool* timedOut);
     DWORD TakeFromCarry(BYTE* out, DWORD wanted);
     void DeviceFailed(DWORD error);
 

@@ -1,5 +1,5 @@
 // LPT ports opened past the spooler through a DOS device of the library's own. Wine gives
-// no LPT targets, so the device script says what the port points at; its journal shows the
+// no LPT targets, so the stand-in machine says what the port points at; its journal shows the
 // definitions the library made and removed.
 #include "tests/portio/PortIoHarness.h"
 
@@ -13,7 +13,7 @@ const char kSpooler3[] = "\\Device\\NamedPipe\\Spooler\\LPT3";
 
 TEST_F(LptPortTest, TheTargetAfterTheSpoolersPipeIsOpenedAndItsDefinitionRemovedAtClose) {
     PipeDevice device("lpt3");
-    Script(std::string("dos|LPT3|") + kSpooler3 + "|" + device.DeviceName() + "\n");
+    machine.SetDosTargets("LPT3", {kSpooler3, device.DeviceName()});
     HANDLE h = nullptr;
     ASSERT_TRUE(api.Open("LPT3:", GENERIC_READ | GENERIC_WRITE, &h)) << GetLastError();
     EXPECT_EQ(Journal(), "define NONSPOOLED_LPT3 " + device.DeviceName() + "\n");
@@ -34,7 +34,7 @@ TEST_F(LptPortTest, TheTargetAfterTheSpoolersPipeIsOpenedAndItsDefinitionRemoved
 
 TEST_F(LptPortTest, AFirstTargetThatIsNotTheSpoolersIsTakenAsItIs) {
     PipeDevice device("lpt4");
-    Script("dos|lpt4|" + device.DeviceName() + "|\\Device\\Other\n");
+    machine.SetDosTargets("lpt4", {device.DeviceName(), "\\Device\\Other"});
     HANDLE h = nullptr;
     ASSERT_TRUE(api.Open("lpt4", GENERIC_WRITE, &h)) << GetLastError();
     EXPECT_EQ(Journal(), "define NONSPOOLED_lpt4 " + device.DeviceName() + "\n");
@@ -42,7 +42,7 @@ TEST_F(LptPortTest, AFirstTargetThatIsNotTheSpoolersIsTakenAsItIs) {
 }
 
 TEST_F(LptPortTest, OnlyTheSpoolersPipeLeavesAnEmptyTargetThatCannotOpen) {
-    Script(std::string("dos|LPT3|") + kSpooler3 + "\n");
+    machine.SetDosTargets("LPT3", {kSpooler3});
     HANDLE h = reinterpret_cast<HANDLE>(5);
     EXPECT_FALSE(api.Open("LPT3", GENERIC_WRITE, &h));
     EXPECT_NE(GetLastError(), 0u);
@@ -65,12 +65,11 @@ TEST_F(LptPortTest, APortWithoutTargetsFailsWithTheQueryError) {
 TEST_F(LptPortTest, LongTargetListsOpenOnNt4Only) {
     PipeDevice device("lpt6");
     std::string spooler = "\\Device\\NamedPipe\\Spooler\\LPT6";
-    std::string list = "dos|LPT6";
-    for (int i = 0; i < 10; ++i)
-        list += "|" + spooler;
-    list += "|" + device.DeviceName() + "\n";
+    std::vector<std::string> list(10, spooler);
+    list.push_back(device.DeviceName());
+    machine.SetDosTargets("LPT6", list);
 
-    Script("os|2|4\n" + list);
+    machine.SetOs(VER_PLATFORM_WIN32_NT, 4);
     HANDLE h = nullptr;
     ASSERT_TRUE(api.Open("LPT6", GENERIC_WRITE, &h)) << GetLastError();
     DWORD n = 0;
@@ -79,14 +78,15 @@ TEST_F(LptPortTest, LongTargetListsOpenOnNt4Only) {
     EXPECT_TRUE(api.Close(h));
     EXPECT_TRUE(Contains(Journal(), "remove NONSPOOLED_LPT6\n"));
 
-    Script(list);
+    machine.SetOs(VER_PLATFORM_WIN32_NT, 5);
     EXPECT_FALSE(api.Open("LPT6", GENERIC_WRITE, &h));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
 TEST_F(LptPortTest, DeviceControlAndTimeoutsGoToTheDeviceUnchanged) {
     PipeDevice device("lpt7");
-    Script("dos|LPT7|" + device.DeviceName() + "\nioctl|11|414243\n");
+    machine.SetDosTargets("LPT7", {device.DeviceName()});
+    machine.SetIoctlReply(0x11, "ABC");
     HANDLE h = nullptr;
     ASSERT_TRUE(api.Open("LPT7", GENERIC_READ | GENERIC_WRITE, &h)) << GetLastError();
     char out[10] = {};

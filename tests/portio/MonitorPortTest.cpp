@@ -45,18 +45,11 @@ TEST_F(MonitorPortTest, APortIsDrivenThroughTheMonitorsTable) {
 
 TEST_F(MonitorPortTest, TheSpoolersPortListNamesTheMonitorLibrary) {
     std::string name = Name("list");
-    Script("port|*|Nameless\n"
-           "port|" +
-           name +
-           "|VlrTestMonitor\n"
-           "port|" +
-           Name("bare") +
-           "|*\n"
-           "port|" +
-           Name("nokey") +
-           "|NoSuchMonitor\n"
-           "monitor|VlrTestMonitor|" +
-           TestMonitorPath() + "\n");
+    machine.AddPort(nullptr, "Nameless");
+    machine.AddPort(name.c_str(), "VlrTestMonitor");
+    machine.AddPort(Name("bare").c_str(), nullptr);
+    machine.AddPort(Name("nokey").c_str(), "NoSuchMonitor");
+    machine.SetMonitorDriver("VlrTestMonitor", TestMonitorPath());
     HANDLE h = nullptr;
     std::string lower = name;
     for (char& c : lower)
@@ -78,10 +71,9 @@ TEST_F(MonitorPortTest, TheSpoolersPortListNamesTheMonitorLibrary) {
 }
 
 TEST_F(MonitorPortTest, AUsbPrnPortOfTheLocalMonitorUsesTheSystemUsbMonitor) {
-    Script("port|usbprn42|Local Port\n"
-           "monitor|Local Port|Z:\\no\\such\\local.dll\n"
-           "monitor|SYSFMON|" +
-           TestMonitorPath() + "\n");
+    machine.AddPort("usbprn42", "Local Port");
+    machine.SetMonitorDriver("Local Port", "Z:\\no\\such\\local.dll");
+    machine.SetMonitorDriver("SYSFMON", TestMonitorPath());
     HANDLE h = nullptr;
     ASSERT_TRUE(api.Open("usbprn42", GENERIC_WRITE, &h)) << GetLastError();
     EXPECT_TRUE(api.Close(h));

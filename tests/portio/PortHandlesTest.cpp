@@ -109,7 +109,7 @@ TEST_F(PortHandlesTest, ThePortNameChoosesTheClass) {
 }
 
 TEST_F(PortHandlesTest, OnTheWindows95FamilyOtherNamesFindNoClassThatServesThem) {
-    Script("os|1|4\n");
+    machine.SetOs(VER_PLATFORM_WIN32_WINDOWS, 4);
     std::string name = "VLRH" + Pid() + "W";
     HANDLE h = nullptr;
     EXPECT_FALSE(api.Open2(name.c_str(), TestMonitorPath().c_str(), GENERIC_WRITE, &h));

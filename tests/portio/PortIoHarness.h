@@ -1,8 +1,9 @@
-// What the port library's tests share: the real ovwport6.dll loaded afresh for each test
-// (so its handle counter starts at 1), the device script that stands for the machine's
-// ports, and named pipes that stand for devices.
+// What the port library's tests share: the test build of ovwport6.dll loaded afresh for each
+// test (so its handle counter starts at 1) with the stand-in machine in place of the system's
+// device calls, and named pipes that stand for devices.
 #pragma once
 
+#include "tests/portio/StandInMachine.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,18 @@ struct PortApi {
     CloseFn Close = nullptr;
 };
 
+using SetDeviceCallsFn = void(WINAPI*)(const portdev::DeviceCalls*);
+
 inline std::string Pid() {
     return std::to_string(GetCurrentProcessId());
+}
+
+// The shipped library, in the program folder, and its test build beside the tests.
+inline std::string ShippedLibraryPath() {
+    return VLR_TEST_BIN_DIR "ovwport6.dll";
+}
+inline std::string TestBuildPath() {
+    return VLR_TEST_RES_DIR "portio\\ovwport6.dll";
 }
 
 // The test monitor's full path.
@@ -43,9 +54,12 @@ inline std::string TestMonitorPath() {
 class PortTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        api.dll =
-            LoadLibraryExA(VLR_TEST_BIN_DIR "ovwport6.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        api.dll = LoadLibraryExA(TestBuildPath().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         ASSERT_NE(api.dll, nullptr) << GetLastError();
+        ResetMachine();
+        setDeviceCalls = Bind<SetDeviceCallsFn>("Ovwport6Test_SetDeviceCalls");
+        ASSERT_NE(setDeviceCalls, nullptr);
+        setDeviceCalls(&StandInMachine::Calls());
         api.Open = Bind<PortApi::OpenFn>("Au1284_OpenPort");
         api.Open2 = Bind<PortApi::Open2Fn>("Au1284_OpenPort2");
         api.Read = Bind<PortApi::ReadFn>("Au1284_ReadPort");
@@ -54,19 +68,20 @@ protected:
         api.SetTimeouts = Bind<PortApi::TimeoutsFn>("Au1284_SetCommTimeouts");
         api.Close = Bind<PortApi::CloseFn>("Au1284_ClosePort");
         folder = testing_support::MakeScratchFolder("port");
-        journal = folder + "journal.txt";
         monitorLog = folder + "monitor.txt";
         SetEnvironmentVariableA("VLRTESTMON_LOG", monitorLog.c_str());
     }
 
     void TearDown() override {
-        SetEnvironmentVariableA("OVWPORT6_DEVICE_SCRIPT", nullptr);
         SetEnvironmentVariableA("VLRTESTMON_LOG", nullptr);
         SetEnvironmentVariableA("VLRTESTMON_OMIT", nullptr);
         SetEnvironmentVariableA("VLRTESTMON_SIZE", nullptr);
         SetEnvironmentVariableA("VLRTESTMON_FAIL", nullptr);
+        if (setDeviceCalls)
+            setDeviceCalls(nullptr);
         if (api.dll)
             FreeLibrary(api.dll);
+        machine.Reset(std::string());
     }
 
     template <typename Fn> Fn Bind(const char* name) {
@@ -75,14 +90,10 @@ protected:
         return reinterpret_cast<Fn>(p);
     }
 
-    // Writes the device script (lines without the journal line) and puts it in force.
-    void Script(const std::string& lines) {
-        std::string path = folder + "devices.script";
-        testing_support::WriteFileBytes(path, "journal|" + journal + "\n" + lines);
-        SetEnvironmentVariableA("OVWPORT6_DEVICE_SCRIPT", path.c_str());
-    }
+    // A machine with nothing in it; its registry values are this process's own.
+    void ResetMachine() { machine.Reset("Software\\VlrPortTest\\" + Pid()); }
 
-    std::string Journal() { return ReadOrEmpty(journal); }
+    const std::string& Journal() { return machine.journal; }
     std::string MonitorLog() { return ReadOrEmpty(monitorLog); }
 
     static std::string ReadOrEmpty(const std::string& path) {
@@ -92,7 +103,9 @@ protected:
     }
 
     PortApi api;
-    std::string folder, journal, monitorLog;
+    SetDeviceCallsFn setDeviceCalls = nullptr;
+    StandInMachine& machine = StandInMachine::Get();
+    std::string folder, monitorLog;
 };
 
 // A named pipe server standing for a device: the port library connects to it as a client.
@@ -114,7 +127,7 @@ public:
     PipeDevice(const PipeDevice&) = delete;
     PipeDevice& operator=(const PipeDevice&) = delete;
 
-    // "\Device\NamedPipe\<name>", as a DOS device or an interface would name it.
+    // "\Device\NamedPipe\<name>", as a DOS device would name it.
     std::string DeviceName() const { return "\\Device\\NamedPipe\\" + name; }
 
     bool Connected() {
