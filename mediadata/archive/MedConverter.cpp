@@ -403,15 +403,12 @@ int MedConverter::ApplyReplaceMedTable() {
         return kConvNoReplacement;
     CString search;
     search.Format("0x%04X,", static_cast<unsigned>(baseMediaId));
-    std::vector<CString> values;
+    // The table is numbered from 1 and ends at the first number without a line.
     for (int n = 1; n <= kReplaceMedKeys; ++n) {
         CString key, value;
         key.Format("ReplaceMed%d,", n);
         if (ReadInfoValue(ConversionInfoPath(), key, value) != kConvOk)
             break;
-        values.push_back(value);
-    }
-    for (const CString& value : values) {
         if (!BeginsWith(value, search))
             continue;
         const unsigned long replacement = std::strtoul(value.Mid(search.GetLength()), nullptr, 16);
