@@ -236,12 +236,28 @@ std::string Today() {
     return text;
 }
 
-TEST(MedConverter, VerdictsOverProgramFoldersAndArchives) {
-    struct Case {
-        const char* what;
-        std::function<void(World&)> change;
-        int result, verdict;
-    } cases[] = {
+struct VerdictCase {
+    const char* what;
+    std::function<void(World&)> change;
+    int result, verdict;
+};
+
+void ExpectVerdicts(const std::vector<VerdictCase>& cases) {
+    for (const VerdictCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        c.change(world);
+        world.Install();
+        int verdict = -1;
+        EXPECT_EQ(world.Convert("", &verdict), c.result);
+        EXPECT_EQ(verdict, c.verdict);
+        // Nothing of the work stays behind.
+        EXPECT_FALSE(Exists(ProcessTempFolder() + "MedConv"));
+    }
+}
+
+TEST(MedConverter, VerdictsOfTheConversionTable) {
+    ExpectVerdicts({
         {"made for the target", [](World& w) { w.archiveHeaderId = kTargetHeader; }, 0, 2},
         {"listed, other model code", [](World&) {}, 0, 0},
         {"listed, same model code",
@@ -272,6 +288,11 @@ TEST(MedConverter, VerdictsOverProgramFoldersAndArchives) {
              w.prnInfo.push_back({"Conversion2", "SR60HEAD"});
          },
          0, 0},
+    });
+}
+
+TEST(MedConverter, VerdictsOfTheBaseMediumAndTheFiles) {
+    ExpectVerdicts({
         {"base medium replaced",
          [](World& w) {
              PutU32BE(w.archiveRecord, 4, 0x00C8);
@@ -330,18 +351,7 @@ TEST(MedConverter, VerdictsOverProgramFoldersAndArchives) {
              w.baseName = "TX10BASE.med";
          },
          0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        World world;
-        c.change(world);
-        world.Install();
-        int verdict = -1;
-        EXPECT_EQ(world.Convert("", &verdict), c.result);
-        EXPECT_EQ(verdict, c.verdict);
-        // Nothing of the work stays behind.
-        EXPECT_FALSE(Exists(ProcessTempFolder() + "MedConv"));
-    }
+    });
 }
 
 TEST(MedConverter, AnArchiveOfTheModelItselfIsNeitherConvertedNorWritten) {
@@ -590,6 +600,9 @@ TEST(MedConverter, ConvertsInPlaceOrLeavesTheArchiveAsItWas) {
     ASSERT_EQ(c.archive.entries.size(), 1u);
     EXPECT_EQ(c.archive.entries[0].path, u"user.med");
     EXPECT_EQ(c.archive.crc, Crc16Kermit(c.archive.allContents));
+    ArchiveFileReader reader;
+    EXPECT_EQ(reader.Open(world.archive.c_str()), kArchiveReadOk);
+    reader.Close();
     EXPECT_EQ(CountFiles(world.archives), 2); // the archive and the copy read out here
 
     // Failures after the archive was unpacked leave it byte for byte as it was.
