@@ -4,6 +4,7 @@
 #include "base/PathNames.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 paths pass to the wide API as is");
@@ -28,6 +29,17 @@ bool ReadAt(HANDLE file, uint64_t offset, void* buffer, uint32_t count) {
         count -= got;
     }
     return true;
+}
+
+constexpr uint32_t kCopyChunk = 1u << 20;
+
+// Seconds since 1970 (UTC) as a file time.
+FILETIME UnixToFileTime(uint32_t seconds) {
+    const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return time;
 }
 
 bool IsSeparator(char c) {
@@ -110,6 +122,41 @@ bool ArchiveFileReader::ReadContent(const ArchiveEntryInfo& entry, uint64_t offs
     if (start > fileSize_ || count > fileSize_ - start)
         return false;
     return count == 0 || ReadAt(file_, start, buffer, count);
+}
+
+ArchiveFileReader::ExtractStatus ArchiveFileReader::ExtractEntry(const ArchiveEntryInfo& entry,
+                                                                 const char* targetPath) {
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(entry.header.size < kCopyChunk ? entry.header.size : kCopyChunk);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    HANDLE out = CreateFileA(targetPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return kCannotCreate;
+    ExtractStatus status = kExtracted;
+    for (uint64_t done = 0; status == kExtracted && done < entry.header.size;) {
+        const uint64_t left = entry.header.size - done;
+        const DWORD count =
+            left < buffer.size() ? static_cast<DWORD>(left) : static_cast<DWORD>(buffer.size());
+        DWORD written = 0;
+        if (!ReadContent(entry, done, buffer.data(), count))
+            status = kShortContents;
+        else if (!WriteFile(out, buffer.data(), count, &written, nullptr) || written != count)
+            status = kWriteFailed;
+        done += count;
+    }
+    if (status == kExtracted) {
+        const FILETIME created = UnixToFileTime(entry.header.createdTime);
+        const FILETIME modified = UnixToFileTime(entry.header.writtenTime);
+        SetFileTime(out, &created, nullptr, &modified);
+    }
+    CloseHandle(out);
+    if (status != kExtracted)
+        DeleteFileA(targetPath);
+    return status;
 }
 
 bool ArchivePathToAnsi(const std::u16string& path, CString& out, unsigned codePage) {

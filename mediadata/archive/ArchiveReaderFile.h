@@ -30,6 +30,12 @@ public:
     // reaches past the entry or the file, or the read comes back short.
     bool ReadContent(const ArchiveEntryInfo& entry, uint64_t offset, void* buffer, uint32_t count);
 
+    // Writes the entry's contents into a new file at targetPath (one of that name is replaced)
+    // with the entry's creation and last-write times. A file that could not be written whole
+    // is deleted again: a copy cut short must not be taken for the stored file.
+    enum ExtractStatus { kExtracted, kCannotCreate, kShortContents, kWriteFailed, kNoMemory };
+    ExtractStatus ExtractEntry(const ArchiveEntryInfo& entry, const char* targetPath);
+
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
     uint64_t fileSize_ = 0;

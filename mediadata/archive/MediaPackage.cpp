@@ -10,14 +10,12 @@
 #include "base/PathUtil.h"
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
 
 constexpr int kExtractionDuplicate = 150;
 constexpr int kExtractionListFull = 165;
-constexpr DWORD kCopyChunk = 1u << 20;
 
 // The container's 640 header bytes, read with others free to read it too.
 bool ReadContainerHeader(const char* path, ArchiveHeader& header) {
@@ -31,15 +29,6 @@ bool ReadContainerHeader(const char* path, ArchiveHeader& header) {
     BOOL ok = ReadFile(file, header.bytes, ArchiveHeader::kSize, &got, nullptr);
     CloseHandle(file);
     return ok && got == ArchiveHeader::kSize;
-}
-
-// Seconds since 1970 (UTC) as a file time.
-FILETIME UnixToFileTime(uint32_t seconds) {
-    const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull;
-    FILETIME time;
-    time.dwLowDateTime = static_cast<DWORD>(ticks);
-    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return time;
 }
 
 // One file to unpack: where it comes from and where it goes, decided before anything is
@@ -57,33 +46,6 @@ bool MakeEntryFolders(const CString& folder, const CString& relativePath) {
             return false;
     }
     return true;
-}
-
-bool WriteEntry(ArchiveFileReader& reader, const PlannedFile& file, std::vector<uint8_t>& buffer) {
-    HANDLE out = CreateFileA(file.target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE)
-        return false;
-    const ArchiveEntryInfo& entry = *file.entry;
-    bool ok = true;
-    for (uint64_t done = 0; ok && done < entry.header.size;) {
-        const uint64_t left = entry.header.size - done;
-        const DWORD count = left < kCopyChunk ? static_cast<DWORD>(left) : kCopyChunk;
-        DWORD written = 0;
-        ok = reader.ReadContent(entry, done, buffer.data(), count) &&
-             WriteFile(out, buffer.data(), count, &written, nullptr) && written == count;
-        done += count;
-    }
-    if (ok) {
-        const FILETIME created = UnixToFileTime(entry.header.createdTime);
-        const FILETIME modified = UnixToFileTime(entry.header.writtenTime);
-        SetFileTime(out, &created, nullptr, &modified);
-    }
-    CloseHandle(out);
-    // A file cut short is no copy of the stored one; it must not be taken for it later.
-    if (!ok)
-        DeleteFileA(file.target);
-    return ok;
 }
 
 } // namespace
@@ -125,15 +87,10 @@ int ExtractContainerToFolder(const char* containerPath, const char* workFolder, 
 
     if (EnsureDirectory(workFolder) != 0 || EnsureDirectory(folder) != 0)
         return kPackageRefused;
-    std::vector<uint8_t> buffer;
-    try {
-        buffer.resize(kCopyChunk);
-    } catch (const std::bad_alloc&) {
-        return kPackageRefused;
-    }
     std::vector<ArchiveItem> unpacked;
     for (const PlannedFile& file : plan) {
-        if (!MakeEntryFolders(folder, file.relativePath) || !WriteEntry(reader, file, buffer))
+        if (!MakeEntryFolders(folder, file.relativePath) ||
+            reader.ExtractEntry(*file.entry, file.target) != ArchiveFileReader::kExtracted)
             return kPackageRefused;
         ArchiveItem item;
         item.path = file.target;

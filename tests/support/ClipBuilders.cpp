@@ -264,6 +264,17 @@ std::string ClipFileBuilder::Build() const {
     return file;
 }
 
+std::string ClipDataOf(const std::vector<std::string>& records,
+                       const std::vector<std::string>& languages) {
+    ClipFileBuilder file;
+    ClipBlockSet& blocks = file.Blocks();
+    blocks.Block(1, 1, "blk1").Records(records);
+    for (int n = 3; n <= 18; ++n)
+        blocks.Block(n, 0, "");
+    blocks.Languages(languages);
+    return file.Build();
+}
+
 LzBitWriter& LzBitWriter::Bits(unsigned n, unsigned value) {
     // A reader short of bits takes a whole new word at this point of the stream.
     if (available_ < n) {

@@ -130,6 +130,12 @@ private:
     bool tailEnd_ = true;
 };
 
+// Whole clip data of version "3.0" around media records: block 1 with a few bytes, the
+// records in block 2, blocks 3 to 18 present without items, the language codes in block 19.
+// The loaders, editors and the export all take it.
+std::string ClipDataOf(const std::vector<std::string>& records,
+                       const std::vector<std::string>& languages);
+
 // LZ token writer. Token bits come LSB first from 16-bit words that are reserved in the
 // stream at the point where a reader runs out of bits; bytes go behind them in order.
 class LzBitWriter {
