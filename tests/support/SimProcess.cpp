@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace testing_support {
 
 void SimProcess::Start(const std::string& folder, const std::string& statePath) {
@@ -27,11 +30,15 @@ void SimProcess::Start(const std::string& folder, const std::string& statePath) 
     const DWORD error = GetLastError();
     CloseHandle(log);
     ASSERT_TRUE(started) << error;
-    // The port file is written through a temporary file, so one that is there is whole.
+    // The port file is written through a temporary file, so one that is there is whole; but
+    // a read may still meet the file in the middle of its replace (a sharing refusal reads as
+    // nothing), so only a number ends the wait.
     for (int i = 0; i < 600 && port_ == 0; ++i) {
-        if (GetFileAttributesA(portFile.c_str()) != INVALID_FILE_ATTRIBUTES)
-            port_ = static_cast<uint16_t>(std::stoul(ReadFileBytes(portFile)));
-        else if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+        if (GetFileAttributesA(portFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            const std::string text = ReadFileBytes(portFile);
+            port_ = static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 10));
+        }
+        if (port_ == 0 && WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
             break;
     }
     ASSERT_NE(port_, 0) << "the simulator did not start";
