@@ -593,6 +593,25 @@ TEST_F(ListInPlaceEdit, UnchangedTextEscapeAndFocusLossAskNothing) {
     EXPECT_EQ(list.GetItemText(2, 0).str(), "Clicked");
 }
 
+TEST_F(ListInPlaceEdit, ScrollingOrResizingAColumnCancelsTheEdit) {
+    BeginEdit(1, 1);
+    TypeIntoEditor("Other");
+    list.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Editor(), nullptr);
+
+    BeginEdit(1, 1);
+    TypeIntoEditor("Other");
+    NMHEADERA track{};
+    track.hdr.hwndFrom = reinterpret_cast<HWND>(list.SendMessage(LVM_GETHEADER));
+    track.hdr.code = HDN_BEGINTRACKA;
+    track.iItem = 1;
+    EXPECT_EQ(list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&track)), 0);
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(list.GetItemText(1, 1).str(), "Name 1");
+    for (const RecordedMessage& m : EditMessages())
+        EXPECT_EQ(LOWORD(m.wParam), kListEditBegin);
+}
+
 TEST_F(CheckListCtrl, UnavailableRowToggleAndLook) {
     list.m_options = LEC_CHECKBOX;
     list.m_checkColumn = 0;

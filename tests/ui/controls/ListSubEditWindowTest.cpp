@@ -11,9 +11,11 @@
 #include <cstring>
 #include <string>
 
+using testing_support::Canvas;
 using testing_support::ControlHostDialog;
 using testing_support::DisplayFocusLock;
 using testing_support::PumpThroughPreTranslate;
+using testing_support::SendDrawItem;
 using testing_support::TestResources;
 
 namespace {
@@ -112,6 +114,35 @@ TEST_F(ListSubEdit, NoColumnToEditOpensNoEditor) {
     list.m_editColumn = 3;
     EXPECT_EQ(OpenEditor(0), nullptr);
     EXPECT_EQ(list.GetItemText(0, 0).str(), "File0.am1");
+}
+
+TEST_F(ListSubEdit, DrawsTheSelectionAndAlignsColumns) {
+    list.SetFocus();
+    list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    CRect client, row, panel;
+    list.GetClientRect(&client);
+    list.GetItemRect(1, &row, LVIR_BOUNDS);
+    list.GetSubItemRect(1, 2, LVIR_BOUNDS, &panel);
+    auto draw = [&](Canvas& canvas, int item) {
+        CRect bounds;
+        list.GetItemRect(item, &bounds, LVIR_BOUNDS);
+        SendDrawItem(host.m_hWnd, list.m_hWnd, ODT_LISTVIEW, item, 0, canvas.Dc(), bounds);
+    };
+    Canvas selected(client.Width(), client.Height());
+    draw(selected, 1);
+    const COLORREF text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    EXPECT_GT(selected.Count(row, GetSysColor(COLOR_HIGHLIGHT)), 0);
+    // The panel column is right-aligned: its text ends near the cell's right edge.
+    CRect leftHalf(panel.left, panel.top, panel.CenterPoint().x, panel.bottom);
+    CRect rightHalf(panel.CenterPoint().x, panel.top, panel.right, panel.bottom);
+    EXPECT_GT(selected.Count(rightHalf, text), selected.Count(leftHalf, text));
+
+    Canvas plain(client.Width(), client.Height());
+    draw(plain, 0);
+    CRect row0;
+    list.GetItemRect(0, &row0, LVIR_BOUNDS);
+    EXPECT_EQ(plain.Count(row0, GetSysColor(COLOR_HIGHLIGHT)), 0);
+    EXPECT_GT(plain.Count(row0, GetSysColor(COLOR_WINDOWTEXT)), 0);
 }
 
 TEST_F(ListSubEdit, TextsShortenedToTheWidth) {
