@@ -1,10 +1,14 @@
 #include "classlib/CWnd.h"
 
+#include "classlib/ResourceHandle.h"
 #include "classlib/Seams.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -78,6 +82,50 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 
 void CWnd::DeleteTempMap() {
     TempObjects().clear();
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                    const RECT& rect, CWnd* parent, UINT id) {
+    if (m_hWnd)
+        return FALSE;
+    HWND hWnd = ::CreateWindowExA(
+        exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
+        rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), AfxGetInstanceHandle(), nullptr);
+    if (!hWnd)
+        return FALSE;
+    if (!SubclassWindow(hWnd)) {
+        ::DestroyWindow(hWnd);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
+    static std::mutex mutex;
+    static std::set<std::string> names;
+    HINSTANCE instance = AfxGetInstanceHandle();
+    char name[96];
+    std::snprintf(name, sizeof name, "VlrWnd:%p:%x:%p:%p:%p", static_cast<void*>(instance),
+                  classStyle, static_cast<void*>(cursor), static_cast<void*>(background),
+                  static_cast<void*>(icon));
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = names.find(name);
+    if (found != names.end())
+        return found->c_str();
+    WNDCLASSA wc{};
+    if (!::GetClassInfoA(instance, name, &wc)) {
+        wc.style = classStyle;
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = instance;
+        wc.hCursor = cursor;
+        wc.hbrBackground = background;
+        wc.hIcon = icon;
+        wc.lpszClassName = name;
+        if (!::RegisterClassA(&wc))
+            return nullptr;
+    }
+    return names.insert(name).first->c_str();
 }
 
 BOOL CWnd::Attach(HWND hWnd) {
@@ -311,6 +359,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_KEYDOWN:
         OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         return TRUE;
+    case WM_KEYUP:
+        OnKeyUp(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+        return TRUE;
     case WM_CHAR:
         OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         return TRUE;
@@ -329,6 +380,32 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_MOUSEMOVE:
         OnMouseMove(static_cast<UINT>(wParam),
                     CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
+        return TRUE;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(static_cast<UINT>(wParam), CPoint(static_cast<short>(LOWORD(lParam)),
+                                                        static_cast<short>(HIWORD(lParam))));
+        return TRUE;
+    case WM_RBUTTONDBLCLK:
+        OnRButtonDblClk(static_cast<UINT>(wParam), CPoint(static_cast<short>(LOWORD(lParam)),
+                                                          static_cast<short>(HIWORD(lParam))));
+        return TRUE;
+    case WM_MBUTTONDOWN:
+        OnMButtonDown(static_cast<UINT>(wParam), CPoint(static_cast<short>(LOWORD(lParam)),
+                                                        static_cast<short>(HIWORD(lParam))));
+        return TRUE;
+    case WM_MOUSEWHEEL:
+        *result = OnMouseWheel(
+            GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam),
+            CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
+        return TRUE;
+    case WM_VSCROLL:
+        OnVScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return TRUE;
+    case WM_HSCROLL:
+        OnHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return TRUE;
+    case WM_CANCELMODE:
+        OnCancelMode();
         return TRUE;
     case WM_CAPTURECHANGED:
         OnCaptureChanged(reinterpret_cast<HWND>(lParam));

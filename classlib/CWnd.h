@@ -41,6 +41,11 @@ public:
     static CWnd* FromHandlePermanent(HWND hWnd);
     static void DeleteTempMap();
 
+    // Makes a child or popup window of the class and takes its messages, so that they reach
+    // this object's handlers. FALSE when the window cannot be made.
+    BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                  const RECT& rect, CWnd* parent, UINT id);
+
     // Binds the object to a window without taking its messages, or lets it go.
     BOOL Attach(HWND hWnd);
     HWND Detach();
@@ -200,11 +205,22 @@ protected:
     virtual void OnSetFocus(HWND /*previous*/) { Default(); }
     virtual void OnKillFocus(HWND /*next*/) { Default(); }
     virtual void OnKeyDown(UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) { Default(); }
+    virtual void OnKeyUp(UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) { Default(); }
     virtual void OnChar(UINT /*character*/, UINT /*repeat*/, UINT /*flags*/) { Default(); }
     virtual void OnLButtonDown(UINT /*flags*/, CPoint /*point*/) { Default(); }
     virtual void OnLButtonUp(UINT /*flags*/, CPoint /*point*/) { Default(); }
     virtual void OnLButtonDblClk(UINT /*flags*/, CPoint /*point*/) { Default(); }
     virtual void OnMouseMove(UINT /*flags*/, CPoint /*point*/) { Default(); }
+    virtual void OnRButtonDown(UINT /*flags*/, CPoint /*point*/) { Default(); }
+    virtual void OnRButtonDblClk(UINT /*flags*/, CPoint /*point*/) { Default(); }
+    virtual void OnMButtonDown(UINT /*flags*/, CPoint /*point*/) { Default(); }
+    // The point is in screen coordinates, as the message gives it.
+    virtual BOOL OnMouseWheel(UINT /*flags*/, short /*delta*/, CPoint /*point*/) {
+        return static_cast<BOOL>(Default());
+    }
+    virtual void OnVScroll(UINT /*code*/, UINT /*position*/, HWND /*scrollBar*/) { Default(); }
+    virtual void OnHScroll(UINT /*code*/, UINT /*position*/, HWND /*scrollBar*/) { Default(); }
+    virtual void OnCancelMode() { Default(); }
     virtual void OnCaptureChanged(HWND /*gaining*/) { Default(); }
     virtual UINT OnGetDlgCode() { return static_cast<UINT>(Default()); }
     virtual HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
@@ -219,6 +235,12 @@ protected:
 
     WNDPROC m_pfnSuper = nullptr; // the window's own procedure once we subclassed it
 };
+
+// Registers (once per set of arguments) a window class of the program with the default window
+// procedure, for windows that CWnd::CreateEx makes and subclasses; returns its name, which stays
+// valid until the program ends. Null when the class cannot be registered.
+const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
+                                HBRUSH background = nullptr, HICON icon = nullptr);
 
 // Binds a control of the dialog to a control object on the first exchange.
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);

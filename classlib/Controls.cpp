@@ -84,6 +84,15 @@ DWORD_PTR CListCtrl::GetItemData(int index) const {
     return static_cast<DWORD_PTR>(item.lParam);
 }
 
+int CListCtrl::HitTest(POINT point, UINT* flags) const {
+    LVHITTESTINFO info{};
+    info.pt = point;
+    int item = static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+    if (flags)
+        *flags = info.flags;
+    return item;
+}
+
 BOOL CListCtrl::GetItemRect(int index, RECT* rect, UINT code) const {
     rect->left = static_cast<LONG>(code);
     return static_cast<BOOL>(

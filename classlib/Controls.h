@@ -28,6 +28,9 @@ public:
 
 class CEdit : public CWnd {
 public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+        return CreateEx(0, "EDIT", "", style, rect, parent, id);
+    }
     void SetLimitText(UINT limit) { SendMessage(EM_LIMITTEXT, limit); }
     void SetSel(int start, int end, BOOL noScroll = FALSE) {
         SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
@@ -74,6 +77,12 @@ public:
                                             reinterpret_cast<LPARAM>(text)));
     }
     void GetLBText(int index, CString& text) const;
+    int GetLBTextLen(int index) const {
+        return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)));
+    }
+    int SetDroppedWidth(UINT width) {
+        return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width));
+    }
     DWORD_PTR GetItemData(int index) const {
         return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index)));
     }
@@ -155,6 +164,33 @@ public:
     }
     BOOL SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
+    // The check state is the row's state image: 2 is ticked, 1 is not, and a row without a
+    // state image (0) is not ticked either.
+    BOOL GetCheck(int index) const {
+        return (GetItemState(index, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) ==
+               INDEXTOSTATEIMAGEMASK(2);
+    }
+    BOOL SetCheck(int index, BOOL check = TRUE) {
+        return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+    }
+    int HitTest(POINT point, UINT* flags = nullptr) const;
+    int SubItemHitTest(LVHITTESTINFO* info) const {
+        return static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info)));
+    }
+    int GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
+    int GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
+    BOOL GetColumn(int column, LVCOLUMNA* info) const {
+        return static_cast<BOOL>(SendMessage(LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                                             reinterpret_cast<LPARAM>(info)));
+    }
+    HWND EditLabel(int index) {
+        return reinterpret_cast<HWND>(SendMessage(LVM_EDITLABELA, static_cast<WPARAM>(index)));
+    }
+    HWND GetEditControl() const { return reinterpret_cast<HWND>(SendMessage(LVM_GETEDITCONTROL)); }
+    BOOL Scroll(SIZE size) { return static_cast<BOOL>(SendMessage(LVM_SCROLL, size.cx, size.cy)); }
+    BOOL RedrawItems(int first, int last) {
+        return static_cast<BOOL>(SendMessage(LVM_REDRAWITEMS, static_cast<WPARAM>(first), last));
+    }
     BOOL EnsureVisible(int index, BOOL partialOk) {
         return static_cast<BOOL>(
             SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partialOk));

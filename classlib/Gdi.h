@@ -92,6 +92,15 @@ public:
         return ::Rectangle(m_hDC, rect->left, rect->top, rect->right, rect->bottom);
     }
     void DrawFocusRect(const RECT* rect) { ::DrawFocusRect(m_hDC, rect); }
+    BOOL DrawFrameControl(RECT* rect, UINT type, UINT state) {
+        return ::DrawFrameControl(m_hDC, rect, type, state);
+    }
+    int ExcludeClipRect(const RECT* rect) {
+        return ::ExcludeClipRect(m_hDC, rect->left, rect->top, rect->right, rect->bottom);
+    }
+    int SetStretchBltMode(int mode) { return ::SetStretchBltMode(m_hDC, mode); }
+    int SaveDC() { return ::SaveDC(m_hDC); }
+    BOOL RestoreDC(int saved) { return ::RestoreDC(m_hDC, saved); }
 
     HDC m_hDC = nullptr;
 
