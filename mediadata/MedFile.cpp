@@ -278,6 +278,15 @@ bool CMEDFile::ExtractMitSection(const char* outPath) {
     return ExtractRegion(outPath, s.mitOffset, s.mitSize, s.mitSize);
 }
 
+bool CMEDFile::ReadHeaderAndMitHead(MedFileHeader* header, MedHeadBlock* head) {
+    MedFileHeader read;
+    if (!header || !head || !ReadHeader(&read) ||
+        !ReadBlockAt(GetMedSections(read).mitOffset, head->bytes, sizeof head->bytes))
+        return false;
+    *header = read;
+    return true;
+}
+
 bool CMEDFile::ReadMitEntryAt(int index, MedMediaRecord* record) {
     if (!record || index < 0 || static_cast<size_t>(index) >= MitImage::kSlotCount)
         return false;

@@ -65,6 +65,9 @@ public:
     virtual bool ReadHeader(MedFileHeader* header);
     // Writes the 100 header bytes in place into the existing file.
     virtual bool WriteHeader(const MedFileHeader* header);
+    // The header and the head of the MIT section where the header puts it, as stored; others
+    // may read and write the file meanwhile.
+    bool ReadHeaderAndMitHead(MedFileHeader* header, MedHeadBlock* head);
     // Slot index (0 to 127) of the MIT section, as stored.
     virtual bool ReadMitEntryAt(int index, MedMediaRecord* record);
     // The first of the slots the head counts whose media id matches, as stored.
