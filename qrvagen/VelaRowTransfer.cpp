@@ -33,9 +33,7 @@ int Mode(int dataFormat) {
 }
 
 void Command(const char* format, long long value) {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, format, value);
-    QRVA_WriteData(text, static_cast<size_t>(n));
+    QRVA_WriteDataF(format, value);
 }
 
 size_t RowLength(const PlaneNode& p) {
@@ -164,6 +162,10 @@ bool BuffersFit(const PlaneList& planes, int group, int mode) {
 }
 
 } // namespace
+
+void VELA_ResetRowTransfer() {
+    g_rows = TransferState();
+}
 
 void VELA_BeginRowTransfer(const VelaRowSettings& settings) {
     g_rows.settings = settings;
