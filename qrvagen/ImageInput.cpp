@@ -192,18 +192,29 @@ bool Image_ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-std::unique_ptr<ImageFile> Image_OpenByExtension(const std::string& path) {
+uint32_t Image_TypeByExtension(const std::string& path) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos)
-        return nullptr;
+        return 0;
     std::string ext = path.substr(dot + 1, 4);
     for (char& c : ext)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (ext == "BMP")
-        return QZWindowsBMP_New(path);
+        return kImageTypeBmp;
     if (ext == "TIF" || ext == "TIFF")
+        return kImageTypeTiff;
+    return 0;
+}
+
+std::unique_ptr<ImageFile> Image_OpenByExtension(const std::string& path) {
+    switch (Image_TypeByExtension(path)) {
+    case kImageTypeBmp:
+        return QZWindowsBMP_New(path);
+    case kImageTypeTiff:
         return QZTiff_New(path);
-    return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 void Image_Close(std::unique_ptr<ImageFile>& image) {
@@ -216,12 +227,13 @@ int Image_ReadBlock(ImageFile& image, const PlaneTarget& plane) {
     return QZWindowsBMP_ReadNextRasterBlock(static_cast<QZWindowsBMP&>(image), plane);
 }
 
-int Image_ReadChannelBlock(ImageFile& image, int channel, const PlaneTarget& plane) {
+int Image_ReadCmykBlock(ImageFile& image, const PlaneTarget (&kcmy)[4]) {
     if (image.type == kImageTypeTiff)
-        return QZTiff_ReadNextRasterBlockChannel(static_cast<QZTiff&>(image), channel, plane);
+        return QZTiff_ReadNextRasterBlockCMYK(static_cast<QZTiff&>(image), kcmy);
     std::fputs("*.BMP: unsupported file type.\n", QG_Err());
-    if (plane.buffer)
-        Image_Prefill(*plane.buffer, 0x00);
+    for (const PlaneTarget& plane : kcmy)
+        if (plane.buffer)
+            Image_Prefill(*plane.buffer, 0x00);
     return 0;
 }
 

@@ -64,7 +64,9 @@ std::unique_ptr<QZWindowsBMP> QZWindowsBMP_FromBytes(const std::string& path,
                                                      std::vector<uint8_t> bytes);
 
 // By the text after the path's last '.', upper-cased, of which four characters count: "BMP"
-// opens a BMP, "TIF" and "TIFF" a TIFF; anything else gives nullptr.
+// is a BMP, "TIF" and "TIFF" a TIFF; anything else is no image (0).
+uint32_t Image_TypeByExtension(const std::string& path);
+// Opens the file by its type; nullptr for no image type or a file that does not open.
 std::unique_ptr<ImageFile> Image_OpenByExtension(const std::string& path);
 void Image_Close(std::unique_ptr<ImageFile>& image);
 
@@ -80,14 +82,16 @@ struct PlaneTarget {
 // Each fills its buffers with the image's next rows (the whole buffer is prefilled first:
 // 0x00, or 0xFF for light-value planes) and returns the rows delivered, 0 at the end.
 int QZTiff_ReadNextRasterBlock(QZTiff& tiff, const PlaneTarget& plane);
-int QZTiff_ReadNextRasterBlockChannel(QZTiff& tiff, int channel, const PlaneTarget& plane);
+// The K, C, M and Y planes (in this order; a plane without a buffer is left out) from one
+// four-channel image, whose channels are stored C, M, Y, K: each row is read once.
+int QZTiff_ReadNextRasterBlockCMYK(QZTiff& tiff, const PlaneTarget (&kcmy)[4]);
 int QZTiff_ReadNextRasterBlockRGB(QZTiff& tiff, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b);
 int QZWindowsBMP_ReadNextRasterBlock(QZWindowsBMP& bmp, const PlaneTarget& plane);
 int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& bmp, RasterBuffer* r, RasterBuffer* g,
                                         RasterBuffer* b);
 
-// The same by the image's type. A BMP cannot supply one channel of a four-channel image: it
-// reports "*.BMP: unsupported file type." and its plane stays blank.
+// The same by the image's type. A BMP cannot supply the planes of a four-channel image: it
+// reports "*.BMP: unsupported file type." and its planes stay blank.
 int Image_ReadBlock(ImageFile& image, const PlaneTarget& plane);
-int Image_ReadChannelBlock(ImageFile& image, int channel, const PlaneTarget& plane);
+int Image_ReadCmykBlock(ImageFile& image, const PlaneTarget (&kcmy)[4]);
 int Image_ReadRgbBlock(ImageFile& image, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b);

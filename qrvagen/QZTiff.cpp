@@ -332,13 +332,23 @@ int QZTiff_ReadNextRasterBlock(QZTiff& t, const PlaneTarget& plane) {
                     [&](int i) { return Image_ConvertPlaneRow(src, 0, InkValues(t), plane, i); });
 }
 
-int QZTiff_ReadNextRasterBlockChannel(QZTiff& t, int channel, const PlaneTarget& plane) {
-    if (!plane.buffer || channel < 0 || channel > 3)
+int QZTiff_ReadNextRasterBlockCMYK(QZTiff& t, const PlaneTarget (&kcmy)[4]) {
+    static const int kChannel[4] = {3, 0, 1, 2}; // K, C, M, Y from a file stored C, M, Y, K
+    int rows = -1;
+    for (const PlaneTarget& plane : kcmy)
+        if (plane.buffer) {
+            Image_Prefill(*plane.buffer, 0x00);
+            rows = rows < 0 ? plane.buffer->Rows() : std::min(rows, plane.buffer->Rows());
+        }
+    if (rows < 0)
         return 0;
-    Image_Prefill(*plane.buffer, 0x00);
     const SourceRow src = Source(t, 4);
-    return ReadRows(t, plane.buffer->Rows(), [&](int i) {
-        return Image_ConvertPlaneRow(src, channel, InkValues(t), plane, i);
+    return ReadRows(t, rows, [&](int i) {
+        bool ok = true;
+        for (int p = 0; p < 4; ++p)
+            if (kcmy[p].buffer)
+                ok = Image_ConvertPlaneRow(src, kChannel[p], InkValues(t), kcmy[p], i) && ok;
+        return ok;
     });
 }
 

@@ -1,7 +1,7 @@
 #include "qrvagen/ImageInput.h"
 
-#include "tests/qrvagen_writers/ImageBuilders.h"
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/ImageBuilders.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +217,8 @@ TEST(ImageInput, ThreeAndFourChannelImages) {
     ASSERT_EQ(Image_ReadRgbBlock(*tiff, &r10, &g10, &b10), 1);
     EXPECT_EQ(Row(r10, 0), (Bytes{0x40, 0x00}));
     EXPECT_EQ(Row(b10, 0), (Bytes{0xFF, 0x00}));
-    // Channel 2 (Y) of a four-channel 8-bit TIFF, separated: ink values as stored.
+    // A four-channel 8-bit TIFF, separated, stored C, M, Y, K: ink values as stored, each
+    // channel into its own plane from one read of the row.
     TiffSpec cmyk;
     cmyk.width = 2;
     cmyk.height = 1;
@@ -225,21 +226,31 @@ TEST(ImageInput, ThreeAndFourChannelImages) {
     cmyk.photometric = 5;
     cmyk.strips = {{1, 2, 3, 4, 5, 6, 7, 8}};
     auto four = QZTiff_FromBytes("k.tif", BuildTiff(cmyk));
-    RasterBuffer y = Plane(8, 2);
-    ASSERT_EQ(Image_ReadChannelBlock(*four, 2, {&y}), 1);
+    RasterBuffer k = Plane(8, 2), c = Plane(8, 2), m = Plane(8, 2), y = Plane(8, 2);
+    const PlaneTarget kcmy[4] = {{&k}, {&c}, {&m}, {&y}};
+    ASSERT_EQ(Image_ReadCmykBlock(*four, kcmy), 1);
+    EXPECT_EQ(Row(k, 0), (Bytes{4, 8}));
+    EXPECT_EQ(Row(c, 0), (Bytes{1, 5}));
+    EXPECT_EQ(Row(m, 0), (Bytes{2, 6}));
     EXPECT_EQ(Row(y, 0), (Bytes{3, 7}));
-    // 1-bit four-channel: two pixels per byte, channel bits in C, M, Y, K order.
+    EXPECT_EQ(Image_ReadCmykBlock(*four, kcmy), 0);
+    // 1-bit four-channel: two pixels per byte, channel bits in C, M, Y, K order; a plane
+    // without a buffer is left out.
     cmyk.bitsPerSample = {1, 1, 1, 1};
-    cmyk.width = 3;
-    cmyk.strips = {{0x2D, 0xF0}}; // pixels 0010, 1101, 1111
+    cmyk.width = 4;
+    cmyk.strips = {{0x84, 0x21}}; // pixels 1000, 0100, 0010, 0001
     auto bits = QZTiff_FromBytes("k1.tif", BuildTiff(cmyk));
-    RasterBuffer m = Plane(1, 3);
-    ASSERT_EQ(Image_ReadChannelBlock(*bits, 1, {&m}), 1);
-    EXPECT_EQ(Row(m, 0), (Bytes{0x60})); // M bits 0, 1, 1
-    // A BMP cannot give one channel of four.
+    RasterBuffer k1 = Plane(1, 4), m1 = Plane(1, 4), y1 = Plane(1, 4);
+    const PlaneTarget bitPlanes[4] = {{&k1}, {nullptr}, {&m1}, {&y1}};
+    ASSERT_EQ(Image_ReadCmykBlock(*bits, bitPlanes), 1);
+    EXPECT_EQ(Row(k1, 0), (Bytes{0x10}));
+    EXPECT_EQ(Row(m1, 0), (Bytes{0x40}));
+    EXPECT_EQ(Row(y1, 0), (Bytes{0x20}));
+    // A BMP cannot give the planes of a four-channel image.
     CapturedErrors errors("cmyk.txt");
-    RasterBuffer k = Plane(8, 3);
-    EXPECT_EQ(Image_ReadChannelBlock(*bmp, 0, {&k}), 0);
+    RasterBuffer bk = Plane(8, 3);
+    const PlaneTarget fromBmp[4] = {{&bk}, {nullptr}, {nullptr}, {nullptr}};
+    EXPECT_EQ(Image_ReadCmykBlock(*bmp, fromBmp), 0);
     EXPECT_EQ(errors.Text(), "*.BMP: unsupported file type.\n");
 }
 

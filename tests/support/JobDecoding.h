@@ -258,4 +258,27 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// Both of the generator's streams caught in files for the life of the object.
+class CapturedStreams {
+public:
+    explicit CapturedStreams(const std::string& name) {
+        out_ = std::fopen(TempPath(name + ".out").c_str(), "w+b");
+        err_ = std::fopen(TempPath(name + ".err").c_str(), "w+b");
+        QG_SetMessageStreams(out_, err_);
+    }
+    ~CapturedStreams() {
+        QG_SetMessageStreams(nullptr, nullptr);
+        if (out_)
+            std::fclose(out_);
+        if (err_)
+            std::fclose(err_);
+    }
+    std::string Out() { return out_ ? ReadText(out_) : std::string(); }
+    std::string Err() { return err_ ? ReadText(err_) : std::string(); }
+
+private:
+    std::FILE* out_ = nullptr;
+    std::FILE* err_ = nullptr;
+};
+
 } // namespace qg_test
