@@ -565,6 +565,11 @@ std::string ParamFile_BaseDirOf(const std::string& fullPath) {
 }
 
 std::string ParamFile_DefaultOutputPath(const std::string& fullPath) {
-    size_t dot = fullPath.rfind('.');
-    return (dot == std::string::npos ? fullPath : fullPath.substr(0, dot)) + ".dat";
+    // Only the file name's extension is cut: a dot in a folder name would put the output
+    // outside its folder, over whatever file bears that name.
+    const size_t slash = fullPath.find_last_of("\\/");
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = fullPath.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot >= nameStart;
+    return (hasExtension ? fullPath.substr(0, dot) : fullPath) + ".dat";
 }

@@ -414,8 +414,10 @@ TEST(ParamFile, PathHelpers) {
     EXPECT_EQ(".\\a", ParamRecord_ResolvePath("a", "."));
     EXPECT_EQ(".", ParamFile_BaseDirOf("TestPrint.cfg"));
     EXPECT_EQ("C:\\w", ParamFile_BaseDirOf("C:\\w\\TestPrint.cfg"));
-    EXPECT_EQ("C:\\w.dat", ParamFile_DefaultOutputPath("C:\\w.d\\cfg")); // the folder's dot
-    EXPECT_EQ("C:\\w\\a.dat", ParamFile_DefaultOutputPath("C:\\w\\a.cfg"));
+    // Only the file name's extension is cut, never a folder's dot.
+    EXPECT_EQ("C:\\dir.v2\\cfg.dat", ParamFile_DefaultOutputPath("C:\\dir.v2\\cfg"));
+    EXPECT_EQ("C:\\w\\a.b.dat", ParamFile_DefaultOutputPath("C:\\w\\a.b.cfg"));
+    EXPECT_EQ("cfg.dat", ParamFile_DefaultOutputPath("cfg"));
 }
 
 TEST(ParamFile, HostileInputNeverReadsPastItsBuffer) {
