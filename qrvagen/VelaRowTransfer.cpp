@@ -14,9 +14,9 @@ struct TransferState {
     int announced = 0;
     int rowSkip = 0;
     bool seedReset = false;
-    std::vector<uint8_t> output;        // one encoded plane row
-    std::vector<uint8_t> interleave[2]; // current and previous interleave row (group 10)
-    std::vector<uint8_t> packBlock;     // mode 128: the encoded rows collected so far
+    std::vector<uint8_t> output;     // one encoded plane row
+    std::vector<uint8_t> interleave; // group 10: the pixels of one row
+    std::vector<uint8_t> packBlock;  // mode 128: the encoded rows collected so far
     size_t packBlockFill = 0;
     int packBlockRows = 0;
 };
@@ -57,8 +57,10 @@ size_t Trimmed(const uint8_t* row, size_t length, uint8_t blank) {
     return length;
 }
 
-uint8_t TrimByte(int group) {
-    return group == 2 ? 0xFF : 0x00;
+// The byte of an empty plane row: the gray format's K plane holds light values where the
+// readers keep them (depth 8 and 10) and ink values below, as every other plane does.
+uint8_t BlankByte(int group, int depth) {
+    return group == 2 && (depth == 8 || depth == 10) ? 0xFF : 0x00;
 }
 
 bool IsBlankRow(const PlaneList& planes, int i, int group, int mode) {
@@ -72,7 +74,7 @@ bool IsBlankRow(const PlaneList& planes, int i, int group, int mode) {
     if (mode != 3 && mode != 256)
         return false;
     for (const PlaneNode& p : planes)
-        if (!AllBytes(RowOf(p, i), RowLength(p), TrimByte(group)))
+        if (!AllBytes(RowOf(p, i), RowLength(p), BlankByte(group, p.depth)))
             return false;
     return true;
 }
@@ -95,21 +97,22 @@ void SendPackBlock() {
     g_rows.packBlockRows = 0;
 }
 
-// One plane row: `seed` is the same plane's previous row of the fill, or nullptr.
+// One plane row: `seed` is the row it is encoded against in modes 3 and 256 (nullptr: zero
+// bytes), `blank` the byte trimmed off its end in modes 0, 2 and 128.
 void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const uint8_t* seed,
-               int group, int mode) {
+               uint8_t blank, int mode) {
     uint8_t* out = g_rows.output.data();
     switch (mode) {
     case 0:
-        Transfer(last, row, Trimmed(row, length, TrimByte(group)));
+        Transfer(last, row, Trimmed(row, length, blank));
         return;
     case 2: {
-        const size_t n = VELA_PackBitsEncode(row, Trimmed(row, length, TrimByte(group)), out);
+        const size_t n = VELA_PackBitsEncode(row, Trimmed(row, length, blank), out);
         Transfer(last, out, n);
         return;
     }
     case 128: {
-        const size_t n = Trimmed(row, length, TrimByte(group));
+        const size_t n = Trimmed(row, length, blank);
         uint8_t* block = g_rows.packBlock.data() + g_rows.packBlockFill;
         const size_t encoded = VELA_PackBitsEncode(row, n, block);
         block[encoded] = 0x80;
@@ -146,7 +149,7 @@ void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& in
 bool BuffersFit(const PlaneList& planes, int group, int mode) {
     if (group == 10) {
         const size_t need = planes.size() * RowLength(planes[0]);
-        if (g_rows.interleave[0].size() != need)
+        if (g_rows.interleave.size() != need)
             return false;
         if (mode == 128)
             return g_rows.packBlock.size() >= (VELA_PackBitsBound(need) + 1) * 128;
@@ -207,8 +210,7 @@ int VELA_AllocRowBuffers(const PlaneList& planes, int dataFormat) {
     }
     try {
         g_rows.output.assign(mode == 0 ? 0 : VELA_PackBitsBound(longest), 0);
-        for (std::vector<uint8_t>& row : g_rows.interleave)
-            row.assign(interleave, 0);
+        g_rows.interleave.assign(interleave, 0);
         g_rows.packBlock.assign(mode == 128 ? perRowBlock * 128 : 0, 0);
     } catch (const std::bad_alloc&) {
         VELA_FreeRowBuffers(dataFormat);
@@ -228,7 +230,6 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
     // caller that skipped VELA_AllocRowBuffers) get buffers first, or nothing is sent.
     if (!BuffersFit(planes, group, mode) && VELA_AllocRowBuffers(planes, dataFormat) != 0)
         return;
-    int current = 0; // which interleave row is being built
     for (int i = 0; i < n; ++i) {
         if (IsBlankRow(planes, i, group, mode)) {
             ++g_rows.rowSkip;
@@ -243,11 +244,10 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
             g_rows.seedReset = true;
         }
         if (group == 10) {
-            std::vector<uint8_t>& row = g_rows.interleave[current];
+            // The printer decodes an interleave row against no seed row (zero bytes).
+            std::vector<uint8_t>& row = g_rows.interleave;
             BuildInterleaveRow(planes, i, row);
-            const uint8_t* seed = g_rows.interleave[1 - current].data();
-            EncodeRow(row.data(), row.size(), i, true, seed, group, mode);
-            current = 1 - current;
+            EncodeRow(row.data(), row.size(), i, true, nullptr, 0x00, mode);
         } else {
             const size_t count = std::min<size_t>(
                 planes.size(), static_cast<size_t>(std::max(g_rows.settings.numOfPlanes, 1)));
@@ -256,7 +256,8 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
                 const uint8_t* row = RowOf(p, i);
                 const uint8_t* seed = (row && i > 0) ? RowOf(p, i - 1) : nullptr;
                 static const uint8_t none = 0;
-                EncodeRow(row ? row : &none, RowLength(p), i, j + 1 == count, seed, group, mode);
+                EncodeRow(row ? row : &none, RowLength(p), i, j + 1 == count, seed,
+                          BlankByte(group, p.depth), mode);
             }
         }
         g_rows.seedReset = false;
@@ -269,8 +270,7 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
 
 void VELA_FreeRowBuffers(int) {
     g_rows.output = std::vector<uint8_t>();
-    for (std::vector<uint8_t>& row : g_rows.interleave)
-        row = std::vector<uint8_t>();
+    g_rows.interleave = std::vector<uint8_t>();
     g_rows.packBlock = std::vector<uint8_t>();
     g_rows.packBlockFill = 0;
     g_rows.packBlockRows = 0;

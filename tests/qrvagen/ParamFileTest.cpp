@@ -278,6 +278,43 @@ TEST(ParamFile, CommentsAndLinesBeforeTheFirstHeader) {
     EXPECT_THAT(unclosed.err, HasSubstr("INVALID VALUE OF ITEM!: line 23.\n\n"));
 }
 
+// A '#' inside a quoted value belongs to it: the main program quotes the user's name and
+// the paths below the user's folder, and either may hold one.
+TEST(ParamFile, HashInsideAQuotedValue) {
+    struct Case {
+        const char* line;
+        const char* jobOwner;
+    } const cases[] = {
+        {"JobOwner=\"A#B\"", "A#B"},
+        {"JobOwner=\"A#B\" # the owner", "A#B"},
+        {"JobOwner=\"A\" # says \"hi\"", "A"},
+        {"JobOwner=\"a\"\"#b\"", "a\"#b"},
+        {"JobOwner=\"C:\\dir\\\" # a folder", "C:\\dir\\"},
+        {"JobOwner=\"#\"#\"", "#"},
+    };
+    for (const Case& c : cases) {
+        CfgBuilder cfg;
+        cfg.qrva += std::string(c.line) + "\n";
+        ReadResult r = ReadCfg(cfg.Text());
+        ASSERT_EQ(0, r.status) << c.line << "\n" << r.err;
+        EXPECT_EQ(c.jobOwner, r.record.JobOwner) << c.line;
+    }
+    CfgBuilder path;
+    path.global = "[Global]\nOutFilePath=\"C:\\Users\\A#B\\AppData\\Local\\Temp\\TestPrint.prn\"\n";
+    ReadResult r = ReadCfg(path.Text());
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("C:\\Users\\A#B\\AppData\\Local\\Temp\\TestPrint.prn", r.record.OutFilePath);
+    // Outside quotes a '#' still cuts the line.
+    CfgBuilder number;
+    number.vela += "PrintableWidthInPixel=640 # pixels\n";
+    r = ReadCfg(number.Text());
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(640, r.record.PrintableWidthInPixel);
+    CfgBuilder open;
+    open.qrva += "JobOwner=\"A#B\n";
+    EXPECT_EQ("INVALID VALUE OF ITEM!: line 5.\nJobOwner=\"A#B\n", ReadCfg(open.Text()).err);
+}
+
 TEST(ParamFile, QrvaVersionsAndValueTypes) {
     CfgBuilder cfg;
     cfg.qrva = "[QRVA]\n"

@@ -101,6 +101,31 @@ TEST(VelaRowTransfer, Mode0EmptyPlaneRows) {
     EXPECT_EQ(gray.Send(2000, 1), "\033*b1W\x01");
 }
 
+// The gray format's K plane holds light values at depth 8 and 10 but ink bits below: an
+// all-black row is no blank row there, and an empty one is all zeros.
+TEST(VelaRowTransfer, GrayRowsBelowDepth8KeepTheirBlack) {
+    for (int depth : {1, 2, 4}) {
+        Block block(1, depth, 16, 3);
+        block.Fill(0x00);
+        const size_t length = block.buffers[0].PlaneRowLength();
+        std::fill(block.buffers[0].Row(1), block.buffers[0].Row(1) + length, 0xFF); // black
+        const std::string black(length, '\xFF');
+        // Mode 3: the empty row 0 is skipped, the black row 1 sent, the empty row 2 not sent.
+        EXPECT_EQ(block.Send(2003, 3),
+                  "\033*b1Y\033*b0M\033*b" + std::to_string(black.size()) + "W" + black)
+            << depth;
+        // Mode 0: the black row goes out whole, the empty rows as nothing.
+        EXPECT_EQ(block.Send(2000, 3),
+                  "\033*b0W\033*b" + std::to_string(black.size()) + "W" + black + "\033*b0W")
+            << depth;
+    }
+    // At depth 8 white is 0xFF.
+    Block gray(1, 8, 4, 2);
+    gray.Fill(0xFF);
+    gray.buffers[0].Row(1)[0] = 0x00;
+    EXPECT_EQ(gray.Send(2003, 2), std::string("\033*b1Y\033*b0M\033*b4W\x00\xFF\xFF\xFF", 19));
+}
+
 TEST(VelaRowTransfer, Mode128BlocksOf128RowsWithTheWidthHead) {
     Block block(1, 8, 1000);
     block.Fill(0x00);
@@ -189,7 +214,16 @@ TEST(VelaRowTransfer, InterleavedRgbIsOneRowOfPixels) {
             block.buffers[2].Row(i)[x] = b[x];
         }
     EXPECT_EQ(block.Send(10000, 1), std::string("\033*b6W\x01\x03\x05\x02\x04\x06"));
-    // In mode 3 the second, equal row is seed-encoded against the first interleave row.
+    // In modes 3 and 256 an interleave row is encoded against zero bytes, not against the
+    // row before it: an equal second row is sent again.
+    const std::string row("\033*b6W\x01\x03\x05\x02\x04\x06", 11);
+    EXPECT_EQ(block.Send(10003, 2), "\033*b0M" + row + row);
+    block.Fill(0x00);
+    for (int i = 0; i < 2; ++i)
+        block.buffers[0].Row(i)[1] = 0x09; // R of the second pixel
+    const std::string sparse("\033*b6W\x00\x00\x00\x09\x00\x00", 11);
     EXPECT_EQ(block.Send(10003, 2),
-              std::string("\033*b0M\033*b6W\x01\x03\x05\x02\x04\x06") + "\033*b3M\033*b0W");
+              "\033*b0M" + sparse + std::string("\033*b3M\033*b2W\x03\x09", 12));
+    EXPECT_EQ(block.Send(10256, 2), std::string("\033*b6W\xFE\x00\x02\x09\x00\x00", 11) +
+                                        std::string("\033*b3M\033*b2W\x03\x09", 12));
 }
