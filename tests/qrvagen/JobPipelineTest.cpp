@@ -293,8 +293,9 @@ TEST(JobPipeline, FaultsLeaveNoJobDataFile) {
         EXPECT_EQ(job.out.find("done."), std::string::npos) << c.what;
         // The inputs and the parameter file only: no temporary file stays behind.
         EXPECT_EQ(testing_support::CountFiles(folder.Dir()), 5) << c.what;
-        if (c.failingFiles)
+        if (c.failingFiles) {
             EXPECT_EQ(failing.removed.size(), 2u) << c.what;
+        }
     }
 }
 

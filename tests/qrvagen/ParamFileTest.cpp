@@ -362,6 +362,20 @@ TEST(ParamFile, QrvaVersionsAndValueTypes) {
     EXPECT_THAT(r.out, HasSubstr("MarginLeft=-0x00000010\n"));
     EXPECT_THAT(r.out, HasSubstr("JobTime=01/02/2024 10:20:30 GMT\n"));
 
+    // A four-digit medium type code is hexadecimal; a date without GMT is local time.
+    CfgBuilder local;
+    local.qrva = "[QRVA]\nMediumTypeEx=id_val_ktx_medium_type_ex_1A2b\n"
+                 "JobTime=\"31/12/1999 23:59:58\"\n";
+    r = ReadCfg(local.Text());
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(0x1A2B, r.record.MediumTypeEx);
+    EXPECT_EQ(2, r.record.JobTimeMode);
+    EXPECT_EQ(31, r.record.JobTimeDay);
+    EXPECT_EQ(1999, r.record.JobTimeYear);
+    EXPECT_EQ(58, r.record.JobTimeSecond);
+    EXPECT_EQ(-1, r.record.JobTimeIsGmt);
+    EXPECT_THAT(r.out, HasSubstr("MediumTypeEx=id_val_ktx_medium_type_ex_1A2b (=0x00001A2B)\n"));
+
     // Version 3 reads as version 1.
     CfgBuilder v3;
     v3.qrva = "[QRVA]\nVersion=3\nPlex=1\n";

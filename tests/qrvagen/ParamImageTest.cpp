@@ -118,6 +118,27 @@ TEST(ImageBlocks, LaterBlockInheritsOnlyWhenItSetsNoFormatItem) {
                                    "ColorSpace=-1, NumOfPlanes=-1\n"));
 }
 
+// A block of its own format that differs only in its compression has the first block's
+// layout: the compression mode is announced when each raster starts.
+TEST(ImageBlocks, LayoutComparisonIgnoresTheCompression) {
+    ReadResult r = ReadImages(std::string(kRgbBlock) +
+                              "[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=0\n"
+                              "PixelDepthR=8\nPixelDepthG=8\nPixelDepthB=8\n"
+                              "GraphicResolutionH=300\nGraphicResolutionV=150\n"
+                              "[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=3\n"
+                              "PixelDepthR=8\nPixelDepthG=8\nPixelDepthB=10\n"
+                              "GraphicResolutionH=300\nGraphicResolutionV=300\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    const ImageBlock& second = r.record.ImageBlocks[1];
+    EXPECT_EQ(3000, second.DataFormat);
+    EXPECT_EQ(1, second.SameLayoutAsFirst);
+    EXPECT_EQ(1, second.SameResolutionHAsFirst);
+    EXPECT_EQ(-1, second.SameResolutionVAsFirst);
+    const ImageBlock& third = r.record.ImageBlocks[2];
+    EXPECT_EQ(-1, third.SameLayoutAsFirst); // one depth differs
+    EXPECT_EQ(1, third.SameResolutionVAsFirst);
+}
+
 TEST(ImageBlocks, PositionsAndOffsets) {
     ReadResult r =
         ReadImages(std::string(kRgbBlock) + "YOffsetC=5\nStartingPositionX=-20\nYOffset=+7\n"

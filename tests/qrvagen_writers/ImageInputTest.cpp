@@ -254,6 +254,47 @@ TEST(ImageInput, ThreeAndFourChannelImages) {
     EXPECT_EQ(errors.Text(), "*.BMP: unsupported file type.\n");
 }
 
+// 16-bit samples are read in the file's byte order and count by their high bits.
+TEST(ImageInput, SixteenBitSamples) {
+    for (bool big : {false, true}) {
+        const auto u16 = [&](uint16_t v) {
+            return big ? Bytes{static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}
+                       : Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+        };
+        TiffSpec gray;
+        gray.bigEndian = big;
+        gray.width = 2;
+        gray.bitsPerSample = {16};
+        gray.photometric = 0; // ink values
+        Bytes strip = u16(0x1234);
+        const Bytes second = u16(0xFE01);
+        strip.insert(strip.end(), second.begin(), second.end());
+        gray.strips = {strip};
+        auto tiff = QZTiff_FromBytes("g16.tif", BuildTiff(gray));
+        RasterBuffer plane = Plane(8, 2);
+        ASSERT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 1) << big;
+        EXPECT_EQ(Row(plane, 0), (Bytes{0x12, 0xFE})) << big;
+        // 48-bit RGB into depth 10: the top ten bits of each sample.
+        TiffSpec rgb;
+        rgb.bigEndian = big;
+        rgb.width = 1;
+        rgb.bitsPerSample = {16, 16, 16};
+        rgb.photometric = 2;
+        Bytes pixel = u16(0xFFC0);
+        for (uint16_t v : {uint16_t(0x8040), uint16_t(0x0001)}) {
+            const Bytes b = u16(v);
+            pixel.insert(pixel.end(), b.begin(), b.end());
+        }
+        rgb.strips = {pixel};
+        auto deep = QZTiff_FromBytes("rgb48.tif", BuildTiff(rgb));
+        RasterBuffer r = Plane(10, 1), g = Plane(10, 1), b = Plane(10, 1);
+        ASSERT_EQ(Image_ReadRgbBlock(*deep, &r, &g, &b), 1) << big;
+        EXPECT_EQ(Row(r, 0), (Bytes{0xFF, 0xC0})) << big; // 0x3FF
+        EXPECT_EQ(Row(g, 0), (Bytes{0x80, 0x40})) << big; // 0x201
+        EXPECT_EQ(Row(b, 0), (Bytes{0x00, 0x00})) << big;
+    }
+}
+
 TEST(ImageInput, TopDownBmpIsDeliveredInStoredOrder) {
     auto bmp = QZWindowsBMP_FromBytes("t.bmp", BuildBmp(1, {{10}, {20}}, 8, true));
     ASSERT_TRUE(bmp->readable);

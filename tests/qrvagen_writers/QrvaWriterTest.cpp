@@ -67,6 +67,7 @@ TEST(QrvaWriter, Version1JobPacketsByteForByte) {
     items.JobImpressions = 2;
     items.JobTimeMode = 0; // no job time
     items.Medium = 7;
+    items.MediumTypeEx = 0x1A2B;
     items.Quality = 0x104; // cut to its low byte
     items.InkDryingTime = 300;
     items.PrintingSuction = 2;
@@ -87,6 +88,7 @@ TEST(QrvaWriter, Version1JobPacketsByteForByte) {
         "07FEFFFE"
         "0000000000000000"
         "03",              // Medium, version-1 end byte
+        "24:08A6011A2B",   // MediumTypeEx
         "24:07FA04",       // Quality
         "24:08AA06",       // InkDryingType set by the time
         "24:08AB0000012C", // InkDryingTime
@@ -212,6 +214,52 @@ TEST(QrvaWriter, Version2LayoutAndJobOctetsEqualTheFileSize) {
     EXPECT_EQ(packets[packets.size() - 6].flags, 0x00);
 }
 
+// Version 2: the media edits by sub-id in their order (1, 2, 3, 7, 9, 14), the calibration
+// and path-mode methods, and a COL attribute of the main program's COLCount 0.
+TEST(QrvaWriter, Version2MethodsAndColCount) {
+    QrvaJobItems items;
+    items.Version = 2;
+    items.JobImpressions = 1;
+    items.JobTimeMode = 0;
+    items.COLMode = 1;
+    items.COLCount = 0;
+    items.COLHandle = 5;
+    items.PageInkDryingTime = 11;
+    items.BandInkDryingTime = 12;
+    items.RollMediaTopBlank = 13;
+    items.PrintingSuction = 17;
+    items.CuttingSpeed = 19;
+    items.HeadHeight = 24;
+    items.RollMediaBottomBlank = 99; // version 1 only
+    items.PaperThickness = 99;       // version 1 only
+    items.Calibration = 2;
+    items.SetPathMode = 3;
+    const std::vector<std::string> got = Describe(RunJob(items, "v2m.dat"));
+    ASSERT_GE(got.size(), 14u);
+    const std::vector<std::string> edits(got.begin() + 6, got.begin() + 14);
+    EXPECT_EQ(got[0], "107:0001"
+                      "0130"
+                      "0003"
+                      "01"
+                      "0000"); // COL: mode 1, no repetition
+    EXPECT_EQ(edits, (std::vector<std::string>{"29:0000000040060101"
+                                               "0B",
+                                               "29:0000000040060102"
+                                               "0C",
+                                               "29:0000000040060103"
+                                               "0D",
+                                               "29:0000000040060107"
+                                               "11",
+                                               "29:0000000040060109"
+                                               "13",
+                                               "29:000000004006010E"
+                                               "18",
+                                               "29:00000000400B02",
+                                               "29:0000000040140"
+                                               "3"}))
+        << testing::PrintToString(got);
+}
+
 TEST(QrvaWriter, ClientJobIdAndLongTextsAreCut) {
     QrvaJobItems items;
     items.Version = 2;
@@ -335,6 +383,31 @@ TEST(QrvaWriter, JobTimePacking) {
     EXPECT_EQ(Bytes(t, t + 8), (Bytes{0x7D, 0xC2, 0x0B, 0x00, 0x0A, 0x14, 0x75, 0x30}));
     now.JobTimeMode = 0;
     EXPECT_FALSE(QRVA_JobTimeFromItems(now, kNow, t));
+}
+
+// A date without GMT is the computer's local time: three hours east of UTC, 10:20:30 is
+// 07:20:30 in the job.
+TEST(QrvaWriter, LocalJobTimeIsTurnedIntoUtc) {
+    _putenv("TZ=XYZ-3");
+    _tzset();
+    QrvaJobItems local;
+    local.JobTimeMode = 2;
+    local.JobTimeDay = 1;
+    local.JobTimeMonth = 2;
+    local.JobTimeYear = 2012;
+    local.JobTimeHour = 10;
+    local.JobTimeMinute = 20;
+    local.JobTimeSecond = 30;
+    uint8_t t[8];
+    const bool made = QRVA_JobTimeFromItems(local, 0, t);
+    local.JobTimeIsGmt = 1;
+    uint8_t g[8];
+    QRVA_JobTimeFromItems(local, 0, g);
+    _putenv("TZ=");
+    _tzset();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Bytes(t, t + 8), (Bytes{0x7D, 0xC2, 0x0B, 0x00, 0x07, 0x14, 0x75, 0x30}));
+    EXPECT_EQ(Bytes(g, g + 8), (Bytes{0x7D, 0xC2, 0x0B, 0x00, 0x0A, 0x14, 0x75, 0x30}));
 }
 
 TEST(QrvaWriter, AnOutputThatCannotBeOpenedIsReported) {

@@ -41,11 +41,13 @@ struct Block {
             std::fill(b.data.begin(), b.data.end(), v);
     }
     // Sends `rows` rows of one fill through a fresh block transfer.
-    std::string Send(int dataFormat, int rows, int printableWidth = 0) {
+    std::string Send(int dataFormat, int rows, int printableWidth = 0, int numOfPlanes = 0) {
         return StreamOf([&] {
             VelaRowSettings s;
             s.dataFormat = dataFormat;
-            s.numOfPlanes = dataFormat / 1000 == 10 ? 1 : static_cast<int>(planes.size());
+            s.numOfPlanes = numOfPlanes               ? numOfPlanes
+                            : dataFormat / 1000 == 10 ? 1
+                                                      : static_cast<int>(planes.size());
             s.printableWidth = printableWidth;
             VELA_BeginRowTransfer(s);
             ASSERT_EQ(VELA_AllocRowBuffers(planes, dataFormat), 0);
@@ -124,6 +126,16 @@ TEST(VelaRowTransfer, GrayRowsBelowDepth8KeepTheirBlack) {
     gray.Fill(0xFF);
     gray.buffers[0].Row(1)[0] = 0x00;
     EXPECT_EQ(gray.Send(2003, 2), std::string("\033*b1Y\033*b0M\033*b4W\x00\xFF\xFF\xFF", 19));
+}
+
+// The row's last transfer is that of plane NumOfPlanes, which need not be the list's last:
+// a pixel format of one plane with four depths sends its first plane only.
+TEST(VelaRowTransfer, TheLastTransferIsPlaneNumOfPlanes) {
+    Block block(4, 8, 2, 1);
+    for (int p = 0; p < 4; ++p)
+        std::fill(block.buffers[p].data.begin(), block.buffers[p].data.end(), 0x10 + p);
+    EXPECT_EQ(block.Send(4000, 1, 0, 1), "\033*b2W\x10\x10");
+    EXPECT_EQ(block.Send(4000, 1, 0, 2), "\033*b2V\x10\x10\033*b2W\x11\x11");
 }
 
 TEST(VelaRowTransfer, Mode128BlocksOf128RowsWithTheWidthHead) {

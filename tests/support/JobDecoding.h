@@ -125,6 +125,7 @@ struct RasterPrinter {
     std::vector<uint32_t> blockHeads;   // mode 128: the printable width of each block
     std::vector<int> modeChanges;       // every "\033*b%dM"
     std::vector<std::string> transfers; // "V<n>", "W<n>", "Y<n>" in order
+    bool zeroSeed = false;              // interleaved rows: every seed row is zero bytes
     bool failed = false;
 
     Bytes Pad(Bytes b) const {
@@ -191,7 +192,8 @@ struct RasterPrinter {
                 PackBitsDecode(data, n, row);
                 row = Pad(row);
             } else if (mode == 3) {
-                row = SeedRowDecode(seeds[current.size() % planes], data, n);
+                row = SeedRowDecode(zeroSeed ? Bytes(rowLength, 0) : seeds[current.size() % planes],
+                                    data, n);
             }
             seeds[current.size() % planes] = row;
             current.push_back(row);
