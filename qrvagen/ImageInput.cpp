@@ -179,19 +179,6 @@ bool Image_ConvertRgbRow(const SourceRow& src, const int order[3], RasterBuffer*
     return true;
 }
 
-bool Image_ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    bytes.clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    return true;
-}
-
 uint32_t Image_TypeByExtension(const std::string& path) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos)

@@ -1,10 +1,13 @@
 // Image input of the job-data generator: baseline TIFF and Windows BMP files, read by our
 // own readers (no image library) and delivered into the raster buffers of an image block,
-// each sample converted to the depth of the plane it feeds. A file is read into memory
-// whole when it opens; every offset, strip and size is then checked against it in 64 bits,
-// so a damaged file ends its image early and is never read past its end.
+// each sample converted to the depth of the plane it feeds. Opening a file reads its
+// headers only; rows are read as the fills need them, through one window of the file, so
+// the memory an image takes grows with its width, not its height. Every offset, strip and
+// size is checked against the file's size in 64 bits: a damaged file ends its image early
+// and is never read past its end.
 #pragma once
 
+#include "qrvagen/BoundedReader.h"
 #include "qrvagen/RasterBuffer.h"
 
 #include <cstdint>
@@ -21,7 +24,7 @@ enum : uint32_t {
 struct ImageFile {
     uint32_t type = 0;
     std::string path;
-    std::vector<uint8_t> bytes; // the whole file
+    BoundedReader file;
     uint32_t width = 0, height = 0;
     int bitsPerPixel = 0;
     size_t rowLength = 0;
@@ -36,7 +39,8 @@ struct QZTiff : ImageFile {
     uint64_t rowsPerStrip = 0; // 0: the whole image is one strip
     std::vector<uint64_t> stripOffsets;
     std::vector<uint32_t> bitsPerSample; // kept for arrays of 3 or more values
-    std::vector<uint8_t> row;
+    std::vector<uint8_t> row;            // a PackBits row, decoded
+    const uint8_t* rowBytes = nullptr;   // the row last read
     size_t strip = 0;
     uint64_t rowsLeftInStrip = 0;
     uint64_t position = 0; // read position in the current strip

@@ -26,6 +26,3 @@ bool Image_ConvertPlaneRow(const SourceRow& row, int channel, bool inkValues,
 // when `allowDepth12`.
 bool Image_ConvertRgbRow(const SourceRow& row, const int order[3], RasterBuffer* const planes[3],
                          int rowIndex, bool allowDepth12);
-
-// Whole file into memory; false and errno set when it cannot be opened.
-bool Image_ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);

@@ -295,6 +295,51 @@ TEST(ImageInput, SixteenBitSamples) {
     }
 }
 
+// Files larger than the reader's window read from disk as they read from memory: TIFF rows
+// forwards, plain and PackBits-decoded, and the rows of a bottom-up BMP backwards.
+TEST(ImageInput, FilesLargerThanTheWindowReadAlikeFromDisk) {
+    const uint32_t width = 1500;
+    std::vector<Bytes> rows;
+    for (uint32_t y = 0; y < 900; ++y) {
+        Bytes row(width);
+        for (uint32_t x = 0; x < width; ++x)
+            row[x] = static_cast<uint8_t>((x * 7 + y * 13) ^ (x / 200 == y % 7 ? 0 : x));
+        rows.push_back(row);
+    }
+    TiffSpec plain = Gray(width, rows);
+    TiffSpec packed = plain;
+    packed.compression = 32773;
+    Bytes strip;
+    for (const Bytes& row : rows) // literal packets of 100 bytes, runs across no row end
+        for (size_t at = 0; at < row.size(); at += 100) {
+            strip.push_back(99);
+            strip.insert(strip.end(), row.begin() + at, row.begin() + at + 100);
+        }
+    packed.strips = {strip};
+    const auto readAll = [&](ImageFile& image) {
+        std::vector<Bytes> got;
+        RasterBuffer plane = Plane(8, width);
+        for (int n; (n = Image_ReadBlock(image, {&plane})) > 0;)
+            for (int i = 0; i < n; ++i)
+                got.push_back(Row(plane, i));
+        return got;
+    };
+    const Bytes files[] = {BuildTiff(plain), BuildTiff(packed), BuildBmp(width, rows, 8)};
+    const char* names[] = {"big.tif", "bigpack.tif", "big.bmp"};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_GT(files[k].size(), BoundedReader::kWindow);
+        std::unique_ptr<ImageFile> disk = Image_OpenByExtension(WriteFixture(names[k], files[k]));
+        ASSERT_TRUE(disk && disk->readable) << names[k];
+        std::unique_ptr<ImageFile> memory =
+            k < 2 ? std::unique_ptr<ImageFile>(QZTiff_FromBytes(names[k], files[k]))
+                  : std::unique_ptr<ImageFile>(QZWindowsBMP_FromBytes(names[k], files[k]));
+        const std::vector<Bytes> fromDisk = readAll(*disk);
+        ASSERT_EQ(fromDisk.size(), rows.size()) << names[k];
+        EXPECT_TRUE(fromDisk == readAll(*memory)) << names[k];
+        EXPECT_EQ(fromDisk[899][5], static_cast<uint8_t>(255 - rows[899][5])) << names[k];
+    }
+}
+
 TEST(ImageInput, TopDownBmpIsDeliveredInStoredOrder) {
     auto bmp = QZWindowsBMP_FromBytes("t.bmp", BuildBmp(1, {{10}, {20}}, 8, true));
     ASSERT_TRUE(bmp->readable);
