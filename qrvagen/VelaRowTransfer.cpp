@@ -32,8 +32,21 @@ int Mode(int dataFormat) {
     return (mode == 2 || mode == 3 || mode == 128 || mode == 256) ? mode : 0;
 }
 
-void Command(const char* format, long long value) {
-    QRVA_WriteDataF(format, value);
+// "\033*b", the number, the command letter: a transfer command of every plane row, so it
+// is put together by hand rather than through a format.
+void Command(char letter, uint64_t value) {
+    char text[32] = {'\033', '*', 'b'};
+    char digits[24];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    size_t at = 3;
+    while (n)
+        text[at++] = digits[--n];
+    text[at++] = letter;
+    QRVA_WriteData(text, at);
 }
 
 size_t RowLength(const PlaneNode& p) {
@@ -45,16 +58,11 @@ const uint8_t* RowOf(const PlaneNode& p, int i) {
 }
 
 bool AllBytes(const uint8_t* row, size_t length, uint8_t value) {
-    for (size_t k = 0; k < length; ++k)
-        if (row[k] != value)
-            return false;
-    return true;
+    return VELA_LeadingRun(row, length, value) == length;
 }
 
 size_t Trimmed(const uint8_t* row, size_t length, uint8_t blank) {
-    while (length > 0 && row[length - 1] == blank)
-        --length;
-    return length;
+    return length - VELA_TrailingRun(row, length, blank);
 }
 
 // The byte of an empty plane row: the gray format's K plane holds light values where the
@@ -80,14 +88,14 @@ bool IsBlankRow(const PlaneList& planes, int i, int group, int mode) {
 }
 
 void Transfer(bool last, const uint8_t* bytes, size_t count) {
-    Command(last ? "\033*b%lldW" : "\033*b%lldV", static_cast<long long>(count));
+    Command(last ? 'W' : 'V', count);
     QRVA_WriteData(bytes, count);
 }
 
 void SendPackBlock() {
     if (g_rows.packBlockRows == 0)
         return;
-    Command("\033*b%lldW", static_cast<long long>(g_rows.packBlockFill) + 4);
+    Command('W', g_rows.packBlockFill + 4);
     const uint32_t w = static_cast<uint32_t>(g_rows.settings.printableWidth);
     const uint8_t head[4] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
                              static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
@@ -140,10 +148,26 @@ void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const
 // Byte k of each plane in list order; a plane shorter than the first gives zero bytes.
 void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& into) {
     const size_t length = RowLength(planes[0]);
-    size_t out = 0;
-    for (size_t k = 0; k < length; ++k)
-        for (const PlaneNode& p : planes)
-            into[out++] = k < RowLength(p) ? RowOf(p, i)[k] : 0;
+    const size_t count = planes.size();
+    uint8_t* out = into.data();
+    // The test prints' three planes of one length: one pass without a test per byte.
+    if (count == 3 && RowLength(planes[1]) == length && RowLength(planes[2]) == length) {
+        const uint8_t* r = RowOf(planes[0], i);
+        const uint8_t* g = RowOf(planes[1], i);
+        const uint8_t* b = RowOf(planes[2], i);
+        for (size_t k = 0; k < length; ++k, out += 3) {
+            out[0] = r[k];
+            out[1] = g[k];
+            out[2] = b[k];
+        }
+        return;
+    }
+    for (size_t p = 0; p < count; ++p) {
+        const size_t n = std::min(length, RowLength(planes[p]));
+        const uint8_t* row = RowOf(planes[p], i);
+        for (size_t k = 0; k < length; ++k)
+            out[k * count + p] = k < n ? row[k] : 0;
+    }
 }
 
 bool BuffersFit(const PlaneList& planes, int group, int mode) {
@@ -187,7 +211,7 @@ int VELA_AnnouncedCompression() {
 void VELA_SetCompression(int mode) {
     if (mode == g_rows.announced)
         return;
-    Command("\033*b%lldM", mode);
+    Command('M', static_cast<uint64_t>(mode));
     g_rows.announced = mode;
 }
 
@@ -239,7 +263,7 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
             // Rows still waiting in a PackBits block go out before the skip, so the printer
             // sees the rows in their order.
             SendPackBlock();
-            Command("\033*b%lldY", g_rows.rowSkip);
+            Command('Y', static_cast<uint64_t>(g_rows.rowSkip));
             g_rows.rowSkip = 0;
             g_rows.seedReset = true;
         }
