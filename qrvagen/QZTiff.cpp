@@ -364,26 +364,25 @@ std::unique_ptr<QZTiff> QZTiff_New(const std::string& path) {
 int QZTiff_ReadNextRasterBlock(QZTiff& t, const PlaneTarget& plane) {
     if (!plane.buffer)
         return 0;
-    Image_Prefill(*plane.buffer, plane.keepLight ? 0xFF : 0x00);
     SourceRow src = Source(t, 1);
-    return ReadRows(t, plane.buffer->Rows(), [&](const uint8_t* row, int i) {
+    const int n = ReadRows(t, plane.buffer->Rows(), [&](const uint8_t* row, int i) {
         src.bytes = row;
         return Image_ConvertPlaneRow(src, 0, InkValues(t), plane, i);
     });
+    Image_FillRows(*plane.buffer, n, plane.keepLight ? 0xFF : 0x00);
+    return n;
 }
 
 int QZTiff_ReadNextRasterBlockCMYK(QZTiff& t, const PlaneTarget (&kcmy)[4]) {
     static const int kChannel[4] = {3, 0, 1, 2}; // K, C, M, Y from a file stored C, M, Y, K
     int rows = -1;
     for (const PlaneTarget& plane : kcmy)
-        if (plane.buffer) {
-            Image_Prefill(*plane.buffer, 0x00);
+        if (plane.buffer)
             rows = rows < 0 ? plane.buffer->Rows() : std::min(rows, plane.buffer->Rows());
-        }
     if (rows < 0)
         return 0;
     SourceRow src = Source(t, 4);
-    return ReadRows(t, rows, [&](const uint8_t* row, int i) {
+    const int n = ReadRows(t, rows, [&](const uint8_t* row, int i) {
         src.bytes = row;
         bool ok = true;
         for (int p = 0; p < 4; ++p)
@@ -391,24 +390,30 @@ int QZTiff_ReadNextRasterBlockCMYK(QZTiff& t, const PlaneTarget (&kcmy)[4]) {
                 ok = Image_ConvertPlaneRow(src, kChannel[p], InkValues(t), kcmy[p], i) && ok;
         return ok;
     });
+    for (const PlaneTarget& plane : kcmy)
+        if (plane.buffer)
+            Image_FillRows(*plane.buffer, n, 0x00);
+    return n;
 }
 
 int QZTiff_ReadNextRasterBlockRGB(QZTiff& t, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b) {
     RasterBuffer* const planes[3] = {r, g, b};
     int rows = -1;
     for (RasterBuffer* p : planes)
-        if (p) {
-            Image_Prefill(*p, 0xFF);
+        if (p)
             rows = rows < 0 ? p->Rows() : std::min(rows, p->Rows());
-        }
     if (rows < 0)
         return 0;
     SourceRow src = Source(t, 3);
     if (t.bitsPerPixel != 24 && t.bitsPerPixel != 48)
         src.sampleBits = 0;
     static const int order[3] = {0, 1, 2};
-    return ReadRows(t, rows, [&](const uint8_t* row, int i) {
+    const int n = ReadRows(t, rows, [&](const uint8_t* row, int i) {
         src.bytes = row;
         return Image_ConvertRgbRow(src, order, planes, i, false);
     });
+    for (RasterBuffer* p : planes)
+        if (p)
+            Image_FillRows(*p, n, 0xFF);
+    return n;
 }

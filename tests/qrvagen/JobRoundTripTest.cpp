@@ -224,9 +224,10 @@ TEST(JobRoundTrip, EveryFormatAndModeGivesBackThePlanes) {
             printer.zeroSeed = f.interleaved;
             printer.Run(job.stream, start + 5);
             ASSERT_FALSE(printer.failed) << what;
-            if (mode == 128)
+            if (mode == 128) {
                 for (uint32_t head : printer.blockHeads)
                     EXPECT_EQ(head, kWidth) << what; // the pre-scan's printable width
+            }
             // Rows not sent at the end are blank ones.
             ASSERT_LE(printer.rows.size(), static_cast<size_t>(kHeight)) << what;
             for (size_t i = 0; i < static_cast<size_t>(kHeight); ++i)
