@@ -150,17 +150,21 @@ int JobPipeline_MakeJob(const std::string& fullPath, JobLog& log, JobFiles& file
     record->CommandDefs = CmdDef_LoadForJob(record->BaseDir, log);
     if (ParamFile_Read(fullPath, *record, log) != 0)
         return 1;
+    return JobPipeline_WriteJob(*record, log, files);
+}
 
-    const QrvaJobItems items = ItemsOf(*record);
+int JobPipeline_WriteJob(const ParamRecord& record, JobLog& log, JobFiles& files) {
+    JobPipeline_ResetState();
+    const QrvaJobItems items = ItemsOf(record);
     std::string temp;
-    std::FILE* file = files.CreateBeside(record->OutFilePath, &temp);
+    std::FILE* file = files.CreateBeside(record.OutFilePath, &temp);
     if (!file) {
-        log.Err("ERROR!: Can't open the file \"%s\".\n", record->OutFilePath.c_str());
+        log.Err("ERROR!: Can't open the file \"%s\".\n", record.OutFilePath.c_str());
         return 1;
     }
-    OutputGuard output(files, temp, record->OutFilePath);
+    OutputGuard output(files, temp, record.OutFilePath);
     QRVA_SetupJobAttributes(items, std::time(nullptr), file);
-    if (!WriteJob(*record, log) || !output.Commit(log))
+    if (!WriteJob(record, log) || !output.Commit(log))
         return 1;
     log.Out("done.\n");
     return 0;

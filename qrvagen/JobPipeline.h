@@ -6,6 +6,7 @@
 #pragma once
 
 #include "qrvagen/JobLog.h"
+#include "qrvagen/ParamRecord.h"
 
 #include <cstdio>
 #include <string>
@@ -32,3 +33,6 @@ void JobPipeline_ResetState();
 // error. Throws only what the standard library throws (std::bad_alloc), after the output
 // was cleaned up.
 int JobPipeline_MakeJob(const std::string& fullPath, JobLog& log, JobFiles& files);
+
+// The job of a record already read, from the opening of the job-data file on.
+int JobPipeline_WriteJob(const ParamRecord& record, JobLog& log, JobFiles& files);
