@@ -276,18 +276,32 @@ double ReadImage(const std::string& path) {
     });
 }
 
-// Peak resident memory (KiB) of a whole job run by a fresh process of this program.
+// This process's peak resident memory (KiB): the high-water mark of its own memory, which
+// starts afresh with the program.
+long OwnPeakMemory() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long peak = -1;
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1)
+            break;
+    if (f)
+        std::fclose(f);
+    return peak;
+}
+
+// The peak memory (KiB) of a whole job run by a fresh process of this program.
 long PeakMemory(const std::string& image, const std::string& out) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/proc/self/exe", "qrvagen-bench", "--job", image.c_str(), out.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
+    const std::string command =
+        "/proc/" + std::to_string(getpid()) + "/exe --job '" + image + "' '" + out + "'";
+    std::FILE* child = popen(command.c_str(), "r");
+    long peak = -1;
+    if (child) {
+        if (std::fscanf(child, "%ld", &peak) != 1)
+            peak = -1;
+        pclose(child);
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    return usage.ru_maxrss;
+    return peak;
 }
 
 const char* Verdict(bool met) {
@@ -299,6 +313,7 @@ const char* Verdict(bool met) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--job") {
         RunJob(argv[2], argv[3], 256);
+        std::printf("%ld\n", OwnPeakMemory());
         return 0;
     }
     const std::string dir = argc > 1 ? std::string(argv[1]) + "/" : std::string("./");
