@@ -325,20 +325,11 @@ TEST(JobPipeline, HeaderTableFileThatFailsEndsTheHeader) {
     ParamRecord record;
     record.PrintableWidthInPixel = 10;
     record.ImageProcessingFiles = {folder.Path("missing.tbl")};
-    const Job job = [&] {
-        QrvaJobItems items;
-        items.OutFilePath = folder.Path("head.prn");
-        items.JobImpressions = 1;
-        EXPECT_EQ(QRVA_SetupJobAttributes(items, 0), 0);
-        Job j;
-        j.status = VELA_SetImageProcessingFile(record);
-        QRVA_FinishJob();
-        QRVA_CloseJob();
-        j.stream = VelaStreamOf(qg_test::ReadAll(folder.Path("head.prn")));
-        return j;
-    }();
-    EXPECT_EQ(job.status, 1);
-    EXPECT_EQ(job.stream.find("\033&a1N"), std::string::npos);
+    int status = -1;
+    const std::string stream =
+        qg_test::StreamOf([&] { status = VELA_SetImageProcessingFile(record); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(stream.find("\033&a1N"), std::string::npos);
     EXPECT_NE(errors.Text().find("QZBMP_New can't open '" + folder.Path("missing.tbl") + "'."),
               std::string::npos);
 }

@@ -10,15 +10,10 @@ using namespace qrvagen_test;
 namespace {
 
 std::string ConfigureOf(const ImageBlock& block) {
-    QrvaJobItems items;
-    items.JobImpressions = 1;
-    items.OutFilePath = qg_test::TempPath("configure.dat");
-    EXPECT_EQ(QRVA_SetupJobAttributes(items, 0), 0);
-    VELA_TakeBlockSettings(block);
-    VELA_WriteConfigureImageData();
-    QRVA_FinishJob();
-    QRVA_CloseJob();
-    return VelaStreamOf(qg_test::ReadAll(items.OutFilePath));
+    return qg_test::StreamOf([&] {
+        VELA_TakeBlockSettings(block);
+        VELA_WriteConfigureImageData();
+    });
 }
 
 // Depths that differ plane by plane.

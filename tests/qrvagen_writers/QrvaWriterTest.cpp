@@ -58,6 +58,20 @@ Bytes Value(const Packet* p) {
     return p ? Bytes(p->block.begin() + 2, p->block.end()) : Bytes{};
 }
 
+// A job time given as 1 February 2012, 10:20:30.
+QrvaJobItems GivenDate(int32_t isGmt) {
+    QrvaJobItems items;
+    items.JobTimeMode = 2;
+    items.JobTimeIsGmt = isGmt;
+    items.JobTimeDay = 1;
+    items.JobTimeMonth = 2;
+    items.JobTimeYear = 2012;
+    items.JobTimeHour = 10;
+    items.JobTimeMinute = 20;
+    items.JobTimeSecond = 30;
+    return items;
+}
+
 } // namespace
 
 TEST(QrvaWriter, Version1JobPacketsByteForByte) {
@@ -134,20 +148,12 @@ TEST(QrvaWriter, TrayValuesByUnitAndAlias) {
 }
 
 TEST(QrvaWriter, Version2LayoutAndJobOctetsEqualTheFileSize) {
-    QrvaJobItems items;
+    QrvaJobItems items = GivenDate(1);
     items.Version = 2;
     items.JobImpressions = 1;
     items.JobName = "AB";
     items.JobStartExecutionMode = 1;
     items.COLMode = 3; // alone: one repetition of zeros
-    items.JobTimeMode = 2;
-    items.JobTimeIsGmt = 1;
-    items.JobTimeDay = 1;
-    items.JobTimeMonth = 2;
-    items.JobTimeYear = 2012;
-    items.JobTimeHour = 10;
-    items.JobTimeMinute = 20;
-    items.JobTimeSecond = 30;
     items.Medium = 1;
     items.JobCopies = 3;
     items.JobCreatorID = 0x01020304;
@@ -357,15 +363,7 @@ TEST(QrvaWriter, DataPacketsAtTheBufferBoundary) {
 }
 
 TEST(QrvaWriter, JobTimePacking) {
-    QrvaJobItems gmt;
-    gmt.JobTimeMode = 2;
-    gmt.JobTimeIsGmt = 1;
-    gmt.JobTimeDay = 1;
-    gmt.JobTimeMonth = 2;
-    gmt.JobTimeYear = 2012;
-    gmt.JobTimeHour = 10;
-    gmt.JobTimeMinute = 20;
-    gmt.JobTimeSecond = 30;
+    QrvaJobItems gmt = GivenDate(1);
     uint8_t t[8];
     ASSERT_TRUE(QRVA_JobTimeFromItems(gmt, 0, t));
     EXPECT_EQ(Bytes(t, t + 8), (Bytes{0x7D, 0xC2, 0x0B, 0x00, 0x0A, 0x14, 0x75, 0x30}));
@@ -390,14 +388,7 @@ TEST(QrvaWriter, JobTimePacking) {
 TEST(QrvaWriter, LocalJobTimeIsTurnedIntoUtc) {
     _putenv("TZ=XYZ-3");
     _tzset();
-    QrvaJobItems local;
-    local.JobTimeMode = 2;
-    local.JobTimeDay = 1;
-    local.JobTimeMonth = 2;
-    local.JobTimeYear = 2012;
-    local.JobTimeHour = 10;
-    local.JobTimeMinute = 20;
-    local.JobTimeSecond = 30;
+    QrvaJobItems local = GivenDate(-1);
     uint8_t t[8];
     const bool made = QRVA_JobTimeFromItems(local, 0, t);
     local.JobTimeIsGmt = 1;

@@ -12,21 +12,6 @@ using namespace qg_test;
 
 namespace {
 
-// The VELA stream that `body` writes, taken back out of a real job file.
-std::string StreamOf(const std::function<void()>& body) {
-    QrvaJobItems items;
-    items.JobImpressions = 1;
-    items.OutFilePath = TempPath("rows.dat");
-    EXPECT_EQ(QRVA_SetupJobAttributes(items, 0), 0);
-    body();
-    QRVA_FinishJob();
-    QRVA_CloseJob();
-    std::string s = VelaStream(SplitPackets(ReadAll(items.OutFilePath)));
-    const std::string exit = "\033%-12345X";
-    EXPECT_EQ(s.substr(s.size() - exit.size()), exit);
-    return s.substr(0, s.size() - exit.size());
-}
-
 struct Block {
     std::vector<RasterBuffer> buffers;
     PlaneList planes;

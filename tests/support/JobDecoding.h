@@ -4,11 +4,15 @@
 // PackBits blocks), independently of the generator's encoders.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "qrvagen/QrvaWriter.h"
 #include "qrvagen/WriterMessages.h"
 #include "tests/support/TempFolder.h"
 
@@ -240,6 +244,22 @@ inline std::string ReadText(std::FILE* f) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
         s.append(buf, n);
     return s;
+}
+
+// The VELA stream that `body` writes between a job's set-up and its end, taken back out of
+// the job file (without the universal exit of the last packet).
+inline std::string StreamOf(const std::function<void()>& body) {
+    QrvaJobItems items;
+    items.JobImpressions = 1;
+    items.OutFilePath = TempPath("stream.dat");
+    EXPECT_EQ(QRVA_SetupJobAttributes(items, 0), 0);
+    body();
+    QRVA_FinishJob();
+    QRVA_CloseJob();
+    std::string s = VelaStream(SplitPackets(ReadAll(items.OutFilePath)));
+    const std::string exit = "\033%-12345X";
+    EXPECT_EQ(s.substr(s.size() - exit.size()), exit);
+    return s.substr(0, s.size() - exit.size());
 }
 
 // The writers' standard error stream caught in a file for the life of the object.
