@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <new>
 #include <vector>
@@ -154,7 +155,8 @@ int WriteChangedNames(CCLIPManager& clip, const MediaList& list, int uiLanguage)
     return 0;
 }
 
-// The MIT sections of the files the listed media come from, each read once.
+// The MIT sections of the files the listed media come from, each read once; a section
+// handed out stays where it is while others are read.
 class MitSources {
 public:
     // Null when the file's section cannot be read.
@@ -174,19 +176,19 @@ private:
         std::vector<uint8_t> section;
         bool readable;
     };
-    std::vector<Source> sources_;
+    std::list<Source> sources_;
 };
 
 // The new MIT section: the old head with the counts and checksum of the listed media's
 // records, each taken from the file it came from, then zero slots up to 128.
-int BuildMitSection(const MediaList& list, const MedHeadBlock& oldHead, int uiLanguage,
+int BuildMitSection(const MediaList& list, const uint8_t* oldHead, int uiLanguage,
                     MitSources& sources, std::vector<uint8_t>& section) {
     try {
         section.assign(MitImage::kSize, 0);
     } catch (const std::bad_alloc&) {
         return kMedOutOfMemory;
     }
-    std::memcpy(section.data(), oldHead.bytes, MedHeadBlock::kSize);
+    std::memcpy(section.data(), oldHead, MedHeadBlock::kSize);
     unsigned kindOne = 0, other = 0;
     uint16_t sum = 0;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -296,7 +298,7 @@ public:
 private:
     int PrepareClip(bool& hasClip);
     int MergeClipMedia();
-    // changed: the marks of a change (MitSection bumped by the caller) go in too.
+    // changed: the CLIP save counter is advanced too (the caller bumped the MIT section).
     int WriteNewFile(const MedFileHeader& header, const std::vector<uint8_t>& mitSection,
                      bool changed);
 
@@ -311,7 +313,8 @@ private:
     std::unique_ptr<TempFile> clipPath_, otherPath_;
     CString newPath_;
     MedFileHeader header_ = {};
-    MedHeadBlock oldHead_ = {};
+    MitSources sources_;
+    const std::vector<uint8_t>* oldSection_ = nullptr;
 };
 
 int Rebuild::Run(int& changed) {
@@ -320,8 +323,9 @@ int Rebuild::Run(int& changed) {
     newPath_ = MakeReplacementFile(target_);
     if (newPath_.IsEmpty())
         return kFileCannotCreate;
-    // The head is read where the header puts it, which is where the new one is written.
-    if (!CMEDFile(medPath_).ReadHeaderAndMitHead(&header_, &oldHead_))
+    // The old MIT head is read where the header puts it, which is where the new one goes.
+    oldSection_ = CMEDFile(medPath_).ReadHeader(&header_) ? sources_.Section(medPath_) : nullptr;
+    if (!oldSection_ || oldSection_->size() < MedHeadBlock::kSize)
         return GetFileAttributesA(medPath_) == INVALID_FILE_ATTRIBUTES ? kFileCannotOpen
                                                                        : kFileShortRead;
     for (const MediaEntry& e : removed_)
@@ -361,16 +365,14 @@ int Rebuild::Run(int& changed) {
         std::memcpy(header.bytes + MedFileHeader::kClipSize, saved.bytes + MedFileHeader::kClipSize,
                     4);
     }
-    MitSources sources;
     std::vector<uint8_t> mitSection;
-    if ((rc = BuildMitSection(list_, oldHead_, uiLanguage_, sources, mitSection)) != 0)
+    if ((rc = BuildMitSection(list_, oldSection_->data(), uiLanguage_, sources_, mitSection)) != 0)
         return rc;
     // A new MIT section that differs from the old one already makes the files differ: the
     // marks of a change go in with the first write, and the files need not be read whole to
     // learn it again.
-    const std::vector<uint8_t>* oldSection = sources.Section(medPath_);
-    const bool mitChanged = oldSection && *oldSection != mitSection &&
-                            GetMedSections(header_).mitOffset >= MedFileHeader::kSize;
+    const bool mitChanged =
+        *oldSection_ != mitSection && GetMedSections(header_).mitOffset >= MedFileHeader::kSize;
     if (mitChanged)
         BumpMitVersionInSection(mitSection.data(), mitSection.size());
     if ((rc = WriteNewFile(header, mitSection, mitChanged)) != 0)

@@ -283,15 +283,6 @@ bool CMEDFile::ExtractMitSection(const char* outPath) {
     return ExtractRegion(outPath, s.mitOffset, s.mitSize, s.mitSize);
 }
 
-bool CMEDFile::ReadHeaderAndMitHead(MedFileHeader* header, MedHeadBlock* head) {
-    MedFileHeader read;
-    if (!header || !head || !ReadHeader(&read) ||
-        !ReadBlockAt(GetMedSections(read).mitOffset, head->bytes, sizeof head->bytes))
-        return false;
-    *header = read;
-    return true;
-}
-
 bool CMEDFile::ReadMitSection(std::vector<uint8_t>& section) {
     MedFileHeader header;
     if (!ReadHeader(&header))

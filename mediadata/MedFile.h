@@ -66,9 +66,6 @@ public:
     virtual bool ReadHeader(MedFileHeader* header);
     // Writes the 100 header bytes in place into the existing file.
     virtual bool WriteHeader(const MedFileHeader* header);
-    // The header and the head of the MIT section where the header puts it, as stored; others
-    // may read and write the file meanwhile.
-    bool ReadHeaderAndMitHead(MedFileHeader* header, MedHeadBlock* head);
     // The MIT section as stored, as much of it as an image holds (at most 752,704 bytes);
     // false when the file cannot be read or holds less than the header says.
     bool ReadMitSection(std::vector<uint8_t>& section);
