@@ -16,6 +16,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <list>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -118,8 +120,10 @@ bool EditClipBuffer(ClipBuffer* buffer, const MediaList& list, const char* regio
 }
 
 // Steps on the CLIP data once it holds every medium: shown or hidden, the list's order, the
-// region code, then one save.
-int EditClipData(CCLIPManager& clip, const MediaList& list, const char* regionCode) {
+// region code, then one save: back into the clip file, or, for the clip section of a ".med",
+// into the new file saveAs, which the save makes as an edited copy of the whole ".med".
+int EditClipData(CCLIPManager& clip, const char* saveAs, const MediaList& list,
+                 const char* regionCode) {
     ClipBuffer* buffer = clip.LoadBuffer();
     if (!buffer)
         return kRebuildFailed;
@@ -127,7 +131,11 @@ int EditClipData(CCLIPManager& clip, const MediaList& list, const char* regionCo
         CCLIPManager::FreeBuffer(buffer);
         return kRebuildFailed;
     }
-    return clip.SaveBuffer(buffer) == 1 ? 0 : kRebuildFailed;
+    if (!saveAs)
+        return clip.SaveBuffer(buffer) == 1 ? 0 : kRebuildFailed;
+    const bool saved = CLIP_SaveBufferToMedAs(buffer, saveAs) == 1;
+    CCLIPManager::FreeBuffer(buffer);
+    return saved ? 0 : kRebuildFailed;
 }
 
 // Renamed media get their new name in the CLIP name slot of the UI language.
@@ -147,24 +155,53 @@ int WriteChangedNames(CCLIPManager& clip, const MediaList& list, int uiLanguage)
     return 0;
 }
 
+// The MIT sections of the files the listed media come from, each read once; a section
+// handed out stays where it is while others are read.
+class MitSources {
+public:
+    // Null when the file's section cannot be read.
+    const std::vector<uint8_t>* Section(const CString& path) {
+        for (const Source& source : sources_)
+            if (source.path == path)
+                return source.readable ? &source.section : nullptr;
+        sources_.push_back(Source{path, {}, false});
+        Source& source = sources_.back();
+        source.readable = CMEDFile(path).ReadMitSection(source.section);
+        return source.readable ? &source.section : nullptr;
+    }
+
+private:
+    struct Source {
+        CString path;
+        std::vector<uint8_t> section;
+        bool readable;
+    };
+    std::list<Source> sources_;
+};
+
 // The new MIT section: the old head with the counts and checksum of the listed media's
-// records, each read from the file it came from, then zero slots up to 128.
-int BuildMitSection(const MediaList& list, const MedHeadBlock& oldHead, int uiLanguage,
-                    std::vector<uint8_t>& section) {
+// records, each taken from the file it came from, then zero slots up to 128.
+int BuildMitSection(const MediaList& list, const uint8_t* oldHead, int uiLanguage,
+                    MitSources& sources, std::vector<uint8_t>& section) {
     try {
         section.assign(MitImage::kSize, 0);
     } catch (const std::bad_alloc&) {
         return kMedOutOfMemory;
     }
-    std::memcpy(section.data(), oldHead.bytes, MedHeadBlock::kSize);
+    std::memcpy(section.data(), oldHead, MedHeadBlock::kSize);
     unsigned kindOne = 0, other = 0;
     uint16_t sum = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const MediaEntry& e = list[i];
-        MedMediaRecord record;
-        CMEDFile source(e.sourcePath);
-        if (!source.ReadMitEntryAt(e.mitPosition, &record))
+        const std::vector<uint8_t>* source = sources.Section(e.sourcePath);
+        // The slot must lie inside the section the source's header describes.
+        if (!source || e.mitPosition < 0 ||
+            static_cast<size_t>(e.mitPosition) >= MitImage::kSlotCount ||
+            MitImage::SlotOffset(static_cast<size_t>(e.mitPosition) + 1) > source->size())
             return kRebuildFailed;
+        MedMediaRecord record;
+        std::memcpy(record.bytes, source->data() + MitImage::SlotOffset(e.mitPosition),
+                    sizeof record.bytes);
         if (e.panelNameChanged)
             SetMitPanelName(record, e.panelName, uiLanguage);
         record.bytes[MedMediaRecord::kUserMediaFlag] = (e.flags & kMediaFlagUserMedium) ? 1 : 0;
@@ -195,31 +232,38 @@ void UpdateHeader(MedFileHeader& header, int regionId) {
     StoreRegionCode(h + MedFileHeader::kRegionCode, regionId);
 }
 
+// The CLIP data's save counter of the new file advanced (999 starts again at 001).
+int AdvanceClipCounter(HANDLE& file, const MedFileHeader& header) {
+    const MedSections s = GetMedSections(header);
+    if (s.clipSize == 0)
+        return 0;
+    uint8_t counter[clip::kSaveCounterSize];
+    const uint64_t at = uint64_t(s.clipOffset) + clip::kSaveCounter;
+    if (at > static_cast<uint64_t>(LONG_MAX))
+        return kFileSeekRefused;
+    int rc = FileSeek(file, static_cast<LONG>(at), 0, nullptr);
+    if (rc == kFileOk)
+        rc = FileRead(file, counter, sizeof counter);
+    if (rc != kFileOk)
+        return rc;
+    const int value = CounterValue(counter);
+    StoreCounter(counter, value < kLastCounter ? value + 1 : 1);
+    return WriteAt(file, at, counter, sizeof counter);
+}
+
 // What a changed file carries besides its content: the MIT version raised by 1000 and the
-// CLIP data's save counter advanced (999 starts again at 001). Left until the content is
-// known to differ, so that an unchanged list leaves the file as it is.
+// CLIP save counter advanced. Left until the content is known to differ, so that an
+// unchanged list leaves the file as it is.
 int MarkChanged(const char* newPath, const MedFileHeader& header,
                 std::vector<uint8_t>& mitSection) {
-    const MedSections s = GetMedSections(header);
     BumpMitVersionInSection(mitSection.data(), mitSection.size());
     HANDLE file = INVALID_HANDLE_VALUE;
     int rc = FileOpen(file, newPath);
     if (rc != kFileOk)
         return rc;
     FileHandleCloser closer(file);
-    if ((rc = WriteAt(file, s.mitOffset, mitSection.data(), mitSection.size())) != kFileOk)
-        return rc;
-    if (s.clipSize == 0)
-        return 0;
-    uint8_t counter[clip::kSaveCounterSize];
-    const uint64_t at = uint64_t(s.clipOffset) + clip::kSaveCounter;
-    if (at > static_cast<uint64_t>(LONG_MAX) ||
-        (rc = FileSeek(file, static_cast<LONG>(at), 0, nullptr)) != kFileOk ||
-        (rc = FileRead(file, counter, sizeof counter)) != kFileOk)
-        return rc != kFileOk ? rc : kFileSeekRefused;
-    const int value = CounterValue(counter);
-    StoreCounter(counter, value < kLastCounter ? value + 1 : 1);
-    return WriteAt(file, at, counter, sizeof counter);
+    rc = WriteAt(file, GetMedSections(header).mitOffset, mitSection.data(), mitSection.size());
+    return rc != kFileOk ? rc : AdvanceClipCounter(file, header);
 }
 
 // Moves the new file over the target; a read-only target is made writable first and keeps
@@ -254,7 +298,9 @@ public:
 private:
     int PrepareClip(bool& hasClip);
     int MergeClipMedia();
-    int WriteNewFile(const MedFileHeader& header, const std::vector<uint8_t>& mitSection);
+    // changed: the CLIP save counter is advanced too (the caller bumped the MIT section).
+    int WriteNewFile(const MedFileHeader& header, const std::vector<uint8_t>& mitSection,
+                     bool changed);
 
     const char* medPath_;
     const char* target_;
@@ -263,20 +309,23 @@ private:
     int regionId_;
     int uiLanguage_;
     bool extracted_ = false;
-    TempFile clipPath_, otherPath_;
+    // The work files of the extracted case: the CLIP data, and one medium's CLIP data.
+    std::unique_ptr<TempFile> clipPath_, otherPath_;
     CString newPath_;
     MedFileHeader header_ = {};
-    MedHeadBlock oldHead_ = {};
+    MitSources sources_;
+    const std::vector<uint8_t>* oldSection_ = nullptr;
 };
 
 int Rebuild::Run(int& changed) {
     if (list_.size() > MitImage::kMaxMediaCount)
         return kRebuildListFull;
     newPath_ = MakeReplacementFile(target_);
-    if (newPath_.IsEmpty() || clipPath_.Path().IsEmpty() || otherPath_.Path().IsEmpty())
+    if (newPath_.IsEmpty())
         return kFileCannotCreate;
-    // The head is read where the header puts it, which is where the new one is written.
-    if (!CMEDFile(medPath_).ReadHeaderAndMitHead(&header_, &oldHead_))
+    // The old MIT head is read where the header puts it, which is where the new one goes.
+    oldSection_ = CMEDFile(medPath_).ReadHeader(&header_) ? sources_.Section(medPath_) : nullptr;
+    if (!oldSection_ || oldSection_->size() < MedHeadBlock::kSize)
         return GetFileAttributesA(medPath_) == INVALID_FILE_ATTRIBUTES ? kFileCannotOpen
                                                                        : kFileShortRead;
     for (const MediaEntry& e : removed_)
@@ -289,12 +338,15 @@ int Rebuild::Run(int& changed) {
     if (rc != 0)
         return rc;
     if (hasClip) {
-        CCLIPManager clip(extracted_ ? clipPath_.Path() : newPath_,
-                          extracted_ ? CCLIPManager::kClipFile : CCLIPManager::kMedSection);
+        const int mode = extracted_ ? CCLIPManager::kClipFile : CCLIPManager::kMedSection;
+        CCLIPManager source(extracted_ ? clipPath_->Path() : CString(medPath_), mode);
         char region[2];
         StoreRegionCode(reinterpret_cast<uint8_t*>(region), regionId_);
-        if ((rc = EditClipData(clip, list_, region)) != 0 ||
-            (rc = WriteChangedNames(clip, list_, uiLanguage_)) != 0)
+        if ((rc = EditClipData(source, extracted_ ? nullptr : newPath_.GetString(), list_,
+                               region)) != 0)
+            return rc;
+        CCLIPManager work(extracted_ ? clipPath_->Path() : newPath_, mode);
+        if ((rc = WriteChangedNames(work, list_, uiLanguage_)) != 0)
             return rc;
     }
 
@@ -302,7 +354,7 @@ int Rebuild::Run(int& changed) {
     UpdateHeader(header, regionId_);
     if (extracted_) {
         DWORD size = 0;
-        if (QueryFileSize(clipPath_.Path(), &size) != 0)
+        if (QueryFileSize(clipPath_->Path(), &size) != 0)
             return kRebuildFailed;
         StoreU32LE(header.bytes + MedFileHeader::kClipSize, size);
     } else if (hasClip) {
@@ -314,23 +366,33 @@ int Rebuild::Run(int& changed) {
                     4);
     }
     std::vector<uint8_t> mitSection;
-    if ((rc = BuildMitSection(list_, oldHead_, uiLanguage_, mitSection)) != 0 ||
-        (rc = WriteNewFile(header, mitSection)) != 0)
+    if ((rc = BuildMitSection(list_, oldSection_->data(), uiLanguage_, sources_, mitSection)) != 0)
+        return rc;
+    // A new MIT section that differs from the old one already makes the files differ: the
+    // marks of a change go in with the first write, and the files need not be read whole to
+    // learn it again.
+    const bool mitChanged =
+        *oldSection_ != mitSection && GetMedSections(header_).mitOffset >= MedFileHeader::kSize;
+    if (mitChanged)
+        BumpMitVersionInSection(mitSection.data(), mitSection.size());
+    if ((rc = WriteNewFile(header, mitSection, mitChanged)) != 0)
         return rc;
 
     char headerId[MedFileHeader::kHeaderIdSize + 1] = {};
     std::memcpy(headerId, header.bytes + MedFileHeader::kHeaderId, MedFileHeader::kHeaderIdSize);
     if (ValidateMedFile(newPath_, kMedKindBase, headerId, nullptr, nullptr) != 0)
         return kMedFileInvalid;
-    // A failed comparison tells nothing, so it is the rebuild's failure. A target other than
-    // the file read that is not there yet is made whatever the comparison says.
-    int cmp = 0;
-    if ((rc = CompareFileRegion(&cmp, newPath_, medPath_, MedFileHeader::kSize)) != 0)
-        return rc;
-    if (cmp == 0 && GetFileAttributesA(target_) != INVALID_FILE_ATTRIBUTES)
-        return 0;
-    if ((rc = MarkChanged(newPath_, header, mitSection)) != 0)
-        return rc;
+    if (!mitChanged) {
+        // The comparison decides; a failed one tells nothing, so it is the rebuild's failure.
+        // A target other than the file read that is not there yet is made whatever it says.
+        int cmp = 0;
+        if ((rc = CompareFileRegion(&cmp, newPath_, medPath_, MedFileHeader::kSize)) != 0)
+            return rc;
+        if (cmp == 0 && GetFileAttributesA(target_) != INVALID_FILE_ATTRIBUTES)
+            return 0;
+        if ((rc = MarkChanged(newPath_, header, mitSection)) != 0)
+            return rc;
+    }
     if (!ReplaceTarget(newPath_, target_)) {
         newPath_.Empty(); // the failed replace removed it
         return kRebuildFailed;
@@ -340,17 +402,22 @@ int Rebuild::Run(int& changed) {
     return 0;
 }
 
-// The CLIP data the edits work on: a copy of the whole file, whose own section is edited
-// in place, or, when media leave or join the data, the section taken out into a work file.
+// The CLIP data the edits work on: the file's own section, which the CLIP save then writes
+// with the rest of the file as the new file, or, when media leave or join the data, the
+// section taken out into a work file. A file without CLIP data is copied as it is.
 int Rebuild::PrepareClip(bool& hasClip) {
     hasClip = GetMedSections(header_).clipSize != 0;
     if (!extracted_) {
-        if (!CopyFileA(medPath_, newPath_, FALSE))
+        if (!hasClip && !CopyFileA(medPath_, newPath_, FALSE))
             return kRebuildCopyFailed;
         return 0;
     }
+    clipPath_.reset(new (std::nothrow) TempFile);
+    otherPath_.reset(new (std::nothrow) TempFile);
+    if (!clipPath_ || !otherPath_ || clipPath_->Path().IsEmpty() || otherPath_->Path().IsEmpty())
+        return kFileCannotCreate;
     int noClip = 0;
-    if (!CMEDFile(medPath_).ExtractClipSection(clipPath_.Path(), &noClip) || noClip)
+    if (!CMEDFile(medPath_).ExtractClipSection(clipPath_->Path(), &noClip) || noClip)
         return kRebuildClipNotExtracted;
     hasClip = true;
     return MergeClipMedia();
@@ -359,7 +426,7 @@ int Rebuild::PrepareClip(bool& hasClip) {
 // Deleted media leave the CLIP data (those it can drop), then added and changed media join
 // it or replace the medium of the same id.
 int Rebuild::MergeClipMedia() {
-    const CString& clipPath = clipPath_.Path();
+    const CString& clipPath = clipPath_->Path();
     CCLIPManager clip(clipPath, CCLIPManager::kClipFile);
     if (!removed_.empty()) {
         ClipBuffer* buffer = clip.LoadBuffer();
@@ -376,7 +443,7 @@ int Rebuild::MergeClipMedia() {
     for (const MediaEntry& e : removed_)
         if (e.noClipRecord == 0 && clip.HasMedia(static_cast<uint16_t>(e.clipMediaId)) == 1)
             present.push_back(static_cast<uint16_t>(e.clipMediaId));
-    const CString& otherPath = otherPath_.Path();
+    const CString& otherPath = otherPath_->Path();
     for (const MediaEntry& e : list_) {
         if (!BringsClipMedium(e))
             continue;
@@ -394,7 +461,8 @@ int Rebuild::MergeClipMedia() {
 
 // Header and MIT section into the new file and, when the CLIP data was taken out, the CLIP
 // data at its place.
-int Rebuild::WriteNewFile(const MedFileHeader& header, const std::vector<uint8_t>& mitSection) {
+int Rebuild::WriteNewFile(const MedFileHeader& header, const std::vector<uint8_t>& mitSection,
+                          bool changed) {
     const MedSections s = GetMedSections(header);
     HANDLE file = INVALID_HANDLE_VALUE;
     int rc = FileOpen(file, newPath_);
@@ -404,13 +472,14 @@ int Rebuild::WriteNewFile(const MedFileHeader& header, const std::vector<uint8_t
     if ((rc = WriteAt(file, 0, header.bytes, sizeof header.bytes)) != kFileOk ||
         (rc = WriteAt(file, s.mitOffset, mitSection.data(), mitSection.size())) != kFileOk)
         return rc;
-    if (!extracted_)
-        return 0;
-    if (s.clipOffset > static_cast<uint32_t>(LONG_MAX))
-        return kFileSeekRefused;
-    if ((rc = FileSeek(file, static_cast<LONG>(s.clipOffset), 0, nullptr)) != kFileOk)
-        return rc;
-    return CopyFileRegion(file, clipPath_.Path(), 0, -1);
+    if (extracted_) {
+        if (s.clipOffset > static_cast<uint32_t>(LONG_MAX))
+            return kFileSeekRefused;
+        if ((rc = FileSeek(file, static_cast<LONG>(s.clipOffset), 0, nullptr)) != kFileOk ||
+            (rc = CopyFileRegion(file, clipPath_->Path(), 0, -1)) != kFileOk)
+            return rc;
+    }
+    return changed ? AdvanceClipCounter(file, header) : 0;
 }
 
 } // namespace

@@ -180,12 +180,9 @@ void SetMitPanelName(MedMediaRecord& stored, const char* name, int uiLanguage) {
     if (uiLanguage >= 7 && uiLanguage <= 9) {
         const std::wstring wide =
             CodePageToWide(text.data(), static_cast<int>(text.size()), CP_ACP);
-        size_t units = wide.size() < MedMediaRecord::kWideNameUnits
-                           ? wide.size()
-                           : MedMediaRecord::kWideNameUnits;
-        if (units == MedMediaRecord::kWideNameUnits && units < wide.size() &&
-            IS_HIGH_SURROGATE(wide[units - 1]))
-            --units;
+        const size_t units = wide.size() < MedMediaRecord::kWideNameUnits
+                                 ? wide.size()
+                                 : MedMediaRecord::kWideNameUnits;
         uint8_t* field = stored.bytes + WidePanelOffset(uiLanguage);
         for (size_t i = 0; i < MedMediaRecord::kWideNameUnits; ++i)
             StoreU16BE(field + 2 * i, i < units ? static_cast<uint16_t>(wide[i]) : 0);

@@ -398,6 +398,34 @@ TEST_F(BaseMedRebuildTest, TheMitHeadIsTakenFromWhereTheHeaderPutsIt) {
     }
 }
 
+TEST_F(BaseMedRebuildTest, AFileOfMitDataAloneIsRebuiltWithoutClipSteps) {
+    BaseMedLayout layout;
+    layout.withClip = false;
+    const std::string before = BuildBaseMed(BaseMedia(), layout);
+    Put("QZW1base.med", before);
+    MediaList list = Read(base);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].noClipRecord, 1);
+    int changed = -1;
+    EXPECT_EQ(Rebuild(list, MediaList(), &changed), 0);
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(ReadFileBytes(base) == before);
+
+    list[2].panelName = "Third";
+    list[2].panelNameChanged = 1;
+    ASSERT_EQ(Rebuild({list[2], list[0], list[1]}, MediaList(), &changed), 0);
+    EXPECT_EQ(changed, 1);
+    const std::string after = ReadFileBytes(base);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(GetU32LE(after, kMedClipSize), 0u);
+    EXPECT_EQ(ValidateMedFile(base.c_str(), '0', "QZW1HEAD", nullptr, nullptr), 0);
+    const MediaList back = Read(base);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].mediaId, kC.mediaId);
+    EXPECT_STREQ(back[0].panelName, "Third");
+    ExpectNoWorkFiles();
+}
+
 TEST_F(BaseMedRebuildTest, AFailedReplaceKeepsTheOldFile) {
     const std::string before = BuildBaseMed(BaseMedia());
     Put("QZW1base.med", before);
@@ -444,6 +472,7 @@ TEST_F(BaseMedRebuildTest, FailuresLeaveTheTargetAsItWasAndNoWorkFiles) {
         {"an added medium whose file has no CLIP data", {}, kRebuildClipNotExtracted},
         {"a file that is no base .med", {}, kMedFileInvalid},
         {"a file that another program keeps from being compared", {}, 31},
+        {"more media than an MIT holds", {}, kRebuildListFull},
     };
     cases[2].layout.medKind = '1';
     for (Case& c : cases) {
@@ -468,6 +497,8 @@ TEST_F(BaseMedRebuildTest, FailuresLeaveTheTargetAsItWasAndNoWorkFiles) {
             added[0].clipMediaId = 9;
             added[0].editState = kEditAdded;
             list.push_back(added[0]);
+        } else if (c.expected == kRebuildListFull) {
+            list.resize(128, list[2]);
         } else if (c.expected == 31) {
             // Open for reading, sharing everything: copies and shared reads work, the
             // comparison's open without sharing does not.

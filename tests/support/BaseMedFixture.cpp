@@ -74,12 +74,11 @@ std::string BuildBaseMed(const std::vector<FixtureMedium>& media, const BaseMedL
     for (const FixtureMedium& m : media)
         if (m.inMit)
             mit.Add(MitRecord(m));
-    std::string med = MedFileBuilder()
-                          .Kind(layout.medKind)
-                          .SaveCounter(layout.medSaveCounter)
-                          .Mit(mit.Build())
-                          .Clip(ClipData(media, layout.clipSaveCounter, layout.itemBytes, "BASE"))
-                          .Build();
+    MedFileBuilder builder;
+    builder.Kind(layout.medKind).SaveCounter(layout.medSaveCounter).Mit(mit.Build());
+    if (layout.withClip)
+        builder.Clip(ClipData(media, layout.clipSaveCounter, layout.itemBytes, "BASE"));
+    std::string med = builder.Build();
     if (layout.gapAfterHeader > 0) {
         med.insert(kMedHeaderSize, std::string(layout.gapAfterHeader, 'G'));
         const uint32_t gap = static_cast<uint32_t>(layout.gapAfterHeader);

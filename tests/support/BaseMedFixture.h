@@ -34,6 +34,8 @@ struct BaseMedLayout {
     size_t gapAfterHeader = 0;
     // Bytes of every item block (3 to 14): the CLIP section grows with it.
     size_t itemBytes = 16;
+    // false: a ".med" of MIT data alone.
+    bool withClip = true;
 };
 
 // The CLIP name a medium carries for language code slot j.
