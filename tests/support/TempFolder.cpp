@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace testing_support {
@@ -81,20 +80,6 @@ std::string MakeScratchFolder(const char* hint) {
     if (!CreateDirectoryA(folder.c_str(), nullptr))
         ADD_FAILURE() << "cannot make the scratch folder " << folder;
     return folder;
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        ADD_FAILURE() << "cannot write " << path;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 int CountFiles(const std::string& folder) {
