@@ -1,4 +1,4 @@
-// The image readers' part of a fuzz target: the first byte picks the plane depth and the way
+// The fuzz targets of the image readers: the first byte picks the plane depth and the way
 // the rows are asked for, the rest is the image file. Raster blocks are read until the image
 // ends, at most a few.
 #pragma once
@@ -37,4 +37,16 @@ inline void ReadImageBlocks(ImageFile& image, uint8_t control) {
         if (rows == 0)
             break;
     }
+}
+
+// Opens the input's image with a reader from bytes (QZTiff_FromBytes, QZWindowsBMP_FromBytes)
+// and reads it.
+template <class Open>
+int FuzzImageFile(const uint8_t* data, size_t size, const char* path, Open open) {
+    if (size == 0)
+        return 0;
+    auto image = open(path, std::vector<uint8_t>(data + 1, data + size));
+    if (image)
+        ReadImageBlocks(*image, data[0]);
+    return 0;
 }

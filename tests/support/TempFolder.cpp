@@ -1,11 +1,8 @@
 #include "tests/support/TempFolder.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <sstream>
 
 namespace testing_support {
 
@@ -72,14 +69,10 @@ const std::string& ProcessTempFolder() {
     return g_folder;
 }
 
-std::string MakeScratchFolder(const char* hint) {
-    static std::atomic<int> counter{0};
-    std::ostringstream name;
-    name << g_folder << (hint ? hint : "scratch") << '-' << ++counter << '\\';
-    std::string folder = name.str();
-    if (!CreateDirectoryA(folder.c_str(), nullptr))
-        ADD_FAILURE() << "cannot make the scratch folder " << folder;
-    return folder;
+extern const char kFolderSeparator = '\\';
+
+bool CreateFolder(const std::string& path) {
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
 int CountFiles(const std::string& folder) {

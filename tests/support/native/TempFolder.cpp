@@ -2,15 +2,11 @@
 // Windows side, with "/" as the separator.
 #include "tests/support/TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <sstream>
 
 namespace testing_support {
 
@@ -56,14 +52,10 @@ const std::string& ProcessTempFolder() {
     return g_folder;
 }
 
-std::string MakeScratchFolder(const char* hint) {
-    static std::atomic<int> counter{0};
-    std::ostringstream name;
-    name << g_folder << (hint ? hint : "scratch") << '-' << ++counter << '/';
-    std::string folder = name.str();
-    if (mkdir(folder.c_str(), 0700) != 0)
-        ADD_FAILURE() << "cannot make the scratch folder " << folder;
-    return folder;
+extern const char kFolderSeparator = '/';
+
+bool CreateFolder(const std::string& path) {
+    return mkdir(path.c_str(), 0700) == 0;
 }
 
 int CountFiles(const std::string& folder) {
