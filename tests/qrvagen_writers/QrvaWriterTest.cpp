@@ -404,7 +404,7 @@ TEST(QrvaWriter, LocalJobTimeIsTurnedIntoUtc) {
 TEST(QrvaWriter, AnOutputThatCannotBeOpenedIsReported) {
     QrvaJobItems items;
     items.JobImpressions = 1;
-    items.OutFilePath = TempPath("no-such-folder\\job.dat");
+    items.OutFilePath = TempPath("no-such-folder/job.dat");
     CapturedErrors errors("open.txt");
     EXPECT_EQ(QRVA_SetupJobAttributes(items, kNow), 1);
     EXPECT_EQ(errors.Text(), "ERROR!: Can't open the file \"" + items.OutFilePath + "\".\n");
