@@ -1,7 +1,7 @@
 #include "qrvagen/ImageInput.h"
 
-#include "tests/qrvagen_writers/ImageBuilders.h"
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/ImageBuilders.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 

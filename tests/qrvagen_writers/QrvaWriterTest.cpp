@@ -1,6 +1,6 @@
 #include "qrvagen/QrvaWriter.h"
 
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "qrvagen/VelaCodecs.h"
 
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "qrvagen/VelaRowTransfer.h"
 
 #include "qrvagen/QrvaWriter.h"
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 
