@@ -46,26 +46,6 @@ CString Caption(UINT labelId, const char* value) {
     return text;
 }
 
-// The text of a level as the captions name it; 0 for a level without one.
-UINT LevelTextId(int level) {
-    switch (level) {
-    case 0:
-        return IDS_INK_LEVEL_BASE;
-    case 1:
-        return IDS_INK_LEVEL_1;
-    case 2:
-        return IDS_INK_LEVEL_2;
-    case 3:
-        return IDS_CHOICE_STANDARD;
-    case 4:
-        return IDS_INK_LEVEL_4;
-    case 5:
-        return IDS_INK_LEVEL_5;
-    default:
-        return 0;
-    }
-}
-
 Margins MarginsFor(int32_t marginFlag, uint16_t trayAlias) {
     const bool roll = trayAlias == kTrayRoll;
     if (marginFlag == 1)
@@ -196,6 +176,25 @@ int RunJobSteps(TestPrintContext& context, const TestPrintJobRecord& job,
 }
 
 } // namespace
+
+UINT TestPrintLevelTextId(int level) {
+    switch (level) {
+    case 0:
+        return IDS_INK_LEVEL_BASE;
+    case 1:
+        return IDS_INK_LEVEL_1;
+    case 2:
+        return IDS_INK_LEVEL_2;
+    case 3:
+        return IDS_CHOICE_STANDARD;
+    case 4:
+        return IDS_INK_LEVEL_4;
+    case 5:
+        return IDS_INK_LEVEL_5;
+    default:
+        return 0;
+    }
+}
 
 uint32_t ToBcd(int value) {
     uint32_t code = 0;
@@ -401,7 +400,7 @@ int ExtractImageTables(TestPrintContext& context) {
 
 int CreateCaptionImages(TestPrintContext& context, const char* imagePath, int level,
                         const char* headHeightText, const char* adsorptionText) {
-    const UINT levelId = LevelTextId(level);
+    const UINT levelId = TestPrintLevelTextId(level);
     const CString levelText = levelId ? LoadText(levelId) : CString();
     WriteTextBitmap(context.fileBmp, GetFileNamePart(imagePath), kCaptionBlack,
                     kCaptionHeightParameter);

@@ -173,6 +173,10 @@ int CallJobDataGenerator(const TestPrintContext& context);
 int SendJobFile(const TestPrintContext& context);
 void DeleteTestPrintFiles(const TestPrintContext& context);
 
+// The string id of a level's text as the captions (and the choice of the best pattern) name
+// it: level 0 is the base medium's; 0 for a level without one.
+UINT TestPrintLevelTextId(int level);
+
 // The decimal digits of value as binary-coded decimal (digit i times 16 to the power i); 0
 // for 0 or less.
 uint32_t ToBcd(int value);
