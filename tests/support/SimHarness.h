@@ -29,6 +29,8 @@ public:
     void Start(const std::string& mitImage, const std::string& extraState = "");
 
     CCommunicatePrinter& Device() { return *device_; }
+    // The stand-in library's entry points, for a device object of the test's own.
+    const NdxEntryPoints& Api() const { return api_; }
     // Connects by the queue and opens the admin session.
     void Connect();
 

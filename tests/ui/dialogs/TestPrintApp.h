@@ -4,6 +4,9 @@
 // CLIP medium the test names.
 #pragma once
 
+// The spooler header renames GetPrinter; the application object's member keeps its name.
+#undef GetPrinter
+
 #include "app/VelloraApp.h"
 
 #include "tests/support/InfoFileBuilders.h"
@@ -15,6 +18,15 @@
 #include <string>
 
 namespace testing_support {
+
+// The application object with the device object the test hands it (its own when none).
+class InkTestApp : public CVelloraApp {
+public:
+    CCommunicatePrinter* GetPrinter() override {
+        return printer ? printer : CVelloraApp::GetPrinter();
+    }
+    CCommunicatePrinter* printer = nullptr;
+};
 
 class TestPrintApp {
 public:
@@ -39,7 +51,7 @@ public:
         user->paperSource = paperSource;
     }
 
-    CVelloraApp app;
+    InkTestApp app;
     ProgramFolderFiles files;
     std::string modelName;
     std::string baseMedPath;
