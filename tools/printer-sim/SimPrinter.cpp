@@ -79,29 +79,30 @@ const std::map<std::string, std::string>& CustomWrites() {
     return writes;
 }
 
-// The VELA payload of a media-definition stream: the bytes counted by "ESC $b<n>W".
+// The VELA payload of a media-definition stream: the bytes counted by the "ESC $b<n>W" that
+// follows the stream's opening "ESC %-12345X ESC %0A" at once. Any other job's first table
+// (a test print's colour table) is no definition, whatever its first byte.
 bool FindDefinition(const std::vector<uint8_t>& stream, size_t& at, size_t& size) {
-    for (size_t i = 0; i + 3 < stream.size(); ++i) {
-        if (stream[i] != 0x1B || stream[i + 1] != '$' || stream[i + 2] != 'b')
-            continue;
-        size_t j = i + 3;
-        uint64_t n = 0;
-        size_t digits = 0;
-        while (j < stream.size() && stream[j] >= '0' && stream[j] <= '9' && digits < 9) {
-            n = n * 10 + static_cast<uint64_t>(stream[j] - '0');
-            ++j;
-            ++digits;
-        }
-        if (digits == 0 || j >= stream.size() || stream[j] != 'W')
-            continue;
+    static const char kOpening[] = "\033%-12345X\033%0A\033$b";
+    const size_t opening = sizeof kOpening - 1;
+    if (stream.size() < opening || std::memcmp(stream.data(), kOpening, opening) != 0)
+        return false;
+    size_t j = opening;
+    uint64_t n = 0;
+    size_t digits = 0;
+    while (j < stream.size() && stream[j] >= '0' && stream[j] <= '9' && digits < 9) {
+        n = n * 10 + static_cast<uint64_t>(stream[j] - '0');
         ++j;
-        if (n > stream.size() - j)
-            return false;
-        at = j;
-        size = static_cast<size_t>(n);
-        return true;
+        ++digits;
     }
-    return false;
+    if (digits == 0 || j >= stream.size() || stream[j] != 'W')
+        return false;
+    ++j;
+    if (n > stream.size() - j)
+        return false;
+    at = j;
+    size = static_cast<size_t>(n);
+    return true;
 }
 
 // The client job id among the elements of a job-start block (a 16-bit count, then elements
