@@ -116,6 +116,12 @@
 #define IDS_ERR_248 248
 #define IDS_ERR_UNFINISHED_USER_MEDIUM 258
 #define IDS_ERR_ARCHIVE_WRITE 301
+#define IDS_ERR_NO_TARGET_CURVES 10039
+
+// Questions of the printer operations (the device adjustment, the calibration charts).
+#define IDS_PRINTER_NOT_READY_STATE8 134
+#define IDS_OPERATION_TIMEOUT 47
+#define IDS_CONFIRM_CANCEL_OPERATION 242
 
 // Texts of the choices of a user medium's settings (the choice tables of CInfoUserMedia).
 #define IDS_CHOICE_AUTO 294
