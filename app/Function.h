@@ -3,15 +3,29 @@
 // media operation shares: which identifiers are custom ones (the user range and the vendor
 // ranges of the parameter map), how a vendor identifier maps to its CLIP record, the
 // identifier-and-key list handed to the identifier allocator, and the names of media files
-// made after a medium's key or identifier.
+// made after a medium's key or identifier. The operations on media files, media archives,
+// user media and custom identifiers are members too; their sources stand beside this one.
+//
+// The object keeps no data of its own: what it works on lives in the application object
+// (the current model, the device object, the UI language, the media lists), which hands
+// itself over when it is made.
 #pragma once
 
 #include "classlib/CString.h"
+#include "mediadata/archive/ArchiveReader.h"
+#include "mediadata/archive/MediaPackage.h"
+#include "mediadata/clip/MedFileHeader.h"
 #include "mediadata/CustomMediaIds.h"
 #include "mediadata/MediaEntry.h"
+#include "mediadata/MitImage.h"
+
+#include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
+class CInfoUserMedia;
+class CVelloraApp;
 class ParamMap;
 struct PrinterEntry;
 class c_printer_model;
@@ -33,9 +47,20 @@ CString MakeKeyMedFileName(const MediaKey& key);
 // "%04X.med": the file name of a medium exported after its identifier.
 CString MakeMediaIdMedFileName(unsigned mediaId);
 
-class CFunction {
+// The identifiers of one medium as the file edits take them.
+struct MediaIds {
+    uint16_t clipMediaId;
+    uint8_t kind;
+    uint16_t mediaId;
+};
+
+class CFunction : public IMediaArchiveExtractor {
 public:
-    virtual ~CFunction() = default;
+    ~CFunction() override = default;
+
+    // The application object whose state the operations work on; none until it hands
+    // itself over (operations that need it then fail).
+    void SetApp(CVelloraApp* app) { m_app = app; }
 
     // The application's parameter map, where the vendor ranges are kept; none until the
     // application hands it over (no identifier is a vendor one then).
@@ -58,6 +83,87 @@ public:
     // (RegisterDriverDependentFile): 0; 152; -1; 149 when the name is not one plain file name.
     virtual int AddDriverDependentFile(const PrinterEntry& printer, const c_printer_model& model);
 
+    // Media file edits. Every edit works on work files in the user's temporary folder and
+    // replaces its target in one move at the end, so a failed edit leaves the target as it
+    // was and no work file behind.
+
+    // Rebuilds the base ".med" on a worker thread while this thread goes on handling its
+    // messages (those of dialogWindow as dialog messages); the worker's result.
+    // outputPath null or empty: the base ".med" itself.
+    int RunWorkerWithMessagePump(const char* baseMedPath, const MediaList& list,
+                                 const MediaList& added, int regionCode, HWND dialogWindow,
+                                 const char* outputPath);
+    // Writes targetPath anew from the header, the MIT section file and, when given, the CLIP
+    // section file: the MIT section at 100, the CLIP section right after it, the header's
+    // section fields made to match. False on any failure, the target then unchanged.
+    bool RebuildMedFile(const char* targetPath, const MedFileHeader& header, const char* mitPath,
+                        const char* clipPath);
+    // True when all 100 header bytes were read.
+    bool ReadMedHeader(const char* path, MedFileHeader* header);
+    // Renumbers the medium of a mini ".med" (its MIT record and, when the file has CLIP data,
+    // its CLIP record). 0; 149 the MIT part failed; 150 the CLIP record was not renumbered;
+    // 162 the CLIP section could not be taken out.
+    int EditMedRecord(const char* path, const MediaIds& oldIds, const MediaIds& newIds);
+    // Gives the medium of a mini ".med" its names: every MIT name field the ASCII panel name,
+    // the UI language's field the panel name (each cut to 19 bytes on a character boundary);
+    // every CLIP name slot the ASCII panel name, the UI language's the media name (64 bytes).
+    // 0; 149; 162.
+    int WriteMediaNameToMed(const char* path, uint32_t mediaId, uint16_t clipMediaId,
+                            const char* mediaName, const char* panelName,
+                            const char* asciiPanelName);
+    // Writes one medium of a ".med" alone as a mini ".med" at targetPath: its CLIP record
+    // from clipPath when given (else from the source's CLIP section), its MIT record ready
+    // when given (else the source's). 0, or 161 on any failure.
+    int ExportMediaEntry(const char* sourcePath, uint32_t mediaId, const char* targetPath,
+                         const char* clipPath, const MedMediaRecord* record);
+    // The mini ".med" files of the folder (a model's "AddedminiMED") whose first medium has
+    // the identifier. Delete: true when none is left (none was there, or one was deleted);
+    // false when a match could not be deleted, for identifier 0 or without a folder or
+    // model. Find: true with the first match's path.
+    bool DeleteMediaMedFile(const char* folder, uint32_t mediaId);
+    bool FindMediaMedFile(const char* folder, uint32_t mediaId, CString& path);
+
+    // Media archives.
+
+    // Whether the file is a media archive of kind '3' or '4' holding exactly one ".med" and
+    // otherwise ".icc" files only, for one of the header identifiers when a list is given.
+    // The file is only read. 0; 31 it cannot be opened; 34 it is shorter than a header; 145
+    // the header identifier is none of the list's; 167 anything else. headerOut, when given,
+    // gets the header on success.
+    int CheckArchiveFile(const char* path, const std::vector<CString>* headerIds,
+                         ArchiveHeader* headerOut);
+    // Unpacks a media archive or package below the work folder "ArcvFile"; 0 or 167.
+    int ExtractMediaArchive(const char* path, CString* folderOut,
+                            std::vector<ArchiveItem>* items) override;
+    // Writes the medium of the base ".med", with the ICC profiles its print modes name, into
+    // a new media archive. 0; 161 the medium cannot be exported; 162 its CLIP section cannot
+    // be taken out; 171 a profile is unusable or missing, or the archive is not written.
+    int ExportMediaToArchive(const MediaEntry& media, const char* archivePath,
+                             const char* baseMedPath);
+
+    // User media.
+
+    // Writes the user medium as a mini ".med" at targetPath under the identifier, from the
+    // current model's base ".med" (or with the ready MIT record). 0; -1 no user medium; 149
+    // an MIT or CLIP edit failed; 162 no CLIP record; the codes of ExportMediaEntry.
+    int BuildUserMediaMed(const CInfoUserMedia* userMedia, uint32_t mediaId, const char* targetPath,
+                          const MedMediaRecord* ready);
+    // Puts the user medium on the printer under the temporary identifier 0x9999 (hiding the
+    // edited medium and setting its trays to user media). 0; 184 no user medium or model;
+    // 158 no admin session; 149; the codes of the build and of the device object.
+    int SendUserMediaDefinition(CInfoUserMedia* userMedia);
+    // Copies the custom media of source into target (emptied first); the target's count, or
+    // -1 when either list is missing.
+    int CollectUserMedia(const MediaList* source, MediaList* target, bool includeVendor);
+
+    // Makes the model's custom identifiers agree with the printer's (read when readPrinter)
+    // and assigns one to each request. Renumbered media change in their mini ".med" and in
+    // the list. model: the model whose files are meant; null for the current one. 0; 159
+    // the printer's media could not be read; 149; -1 no memory; the codes of the file edits.
+    int ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaList& list, MediaList& added,
+                                bool readPrinter, c_printer_model* model = nullptr);
+
 private:
+    CVelloraApp* m_app = nullptr;
     ParamMap* m_params = nullptr;
 };

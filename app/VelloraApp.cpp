@@ -29,6 +29,7 @@ bool IsFolder(const char* path) {
 
 CVelloraApp::CVelloraApp() : CWinApp("VLR") {
     m_function.SetParamMap(&m_params);
+    m_function.SetApp(this);
 }
 
 CVelloraApp::~CVelloraApp() {
@@ -210,6 +211,17 @@ int CVelloraApp::ApplyCommandLine(bool& importMode) {
     return code;
 }
 
+int CVelloraApp::CheckImportFile() {
+    std::vector<CString> headerIds;
+    for (const CString& name : GetModelNames()) {
+        if (const c_printer_model* model = FindPrinterModel(name))
+            headerIds.push_back(model->GetInfo().GetValue(kPrnMedHeader));
+    }
+    const ParamStringList* files = m_params.GetStringList(kParamImportFile);
+    const CString file = files && files->GetSize() > 0 ? files->GetAt(0) : CString();
+    return m_function.CheckArchiveFile(file, &headerIds, nullptr);
+}
+
 int CVelloraApp::RunMainWindow(int startPage) {
     if (!m_mainWindow)
         return kResultOk;
@@ -262,8 +274,12 @@ BOOL CVelloraApp::InitInstance() {
             // Printer-preset runs are not carried out by this build: the operator
             // learns that the start did not do what the installer asked for.
             code = kResultGeneric;
+        } else if (importMode) {
+            code = CheckImportFile();
+            if (code == kResultOk)
+                RunMainWindow(140);
         } else {
-            RunMainWindow(importMode ? 140 : 0);
+            RunMainWindow(0);
         }
     }
 

@@ -130,6 +130,8 @@ private:
     // once.
     int TakeOneShotValues(bool& endSilently);
     int ApplyCommandLine(bool& importMode);
+    // The archive named by "/path" checked against every model's "MEDHeader"; its code.
+    int CheckImportFile();
     int RunMainWindow(int startPage);
 
     ParamMap m_params;

@@ -15,19 +15,6 @@ bool IsSameMedium(const MediaEntry& a, const MediaEntry& b) {
     return a.clipMediaId == b.clipMediaId && a.mediaId == b.mediaId;
 }
 
-// The first keep bytes of text, less the first half of a double-byte character that the cut
-// would split. Only a walk from the start tells a lead byte from a trail byte: in code page
-// 932 many trail bytes have values that can also begin a character.
-CString CutOnCharBoundary(const CString& text, int keep) {
-    if (keep <= 0)
-        return CString();
-    const size_t len = static_cast<size_t>(text.GetLength());
-    if (static_cast<size_t>(keep) >= len)
-        return text;
-    const size_t cut = mbcs::CharStart(text.GetString(), len, static_cast<size_t>(keep));
-    return text.Left(static_cast<int>(cut));
-}
-
 using NameField = CString MediaEntry::*;
 
 CString UniqueName(const MediaList& list, const MediaEntry& entry, NameField field, int limit) {
@@ -66,6 +53,18 @@ CString UniqueName(const MediaList& list, const MediaEntry& entry, NameField fie
 }
 
 } // namespace
+
+// Only a walk from the start tells a lead byte from a trail byte: in code page 932 many trail
+// bytes have values that can also begin a character.
+CString CutOnCharBoundary(const CString& text, int keep) {
+    if (keep <= 0)
+        return CString();
+    const size_t len = static_cast<size_t>(text.GetLength());
+    if (static_cast<size_t>(keep) >= len)
+        return text;
+    const size_t cut = mbcs::CharStart(text.GetString(), len, static_cast<size_t>(keep));
+    return text.Left(static_cast<int>(cut));
+}
 
 MediaEntry& GetMediaEntry(MediaList& list, size_t position) {
     return list.at(position);

@@ -23,6 +23,10 @@ constexpr size_t kMaxMediaListEntries = 127;
 // The longest media name, in bytes.
 constexpr int kMediaNameLimit = 32;
 
+// The first keep bytes of text, less the first half of a double-byte character that the cut
+// would split.
+CString CutOnCharBoundary(const CString& text, int keep);
+
 // The entry at position; the position must lie inside the list (std::out_of_range otherwise).
 MediaEntry& GetMediaEntry(MediaList& list, size_t position);
 const MediaEntry& GetMediaEntry(const MediaList& list, size_t position);

@@ -1,0 +1,74 @@
+// Fixtures of the media-operation tests: a printer model of the test's own below the program
+// folder, made the application's current model; an application object whose device object
+// the test chooses; and fixture media written from the formats (MIT records, CLIP records,
+// ".med" files holding both).
+#pragma once
+
+#include "app/VelloraApp.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+constexpr char kFixtureHeaderId[] = "QZW1HEAD";
+
+// The application object of a test: its device object is the test's when one is set.
+class MediaOpsApp : public CVelloraApp {
+public:
+    CCommunicatePrinter* GetPrinter() override {
+        return device ? device : CVelloraApp::GetPrinter();
+    }
+    CCommunicatePrinter* device = nullptr;
+};
+
+// One medium of a fixture file.
+struct FixtureMedium {
+    uint32_t mediaId = 0;
+    uint16_t kind = 0;
+    uint16_t clipId = 0;                // 0: no CLIP record
+    uint8_t keySeed = 0;                // the stored key is seed, seed + 1, ... seed + 15
+    std::string panelName;              // every ANSI name field
+    std::string clipName;               // CLIP name slots 0 and 1
+    uint32_t clipFlags = 0;             // 0x10: hidden
+    std::vector<std::string> modeNames; // print-mode names of the CLIP record (at most 2)
+};
+
+std::string StoredKey(uint8_t seed);
+std::string MitRecordOf(const FixtureMedium& medium);
+std::string ClipRecordOf(const FixtureMedium& medium);
+// CLIP data holding the records of the media that have one, with the print-mode names they
+// use in its name block.
+std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media);
+// A ".med" of the kind ('0' base, '1' mini) with the fixture header id, the media in MIT
+// order and, when any has one, their CLIP records.
+std::string MedOf(const std::vector<FixtureMedium>& media, char kind = '0');
+
+// A model folder of this test process below the program folder ("prn_info" with the fixture
+// header id, "AddedminiMED"), entered into the application's model map and made the current
+// printer's model. Removed with everything in it at the end.
+class ModelFixture {
+public:
+    ModelFixture(CVelloraApp& app, const char* hint, const std::string& mitId = "10");
+    ~ModelFixture();
+    ModelFixture(const ModelFixture&) = delete;
+    ModelFixture& operator=(const ModelFixture&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::string& Folder() const { return folder_; } // trailing backslash
+    std::string BaseMedPath() const { return folder_ + "QZW1BASE.med"; }
+    std::string MiniFolder() const { return folder_ + "AddedminiMED\\"; }
+    c_printer_model* Model() { return app_.FindPrinterModel(name_.c_str()); }
+
+private:
+    CVelloraApp& app_;
+    std::string name_, folder_;
+};
+
+// The bytes of a file, or empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+// Names of the files and folders directly in a folder (given with its trailing backslash).
+std::vector<std::string> FolderEntries(const std::string& folder);
+
+} // namespace testing_support
