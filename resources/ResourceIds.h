@@ -116,7 +116,7 @@
 #define IDS_ERR_248 248
 #define IDS_ERR_UNFINISHED_USER_MEDIUM 258
 #define IDS_ERR_ARCHIVE_WRITE 301
-#define IDS_ERR_NO_TARGET_CURVES 10039
+#define IDS_ERR_NO_TARGET_CURVES 10040
 
 // Questions of the printer operations (the device adjustment, the calibration charts).
 #define IDS_PRINTER_NOT_READY_STATE8 134
