@@ -190,7 +190,12 @@ bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, 
                 }
                 output[out++] = static_cast<uint8_t>(offset);
             }
-            std::memcpy(output + out, row + i, count);
+            // Eight bytes at once where both rows have room for them; the bytes past
+            // `count` are written over by what follows or lie past the result.
+            if (i + 8 <= length && out + 8 <= limit)
+                std::memcpy(output + out, row + i, 8);
+            else
+                std::memcpy(output + out, row + i, count);
             out += count;
             i += count;
             offset = 0;
