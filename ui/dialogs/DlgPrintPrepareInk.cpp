@@ -301,46 +301,41 @@ void CDlgPrintPrepareInk::OnOK() {
     Start();
 }
 
+void CDlgPrintPrepareInk::ShowHelp() {
+    OpenHelpPage(this, kHelpTopicTestPrint);
+}
+
 BOOL CDlgPrintPrepareInk::OnCommand(WPARAM wParam, LPARAM lParam) {
+    using Handler = void (CDlgPrintPrepareInk::*)();
+    struct Command {
+        int id;
+        UINT code;
+        Handler handle;
+    };
+    static const Command kCommands[] = {
+        {IDC_PATTERN_BIT0, BN_CLICKED, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_PATTERN_BIT1, BN_CLICKED, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_PATTERN_BIT2, BN_CLICKED, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_PATTERN_BIT3, BN_CLICKED, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_PATTERN_BIT4, BN_CLICKED, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_PATTERN_BIT5, BN_CLICKED, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_STANDARD_IMAGE, BN_CLICKED, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_OWN_IMAGE, BN_CLICKED, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_IMAGE_PATH, EN_CHANGE, &CDlgPrintPrepareInk::UpdateOkButton},
+        {IDC_PRINT_MODE, CBN_SELCHANGE, &CDlgPrintPrepareInk::FillResolutionCombo},
+        {IDC_BROWSE_IMAGE, BN_CLICKED, &CDlgPrintPrepareInk::Browse},
+        {IDC_PREPARE_START, BN_CLICKED, &CDlgPrintPrepareInk::Start},
+        {IDC_PREPARE_CANCEL, BN_CLICKED, &CDlgPrintPrepareInk::OnCancel},
+        {IDC_PREPARE_HELP, BN_CLICKED, &CDlgPrintPrepareInk::ShowHelp},
+    };
     const int id = LOWORD(wParam);
-    const UINT code = HIWORD(wParam);
-    for (int pattern : kPatternIds) {
-        if (id == pattern) {
-            UpdateOkButton();
-            return TRUE;
-        }
+    bool known = false;
+    for (const Command& command : kCommands) {
+        if (command.id != id)
+            continue;
+        known = true;
+        if (command.code == HIWORD(wParam))
+            (this->*command.handle)();
     }
-    switch (id) {
-    case IDC_STANDARD_IMAGE:
-    case IDC_OWN_IMAGE:
-        if (code == BN_CLICKED)
-            UpdateOkButton();
-        return TRUE;
-    case IDC_IMAGE_PATH:
-        if (code == EN_CHANGE)
-            UpdateOkButton();
-        return TRUE;
-    case IDC_PRINT_MODE:
-        if (code == CBN_SELCHANGE)
-            FillResolutionCombo();
-        return TRUE;
-    case IDC_BROWSE_IMAGE:
-        if (code == BN_CLICKED)
-            Browse();
-        return TRUE;
-    case IDC_PREPARE_START:
-        if (code == BN_CLICKED)
-            Start();
-        return TRUE;
-    case IDC_PREPARE_CANCEL:
-        if (code == BN_CLICKED)
-            OnCancel();
-        return TRUE;
-    case IDC_PREPARE_HELP:
-        if (code == BN_CLICKED)
-            OpenHelpPage(this, kHelpTopicTestPrint);
-        return TRUE;
-    default:
-        return CDialog::OnCommand(wParam, lParam);
-    }
+    return known ? TRUE : CDialog::OnCommand(wParam, lParam);
 }

@@ -53,6 +53,7 @@ protected:
 private:
     void Browse();
     void Start();
+    void ShowHelp();
     CString QualityName(uint16_t qualityBit) const;
 
     CComboBox modes_;

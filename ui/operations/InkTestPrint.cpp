@@ -264,41 +264,33 @@ int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs)
     return result;
 }
 
-namespace {
+INT_PTR CModalTestPrintDialogs::Prepare(uint8_t levelCode, const char* mediaName,
+                                        PrintPrepareChoices& choices) {
+    CDlgPrintPrepareInk dialog(AfxGetMainWnd());
+    dialog.SetLevel(levelCode);
+    dialog.SetMediaName(mediaName);
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    choices.imageChoice = dialog.GetImageChoice();
+    choices.imagePath = dialog.GetImagePath();
+    choices.patternFlags = dialog.GetPatternFlags();
+    choices.printMode = dialog.GetPrintMode();
+    choices.quality = dialog.GetQuality();
+    choices.resolution = dialog.GetResolution();
+    return IDOK;
+}
 
-// The dialogs as the program shows them, owned by the main window.
-class ModalTestPrintDialogs : public IInkTestPrintDialogs {
-public:
-    INT_PTR Prepare(uint8_t levelCode, const char* mediaName,
-                    PrintPrepareChoices& choices) override {
-        CDlgPrintPrepareInk dialog(AfxGetMainWnd());
-        dialog.SetLevel(levelCode);
-        dialog.SetMediaName(mediaName);
-        const INT_PTR answer = dialog.DoModal();
-        if (answer != IDOK)
-            return IDCANCEL;
-        choices.imageChoice = dialog.GetImageChoice();
-        choices.imagePath = dialog.GetImagePath();
-        choices.patternFlags = dialog.GetPatternFlags();
-        choices.printMode = dialog.GetPrintMode();
-        choices.quality = dialog.GetQuality();
-        choices.resolution = dialog.GetResolution();
-        return IDOK;
-    }
-    INT_PTR SelectLevel(int& level) override {
-        CDlgSelectPrintLevel dialog(AfxGetMainWnd());
-        const INT_PTR answer = dialog.DoModal();
-        level = dialog.GetLevel();
-        return answer;
-    }
-};
-
-} // namespace
+INT_PTR CModalTestPrintDialogs::SelectLevel(int& level) {
+    CDlgSelectPrintLevel dialog(AfxGetMainWnd());
+    const INT_PTR answer = dialog.DoModal();
+    level = dialog.GetLevel();
+    return answer;
+}
 
 int RunInkTestPrint(int* level) {
     CVelloraApp* app = GetVelloraApp();
     if (!app)
         return kResultSilent;
-    ModalTestPrintDialogs dialogs;
+    CModalTestPrintDialogs dialogs;
     return RunInkTestPrint(level, *app, dialogs);
 }

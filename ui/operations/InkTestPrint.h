@@ -34,13 +34,22 @@ protected:
     ~IInkTestPrintDialogs() = default;
 };
 
+// The dialogs as the program shows them: modal, owned by the main window.
+class CModalTestPrintDialogs : public IInkTestPrintDialogs {
+public:
+    INT_PTR Prepare(uint8_t levelCode, const char* mediaName,
+                    PrintPrepareChoices& choices) override;
+    INT_PTR SelectLevel(int& level) override;
+};
+
 // How often a read-back of the custom settings that first differed is tried again, 500 ms
 // apart, before the printer counts as not answering (result 151).
 constexpr int kSettingsReadBackRetries = 20;
 // The result when the test-print worker cannot be started.
 constexpr int kTestPrintWorkerNotStarted = 194;
 
-// With the program's application object and dialogs. 0, or a result code; the chosen level
-// (0..5) is written only after a successful print whose choice the operator confirmed.
+// With the program's application object and dialogs (the second form with those given). 0, or a
+// result code; the chosen level (0..5) is written only after a successful print whose choice the
+// operator confirmed.
 int RunInkTestPrint(int* level);
 int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs);

@@ -27,9 +27,7 @@ using namespace testing_support;
 namespace {
 
 std::string Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text.str();
+    return LoadedText(id);
 }
 
 std::string Formatted(UINT id, const std::string& argument) {

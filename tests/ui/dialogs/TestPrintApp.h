@@ -13,6 +13,8 @@
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/ProgramFolderFiles.h"
 
+#include "resources/ResourceIds.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +32,12 @@ public:
 
 class TestPrintApp {
 public:
+    static CString Text(UINT id) {
+        CString text;
+        text.LoadString(id);
+        return text;
+    }
+
     // baseClip: the CLIP section of the base ".med" (empty: a ".med" without one).
     void Set(const std::string& baseClip, uint16_t baseClipMediaId, uint16_t paperSource = 201,
              const InfoPairs& extraInfo = {}) {
@@ -49,6 +57,37 @@ public:
         CInfoUserMedia* user = app.GetUserMedia();
         user->baseMedia.clipMediaId = baseClipMediaId;
         user->paperSource = paperSource;
+    }
+
+    // The user medium the print tests print: panel name "Canvas" on base medium "Glossy Photo"
+    // (kind 3, base level 3), with settings texts of the program's language library.
+    void SetPrintedUserMedium() {
+        CInfoUserMedia* user = app.GetUserMedia();
+        user->panelName = "Canvas";
+        user->baseMedia.panelName = "Glossy Photo";
+        user->baseMedia.mediaKind = 3;
+        user->baseMedia.mitParams.setting405 = 3;
+        user->headHeightText = Text(IDS_HEAD_HEIGHT_2);
+        user->adsorptionText = Text(IDS_ADSORPTION_2);
+        user->rollPaperCutText = Text(IDS_ROLL_CUT_NORMAL);
+        user->borderlessText = Text(IDS_BORDERLESS_OFF);
+        user->dryingTimeText = Text(IDS_DRYING_30S);
+    }
+
+    // The user medium's settings texts as the printer's custom settings give them.
+    static void ExpectTextsOfPrinter(CCommunicatePrinter& printer, const CInfoUserMedia& user) {
+        const int opened = printer.OpenAdmin();
+        CustomMediaSettings settings = {};
+        ASSERT_EQ(printer.GetCustomMediaSettings(&settings), 0);
+        if (opened == 1)
+            printer.CloseAdmin();
+        CInfoUserMedia expected;
+        expected.SetTextsFromSettings(settings);
+        EXPECT_EQ(user.headHeightText.str(), expected.headHeightText.str());
+        EXPECT_EQ(user.adsorptionText.str(), expected.adsorptionText.str());
+        EXPECT_EQ(user.rollPaperCutText.str(), expected.rollPaperCutText.str());
+        EXPECT_EQ(user.borderlessText.str(), expected.borderlessText.str());
+        EXPECT_EQ(user.dryingTimeText.str(), expected.dryingTimeText.str());
     }
 
     InkTestApp app;

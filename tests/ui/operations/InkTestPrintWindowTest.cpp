@@ -27,9 +27,7 @@ using namespace testing_support;
 namespace {
 
 std::string Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text.str();
+    return LoadedText(id);
 }
 
 class ScriptedDialogs : public IInkTestPrintDialogs {
@@ -83,7 +81,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(sim_.Start(MitImageBuilder().Build(),
                                            "State=0x00060000\r\nTrays=201:1:39321\r\n"
-                                           "Custom=1,0,2,0,0,0,0,3\r\n"));
+                                           "Custom=1,1,2,0,0,0,0,3\r\n"));
         printer_.reset(new OperationPrinter(sim_.Api()));
         ASSERT_EQ(printer_->ConnectByAddress(kSimQueue), 0);
         ASSERT_NO_FATAL_FAILURE(SetModel(0x4001));
@@ -111,16 +109,7 @@ protected:
             levels.push_back({id});
         app_.files.Write("Custom\\" + reference, BuildTestPrintClip(levels));
         app_.app.m_infoFile.SetValue("ReferenceCLIPName", reference.c_str());
-        CInfoUserMedia* user = app_.app.GetUserMedia();
-        user->panelName = "Canvas";
-        user->baseMedia.panelName = "Glossy Photo";
-        user->baseMedia.mediaKind = 3;
-        user->baseMedia.mitParams.setting405 = 3;
-        user->headHeightText = Text(IDS_HEAD_HEIGHT_2).c_str();
-        user->adsorptionText = Text(IDS_ADSORPTION_2).c_str();
-        user->rollPaperCutText = Text(IDS_ROLL_CUT_NORMAL).c_str();
-        user->borderlessText = Text(IDS_BORDERLESS_OFF).c_str();
-        user->dryingTimeText = Text(IDS_DRYING_1MIN).c_str();
+        app_.SetPrintedUserMedium();
     }
 
     int Run() { return RunInkTestPrint(&level_, app_.app, dialogs_); }
@@ -163,8 +152,10 @@ TEST_F(InkTestPrintTest, SuccessPrintsTheSetAndTakesTheChosenLevel) {
     EXPECT_EQ(dialogs_.selects, 1);
     EXPECT_EQ(level_, 3);
     EXPECT_FALSE(printer_->IsAdminOpen()) << "the session the operation opened is closed";
-    // The user medium's texts follow what the printer reports: drying time code 3.
-    EXPECT_EQ(std::string(app_.app.GetUserMedia()->dryingTimeText), Text(IDS_DRYING_1MIN));
+    // The user medium's texts follow what the printer reports: its head height is automatic.
+    const CInfoUserMedia& user = *app_.app.GetUserMedia();
+    EXPECT_NE(user.headHeightText.str(), Text(IDS_HEAD_HEIGHT_2));
+    TestPrintApp::ExpectTextsOfPrinter(*printer_, user);
 }
 
 TEST_F(InkTestPrintTest, RollPaperThatIsNotCutIsCutByHand) {
