@@ -1,9 +1,13 @@
 #include "app/DriverRegistration.h"
+#include "app/VelloraApp.h"
+#include "base/ProgramFolders.h"
 
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <icm.h>
 
 #include <string>
 
@@ -83,4 +87,85 @@ TEST(EnumModelPrinters, TheListingAsksForDefaultLocalAndNetworkPrinters) {
     PrinterEntryList found;
     EXPECT_EQ(EnumModelPrinters(drivers, found), 0);
     EXPECT_EQ(flagsSeen, DWORD(0x43));
+}
+
+namespace {
+
+std::string ColourFolder() {
+    char colour[520];
+    DWORD size = sizeof colour;
+    return GetColorDirectoryA(nullptr, colour, &size) ? std::string(colour) + "\\" : "";
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
+TEST(InstallIccProfiles, ProfilesMoveIntoTheColourFolderAndOnlyBareNamesAreTaken) {
+    CString program;
+    ASSERT_TRUE(GetProgramFolder(program, nullptr));
+    const std::string icc = std::string(program) + "\\icc\\";
+    CreateDirectoryA(icc.c_str(), nullptr);
+    const std::string colour = ColourFolder();
+    ASSERT_FALSE(colour.empty());
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    const std::string profile = "vlr" + tag + ".icc";
+    const std::string victim = "vlr" + tag + "_victim.icc";
+
+    WriteFileBytes(icc + profile, "new");
+    WriteFileBytes(colour + profile, "old");
+    SetFileAttributesA((colour + profile).c_str(), FILE_ATTRIBUTE_READONLY);
+    // "..\" reaches the folders' parents: neither file there may be touched.
+    WriteFileBytes(icc + "..\\" + victim, "source");
+    WriteFileBytes(colour + "..\\" + victim, "keep");
+
+    CStringArray names;
+    names.Add(profile.c_str());
+    names.Add(("..\\" + victim).c_str());
+    names.Add("missing.icc");
+    EXPECT_TRUE(InstallIccProfiles(names));
+
+    EXPECT_EQ(ReadFileBytes(colour + profile), "new");
+    EXPECT_EQ(GetFileAttributesA((colour + profile).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_FALSE(Exists(icc + profile));
+    EXPECT_EQ(ReadFileBytes(colour + "..\\" + victim), "keep");
+    EXPECT_EQ(ReadFileBytes(icc + "..\\" + victim), "source");
+
+    DeleteFileA((colour + profile).c_str());
+    DeleteFileA((colour + "..\\" + victim).c_str());
+    DeleteFileA((icc + "..\\" + victim).c_str());
+}
+
+TEST(FindInstalledPrinters, ThePrinterOfThatNameBecomesTheCurrentOne) {
+    SeamRecorder recorder;
+    recorder.SetPrinters({{"Second", "Orvik QZ-200", "P2", PRINTER_ATTRIBUTE_LOCAL, 0, ""},
+                          {"First", "Orvik QZ-100", "P1", PRINTER_ATTRIBUTE_LOCAL, 0, ""},
+                          {"Stranger", "Other", "P3", PRINTER_ATTRIBUTE_LOCAL, 0, ""}});
+    CVelloraApp app;
+    for (const char* model : {"QZ-100", "QZ-200"}) {
+        c_printer_model m;
+        m.GetInfo().SetValue(kPrnDriverName, (std::string("Orvik ") + model).c_str());
+        app.m_modelMap.SetAt(model, m);
+    }
+    PrinterEntryList list;
+    ASSERT_EQ(app.FindInstalledPrinters("", &list), 0);
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_STREQ(list[0].name, "First");
+    EXPECT_STREQ(app.m_currentPrinter.name, "");
+
+    ASSERT_EQ(app.FindInstalledPrinters("sECOND", nullptr), 0);
+    EXPECT_STREQ(app.m_currentPrinter.name, "Second");
+    EXPECT_STREQ(app.m_currentPrinter.modelName, "QZ-200");
+
+    list.RemoveAll();
+    PrinterEntry kept;
+    kept.name = "kept";
+    list.Add(kept);
+    EXPECT_EQ(app.FindInstalledPrinters("Stranger", &list), 121);
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_STREQ(list[0].name, "kept");
+    recorder.SetPrinters({});
+    EXPECT_EQ(app.FindInstalledPrinters("", &list), 121);
 }
