@@ -91,7 +91,9 @@ std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
     for (const FixtureMedium& m : media)
         if (m.clipId != 0)
             records.push_back(ClipRecordWith(m, names));
+    // Version 3.1 names its print modes with up to 64 characters, as profile names need.
     ClipFileBuilder file;
+    file.Version("3.1");
     ClipBlockSet& blocks = file.Blocks();
     blocks.Block(1, 1, "blk1").Records(records);
     for (int n = 3; n <= 18; ++n)
@@ -100,7 +102,7 @@ std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
     for (size_t i = 0; i < names.size(); ++i)
         modeNames.push_back({static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), names[i]});
     if (!modeNames.empty())
-        blocks.ModeNames(modeNames, true);
+        blocks.ModeNames(modeNames, false);
     blocks.Languages(kClipLanguages);
     return file.Build();
 }
