@@ -54,7 +54,8 @@ std::string ClipRecordWith(const FixtureMedium& medium, const std::vector<std::s
     r.Id(medium.clipId)
         .Kind(static_cast<uint8_t>(medium.kind))
         .KindValue(static_cast<uint16_t>(medium.mediaId));
-    r.Flags(medium.clipFlags).Word(16, 0x1234).Word(20, 0x5678);
+    // Masks that take any value of the two fields.
+    r.Flags(medium.clipFlags).Word(14, 0xFFFF).Word(16, 0x1234).Word(18, 0xFFFF).Word(20, 0x5678);
     r.Name(0, medium.clipName).Name(1, medium.clipName);
     if (!medium.modeNames.empty())
         r.PriorityMask(4).CurrentPriority(4).Priority(ModesOf(medium, names));
