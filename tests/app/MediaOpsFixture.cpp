@@ -54,7 +54,8 @@ std::string ClipRecordWith(const FixtureMedium& medium, const std::vector<std::s
     r.Id(medium.clipId)
         .Kind(static_cast<uint8_t>(medium.kind))
         .KindValue(static_cast<uint16_t>(medium.mediaId));
-    r.Flags(medium.clipFlags).Word(16, 0x1234).Word(20, 0x5678);
+    // Masks that take any value of the two fields.
+    r.Flags(medium.clipFlags).Word(14, 0xFFFF).Word(16, 0x1234).Word(18, 0xFFFF).Word(20, 0x5678);
     r.Name(0, medium.clipName).Name(1, medium.clipName);
     if (!medium.modeNames.empty())
         r.PriorityMask(4).CurrentPriority(4).Priority(ModesOf(medium, names));
@@ -91,7 +92,9 @@ std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
     for (const FixtureMedium& m : media)
         if (m.clipId != 0)
             records.push_back(ClipRecordWith(m, names));
+    // Version 3.1 names its print modes with up to 64 characters, as profile names need.
     ClipFileBuilder file;
+    file.Version("3.1");
     ClipBlockSet& blocks = file.Blocks();
     blocks.Block(1, 1, "blk1").Records(records);
     for (int n = 3; n <= 18; ++n)
@@ -100,7 +103,7 @@ std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
     for (size_t i = 0; i < names.size(); ++i)
         modeNames.push_back({static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), names[i]});
     if (!modeNames.empty())
-        blocks.ModeNames(modeNames, true);
+        blocks.ModeNames(modeNames, false);
     blocks.Languages(kClipLanguages);
     return file.Build();
 }

@@ -1,0 +1,286 @@
+// The user-media operations of CFunction: the mini ".med" of a user medium built from its base
+// medium and the choices of the wizard, its temporary definition on the printer, and the
+// custom media of a media list.
+#include "app/Function.h"
+
+#include "app/InfoUserMedia.h"
+#include "app/MediaNames.h"
+#include "app/ResultCodes.h"
+#include "app/VelloraApp.h"
+#include "app/WorkFiles.h"
+#include "base/ByteReader.h"
+#include "base/PathNames.h"
+#include "base/ProgramFolders.h"
+#include "device/CommunicatePrinter.h"
+#include "mediadata/clip/ClipManager.h"
+#include "mediadata/MedFile.h"
+#include "mediadata/MediaList.h"
+#include "mediadata/MitEditor.h"
+#include "resources/ResourceIds.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The base medium of the media whose value at 414 a user medium's definition sets.
+constexpr uint32_t kSpecialBaseMediaId = 99;
+// The medium whose copy of MIT byte 406 a user medium's definition takes over.
+constexpr uint32_t kSetting406SourceMediaId = 50;
+constexpr uint8_t kSetting406WithSetting407 = 45;
+constexpr uint16_t kClipField16Special = 8192;
+constexpr uint16_t kClipField16Default = 656;
+constexpr uint16_t kClipField20 = 13;
+constexpr uint32_t kClipFlagBorderless = 4;
+
+bool IsBorderlessOn(const CInfoUserMedia& userMedia) {
+    CString on;
+    on.LoadString(IDS_BORDERLESS_ON);
+    return !on.IsEmpty() && userMedia.borderlessText.CompareNoCase(on) == 0;
+}
+
+// The fields a newly built user medium takes over its base medium's MIT record.
+void MakeUserMediaRecord(MedMediaRecord& record, const CInfoUserMedia& userMedia, uint32_t mediaId,
+                         int uiLanguage) {
+    const MediaEntry& base = userMedia.baseMedia;
+    StoreU32BE(record.bytes + MedMediaRecord::kMediaId, mediaId);
+    StoreU32BE(record.bytes + MedMediaRecord::kBaseMediaId, base.mediaId);
+    StoreU16BE(record.bytes + MedMediaRecord::kMediaKind, kUserMediaKind);
+    StoreU16BE(record.bytes + MedMediaRecord::kBaseMediaKind,
+               static_cast<uint16_t>(base.mediaKind));
+    WriteMitNameFields(record, userMedia.asciiPanelName, userMedia.panelName, uiLanguage);
+    record.bytes[MedMediaRecord::kUserMediaFlag] = 1;
+    record.bytes[MedMediaRecord::kBorderless] =
+        userMedia.paperSource == kPaperSourceRollPaper && IsBorderlessOn(userMedia) ? 0 : 0xFF;
+    record.bytes[MedMediaRecord::kSetting415] = 1;
+}
+
+// The CLIP record the user medium starts from, alone in a CLIP file: the reference medium of
+// its ink level, or its base medium's record. 0 or 162.
+int TakeSourceClip(const CInfoUserMedia& userMedia, const CString& referenceClip,
+                   const CString& baseMed, const CString& exported, const CString& clipPath) {
+    int noClip = 0;
+    if (userMedia.inkLevelCode != 0) {
+        CCLIPManager reference(referenceClip, CCLIPManager::kClipFile);
+        return reference.ExportMedia(userMedia.inkLevelCode, clipPath) == 1 ? 0 : kResultMedWrite;
+    }
+    if (userMedia.editedMedia) {
+        // The edited medium's own record carries the old choices: start again from the base.
+        WorkFile baseClip;
+        CMEDFile med(baseMed);
+        if (!baseClip.IsValid() || !med.ExtractClipSection(baseClip.Path(), &noClip) || noClip)
+            return kResultMedWrite;
+        CCLIPManager clip(baseClip.Path(), CCLIPManager::kClipFile);
+        return clip.ExportMedia(static_cast<uint16_t>(userMedia.baseMedia.clipMediaId), clipPath) ==
+                       1
+                   ? 0
+                   : kResultMedWrite;
+    }
+    CMEDFile med(exported);
+    return med.ExtractClipSection(clipPath, &noClip) && !noClip ? 0 : kResultMedWrite;
+}
+
+// The user medium's CLIP record: renumbered, named, its fields and flags set. 0 or 149.
+int EditUserClip(const CInfoUserMedia& userMedia, const char* clipPath, uint16_t newClipId,
+                 uint32_t mediaId, int uiLanguage) {
+    const MediaEntry& base = userMedia.baseMedia;
+    CCLIPManager clip(clipPath, CCLIPManager::kClipFile);
+    const uint16_t sourceClipId = userMedia.inkLevelCode != 0
+                                      ? userMedia.inkLevelCode
+                                      : static_cast<uint16_t>(base.clipMediaId);
+    if (clip.SetMediaIdAndKind(sourceClipId, newClipId, kUserMediaKind,
+                               static_cast<uint16_t>(mediaId)) <= 0)
+        return kResultModelDataInvalid;
+    const int own = ClipNameSlotOf(uiLanguage);
+    const CString name = CutOnCharBoundary(userMedia.mediaName, kClipNameLimit);
+    const CString ascii = CutOnCharBoundary(userMedia.asciiPanelName, kClipNameLimit);
+    for (int slot = 0; slot < kClipNameSlotCount; ++slot) {
+        if (clip.WriteMediaName(newClipId, slot == own ? name : ascii, slot) <= 0)
+            return kResultModelDataInvalid;
+    }
+    const uint16_t field16 =
+        base.mediaId == kSpecialBaseMediaId ? kClipField16Special : kClipField16Default;
+    const uint16_t field20 = kClipField20;
+    uint16_t old = 0;
+    if (clip.SetMediaField16(newClipId, &field16, &old) <= 0 ||
+        clip.SetMediaField20(newClipId, &field20, &old) <= 0 ||
+        clip.ChangeMediaFlags(newClipId, kClipFlagBorderless, IsBorderlessOn(userMedia) ? 1 : 0) <=
+            0 ||
+        clip.SetMediaShown(newClipId, 1) <= 0)
+        return kResultModelDataInvalid;
+    return 0;
+}
+
+// The changes that make the built record the printer's temporary definition. 0 or 149.
+int MakeTemporaryDefinition(MedMediaRecord& record, const CInfoUserMedia& userMedia,
+                            const MediaList& currentList) {
+    const MediaEntry& base = userMedia.baseMedia;
+    record.bytes[MedMediaRecord::kUserMediaFlag] = 1;
+    std::memset(record.bytes + MedMediaRecord::kMediaKey, 0xFF, MedMediaRecord::kMediaKeySize);
+    StoreU32BE(record.bytes + MedMediaRecord::kEntryKind, 0);
+    if (base.mediaId == kSpecialBaseMediaId)
+        record.bytes[MedMediaRecord::kSetting414] = 4;
+    if (base.mitParams.setting407 == 1) {
+        record.bytes[MedMediaRecord::kSetting406] = kSetting406WithSetting407;
+        return 0;
+    }
+    MediaEntry source;
+    if (FindMediaById(kSetting406SourceMediaId, currentList, source) < 0)
+        return kResultModelDataInvalid;
+    record.bytes[MedMediaRecord::kSetting406] = source.mitParams.setting406;
+    return 0;
+}
+
+// Hides the edited medium on the printer: its definition as the printer holds it, with the
+// panel flag cleared. A medium the printer does not hold is left alone.
+int HideEditedMedium(CCommunicatePrinter& device, const MediaEntry& edited, uint8_t mitId) {
+    GUID key;
+    std::memcpy(&key, edited.mitParams.mediaKey.bytes, sizeof key);
+    MedMediaRecord record;
+    const int found = device.AppointMediaByKey(key, record.bytes);
+    if (found == kResultKeyNotOnPrinter)
+        return 0;
+    if (found != 0)
+        return found;
+    record.bytes[MedMediaRecord::kUserMediaFlag] = 0;
+    return device.SendMediaInfoJob(record.bytes, mitId, 1);
+}
+
+// The trays holding the edited medium are told they now hold a user medium.
+int SetTraysToUserMedia(CCommunicatePrinter& device, const MediaEntry& edited) {
+    LoadedMediaRecord* raw = nullptr;
+    const int count = device.GetLoadedMedia(&raw);
+    std::unique_ptr<LoadedMediaRecord[]> trays(raw);
+    if (count < 0)
+        return kResultPrinterRead;
+    for (int i = 0; i < count; ++i) {
+        if (trays[i].mediumCode != edited.mediaId)
+            continue;
+        const int result = device.SetMediaTypeAndTray(kUserMediaKind, trays[i].trayAlias);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+} // namespace
+
+int CFunction::BuildUserMediaMed(const CInfoUserMedia* userMedia, uint32_t mediaId,
+                                 const char* targetPath, const MedMediaRecord* ready) {
+    if (!userMedia)
+        return -1;
+    const c_printer_model* model = m_app ? m_app->FindPrinterModel(nullptr) : nullptr;
+    const CString baseMed = model ? model->ModelDataPath(kModelBaseMed) : CString();
+    const int uiLanguage = m_app ? m_app->m_uiLanguage : 0;
+    const MediaEntry& base = userMedia->baseMedia;
+    const uint32_t sourceId =
+        userMedia->editedMedia ? userMedia->editedMedia->mediaId : base.mediaId;
+
+    WorkFile exported, mit, clip;
+    if (!exported.IsValid() || !mit.IsValid() || !clip.IsValid())
+        return -1;
+    int result = ExportMediaEntry(baseMed, sourceId, exported.Path(), nullptr, nullptr);
+    if (result != 0)
+        return result;
+
+    CMEDFile exportedMed(exported.Path());
+    if (!exportedMed.ExtractMitSection(mit.Path()))
+        return kResultModelDataInvalid;
+    CMITEditor editor(mit.Path());
+    if (editor.LoadMitIds() < 0)
+        return kResultModelDataInvalid;
+    if (ready) {
+        if (LoadU32BE(ready->bytes + MedMediaRecord::kMediaId) != mediaId ||
+            !editor.WriteMitEntry(1, ready))
+            return kResultModelDataInvalid;
+    } else {
+        MedMediaRecord record;
+        const int slot = editor.ReadMitEntry(sourceId, &record);
+        if (slot < 0)
+            return kResultModelDataInvalid;
+        MakeUserMediaRecord(record, *userMedia, mediaId, uiLanguage);
+        if (!editor.WriteMitEntry(slot, &record))
+            return kResultModelDataInvalid;
+    }
+    if (!editor.UpdateMitHeader())
+        return kResultModelDataInvalid;
+
+    const bool withClip = base.noClipRecord == 0;
+    if (withClip) {
+        const uint16_t newClipId = userMedia->editedMedia && IsVendorMediaId(mediaId)
+                                       ? static_cast<uint16_t>(userMedia->editedMedia->clipMediaId)
+                                       : MapVendorMediaId(mediaId);
+        const CString referenceClip =
+            m_app ? JoinPath(GetProgramPath(kPathCustomFolder),
+                             m_app->m_infoFile.GetValue("ReferenceCLIPName"))
+                  : CString();
+        result = TakeSourceClip(*userMedia, referenceClip, baseMed, exported.Path(), clip.Path());
+        if (result == 0)
+            result = EditUserClip(*userMedia, clip.Path(), newClipId, mediaId, uiLanguage);
+        if (result != 0)
+            return result;
+    }
+
+    MedFileHeader header;
+    if (!ReadMedHeader(exported.Path(), &header) ||
+        !RebuildMedFile(targetPath, header, mit.Path(),
+                        withClip ? clip.Path().GetString() : nullptr))
+        return kResultModelDataInvalid;
+    return 0;
+}
+
+int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {
+    const c_printer_model* model = m_app ? m_app->FindPrinterModel(nullptr) : nullptr;
+    if (!userMedia || !model)
+        return kResultInvalidArgument;
+    const uint8_t mitId = static_cast<uint8_t>(model->GetInfo().GetMitId());
+    CCommunicatePrinter& device = *m_app->GetPrinter();
+    const int opened = device.OpenAdmin();
+    if (opened == 0)
+        return kResultConnectFailed;
+
+    int result = 0;
+    if (userMedia->editedMedia)
+        result = HideEditedMedium(device, *userMedia->editedMedia, mitId);
+    if (result == 0) {
+        WorkFile built;
+        result = built.IsValid()
+                     ? BuildUserMediaMed(userMedia, kTemporaryMediaId, built.Path(), nullptr)
+                     : -1;
+        MedMediaRecord record;
+        if (result == 0) {
+            CMEDFile med(built.Path());
+            if (!med.FindMitEntry(kTemporaryMediaId, &record))
+                result = kResultModelDataInvalid;
+        }
+        if (result == 0)
+            result = MakeTemporaryDefinition(record, *userMedia, m_app->m_mediaList);
+        if (result == 0)
+            result = device.SendMediaInfoJob(record.bytes, mitId, 0);
+    }
+    if (result == 0 && userMedia->editedMedia)
+        result = SetTraysToUserMedia(device, *userMedia->editedMedia);
+    if (opened == 1)
+        device.CloseAdmin();
+    if (result == 0)
+        userMedia->definitionSent = 1;
+    return result;
+}
+
+int CFunction::CollectUserMedia(const MediaList* source, MediaList* target, bool includeVendor) {
+    if (!source || !target)
+        return -1;
+    target->clear();
+    for (const MediaEntry& entry : *source) {
+        if (entry.mediaKind != kUserMediaKind)
+            continue;
+        const bool take =
+            IsVendorMediaId(entry.mediaId)
+                ? includeVendor
+                : IsUserRangeMediaId(entry.mediaId) &&
+                      (entry.noClipRecord == 1 || IsUserRangeMediaId(entry.clipMediaId));
+        if (take)
+            target->push_back(entry);
+    }
+    return static_cast<int>(target->size());
+}
