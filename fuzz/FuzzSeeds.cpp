@@ -5,7 +5,7 @@
 #include "fuzz/FuzzParts.h"
 #include "tests/colour/CalibrationBuilders.h"
 #include "tests/qrvagen/QrvagenFixtures.h"
-#include "tests/qrvagen_writers/ImageBuilders.h"
+#include "tests/support/ImageBuilders.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/Csc2Builders.h"

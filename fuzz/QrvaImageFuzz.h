@@ -25,9 +25,11 @@ inline void ReadImageBlocks(ImageFile& image, uint8_t control) {
         case 0:
             rows = Image_ReadBlock(image, {&planes[0], nullptr, (control & 0x20) != 0});
             break;
-        case 1:
-            rows = Image_ReadChannelBlock(image, (control >> 6) & 3, {&planes[0]});
+        case 1: {
+            const PlaneTarget kcmy[4] = {{&planes[0]}, {&planes[1]}, {&planes[2]}, {&planes[3]}};
+            rows = Image_ReadCmykBlock(image, kcmy);
             break;
+        }
         default:
             rows = Image_ReadRgbBlock(image, &planes[0], &planes[1], &planes[2]);
             break;

@@ -17,8 +17,6 @@
 
 #include <memory>
 
-// The spooler header renames GetPrinter; the application object's member keeps its name.
-#undef GetPrinter
 
 namespace {
 
