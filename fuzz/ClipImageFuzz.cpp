@@ -1,6 +1,7 @@
 // CLIP data and its base ".med" (two parts) loaded into an image at exactly the size the
-// loader asks for; then every query on every medium, before and after the base-data flag of
-// each record head is turned over in place.
+// loader asks for; then the queries on its media (the first eight, their first three
+// priorities), before and after the base-data flag of each record head is turned over in
+// place.
 #include "fuzz/FuzzParts.h"
 #include "mediadata/clip/ClipImage.h"
 

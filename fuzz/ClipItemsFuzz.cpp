@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint32_t need = ClipReadItem(request, nullptr, 0);
     // The size of a compressed item is the file's word: a caller's allocation may fail on
-    // it, which it handles; the fuzzer keeps to sizes it can afford.
-    if (need == 0 || need > (64u << 20))
+    // it, which it handles; the fuzzer keeps to the sizes colour tables have.
+    if (need == 0 || need > (4u << 20))
         return 0;
     std::vector<uint8_t> out(need);
     uint32_t got = ClipReadItem(request, out.data(), need);

@@ -111,6 +111,14 @@ void ClipSeeds() {
     Seed("clip_items", "chunk", JoinFuzzParts({request(4, 0x20, 4, 1), chunked30, base30}));
     Seed("clip_items", "base31", JoinFuzzParts({request(1, 0x40, 14, 1), plain31, base31}));
 
+    // Import, replace and export: the target holds 0x10 and 0x11, the source one medium.
+    const std::string source = ClipData("3.0", {Medium(0x11, 1).Build()});
+    Seed(
+        "clip_transfer", "import",
+        JoinFuzzParts({std::string(1, '\0'), plain30, ClipData("3.0", {Medium(0x30, 1).Build()})}));
+    Seed("clip_transfer", "replace", JoinFuzzParts({"\x01", plain30, source}));
+    Seed("clip_transfer", "export", JoinFuzzParts({std::string("\x02\x20\x00", 3), "", chunked30}));
+
     LzBitWriter far;
     far.Literal(1).Literal(2).Literal(3).Far(40, 300).ShortNear(2).ShortFar(260).End();
     Seed("clip_lz", "near", std::string("\x08\x00", 2) + CompressedSeedItem().substr(10));
