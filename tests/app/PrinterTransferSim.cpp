@@ -4,7 +4,7 @@
 #include "app/VelloraApp.h"
 #include "base/ProgramFolders.h"
 
-#include "tests/standins/SimHarness.h"
+#include "tests/support/SimHarness.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/SeamRecorder.h"

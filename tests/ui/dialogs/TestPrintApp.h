@@ -4,9 +4,6 @@
 // CLIP medium the test names.
 #pragma once
 
-// The spooler header renames GetPrinter; the application object's member keeps its name.
-#undef GetPrinter
-
 #include "app/VelloraApp.h"
 
 #include "tests/support/InfoFileBuilders.h"
