@@ -17,7 +17,6 @@
 
 #include <memory>
 
-
 namespace {
 
 constexpr uint16_t kTemporaryMediaId = 0x9999;

@@ -4,7 +4,6 @@
 // CLIP medium the test names.
 #pragma once
 
-
 #include "app/VelloraApp.h"
 
 #include "tests/support/InfoFileBuilders.h"
