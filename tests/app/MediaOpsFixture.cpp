@@ -108,15 +108,19 @@ std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
     return file.Build();
 }
 
-std::string MedOf(const std::vector<FixtureMedium>& media, char kind) {
+std::string MitOf(const std::vector<FixtureMedium>& media) {
     MitImageBuilder image;
-    bool withClip = false;
-    for (const FixtureMedium& m : media) {
+    for (const FixtureMedium& m : media)
         image.Add(MitRecordOf(m));
+    return image.Build();
+}
+
+std::string MedOf(const std::vector<FixtureMedium>& media, char kind) {
+    bool withClip = false;
+    for (const FixtureMedium& m : media)
         withClip = withClip || m.clipId != 0;
-    }
     MedFileBuilder file;
-    file.HeaderId(kFixtureHeaderId).Kind(kind).Mit(image.Build());
+    file.HeaderId(kFixtureHeaderId).Kind(kind).Mit(MitOf(media));
     if (withClip)
         file.Clip(ClipDataOfMedia(media));
     return file.Build();

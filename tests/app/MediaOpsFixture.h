@@ -41,6 +41,8 @@ std::string ClipRecordOf(const FixtureMedium& medium);
 // CLIP data holding the records of the media that have one, with the print-mode names they
 // use in its name block.
 std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media);
+// The MIT image of the media, in order.
+std::string MitOf(const std::vector<FixtureMedium>& media);
 // A ".med" of the kind ('0' base, '1' mini) with the fixture header id, the media in MIT
 // order and, when any has one, their CLIP records.
 std::string MedOf(const std::vector<FixtureMedium>& media, char kind = '0');
