@@ -77,6 +77,7 @@ const MessageRow kMessageTable[] = {
     {195, kPlainString, IDS_ERR_SPECTRO_NOT_READY},
     {198, kWithHints, IDS_ERR_NOTHING_FOUND},
     {202, kPlainString, IDS_ERR_UNFINISHED_USER_MEDIUM},
+    {206, kPlainString, IDS_ERR_NO_TARGET_CURVES},
 };
 
 const MessageRow kGenericRow = {-1, kPlainString, IDS_ERR_GENERIC};

@@ -27,6 +27,7 @@
 class CInfoUserMedia;
 class CVelloraApp;
 class ParamMap;
+struct PrinterEntry;
 class c_printer_model;
 
 // The user identifiers 0xFF00 to 0xFFFD, bounds included.
@@ -77,6 +78,10 @@ public:
     // One MediaIdKey per entry of list, in list order, into out (sized by the caller for
     // list.size() records). False, writing nothing, for a null out or an empty list.
     bool MakeIdKeyList(const MediaList& list, MediaIdKey* out) const;
+
+    // Records the model's "BaseMEDName" in the "Dependent Files" list of the printer's driver
+    // (RegisterDriverDependentFile): 0; 152; -1; 149 when the name is not one plain file name.
+    virtual int AddDriverDependentFile(const PrinterEntry& printer, const c_printer_model& model);
 
     // Media file edits. Every edit works on work files in the user's temporary folder and
     // replaces its target in one move at the end, so a failed edit leaves the target as it

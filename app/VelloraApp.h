@@ -12,6 +12,7 @@
 #include "app/Function.h"
 #include "app/InfoUserMedia.h"
 #include "app/ParamMap.h"
+#include "app/ProgressWindows.h"
 #include "device/CommunicatePrinter.h"
 #include "device/DeviceRecords.h"
 #include "device/PrinterModel.h"
@@ -21,6 +22,8 @@
 #include "mediadata/MediaNameDef.h"
 
 #include "classlib/CWinApp.h"
+// Its macros rename members such as GetPrinter: every user of this class sees them alike.
+#include "classlib/Seams.h"
 #include "classlib/Collections.h"
 
 #include <functional>
@@ -62,6 +65,21 @@ public:
     void SetMainWindowFactory(MainWindowFactory factory) {
         m_mainWindowFactory = std::move(factory);
     }
+
+    // The progress windows, made by the user interface; none: transfers run without one.
+    void SetProgressWindows(CProgressWindowFactory* factory) { m_progressWindows = factory; }
+    CProgressWindowFactory* GetProgressWindows() const { return m_progressWindows; }
+
+    // Runs the MIT check (type 0) or synchronisation (1, 2 without waiting) for the model of
+    // that name (the current printer's for null) on a worker behind the connection progress
+    // window; the worker's result, -1 for another type, 194 when no worker can be started.
+    // *outValue (when given) gets the check's answer: 1 when the printer's MIT differs.
+    int RunPrinterTransfer(int type, HWND owner, int* outValue, const MediaList& media,
+                           const char* modelName);
+    // The installed printers of the models' drivers, by name; with a name, the one of that
+    // name (any case) becomes the current printer. 0, or 121 when there is none or the name
+    // is not among them (*printers then untouched).
+    int FindInstalledPrinters(const char* printerName, PrinterEntryList* printers);
 
     // The model of that folder name, or of the current printer's model name for
     // null; null when the map has none.
@@ -123,5 +141,6 @@ private:
 
     HMODULE m_resourceLibrary = nullptr;
     MainWindowFactory m_mainWindowFactory;
+    CProgressWindowFactory* m_progressWindows = nullptr;
     std::unique_ptr<CMainWindowHost> m_mainWindow;
 };

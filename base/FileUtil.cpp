@@ -145,6 +145,18 @@ int FileClose(HANDLE& file) {
     return kFileOk;
 }
 
+TempFile::TempFile() {
+    char folder[kPathBufferSize] = {};
+    char path[MAX_PATH] = {};
+    if (GetTempFolder(folder, sizeof folder) > 0 && GetTempFileNameA(folder, "~VL", 0, path))
+        m_path = path;
+}
+
+TempFile::~TempFile() {
+    if (!m_path.IsEmpty())
+        DeleteFileA(m_path);
+}
+
 int EnsureDirectory(const char* path) {
     if (!path || !*path)
         return kEnsureDirectoryFailed;

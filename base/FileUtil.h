@@ -41,6 +41,36 @@ int FileWrite(HANDLE& file, const void* data, DWORD count);
 int FileSeek(HANDLE& file, LONG distance, int origin, DWORD* newPosition);
 int FileClose(HANDLE& file);
 
+// Closes what a handle variable of the functions above holds when the scope ends.
+class FileHandleCloser {
+public:
+    explicit FileHandleCloser(HANDLE& handle) : m_handle(handle) {}
+    ~FileHandleCloser() {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            FileClose(m_handle);
+    }
+    FileHandleCloser(const FileHandleCloser&) = delete;
+    FileHandleCloser& operator=(const FileHandleCloser&) = delete;
+
+private:
+    HANDLE& m_handle;
+};
+
+// A new, empty work file ("~VL" prefix) in the user's temporary folder, deleted with the
+// object; its path is empty when none could be made.
+class TempFile {
+public:
+    TempFile();
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const CString& Path() const { return m_path; }
+
+private:
+    CString m_path;
+};
+
 // 0 when the folder exists or is made now (only the last level is made); 200 when it
 // cannot be made or when a file of that name is in the way.
 int EnsureDirectory(const char* path);

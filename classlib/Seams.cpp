@@ -79,6 +79,12 @@ SystemSeams RealSeams() {
                                  DWORD bytes, DWORD* bytesNeeded, DWORD* count) {
         return ::EnumDependentServicesA(service, state, services, bytes, bytesNeeded, count);
     };
+    s.StartService = [](SC_HANDLE service, DWORD argumentCount, const char** arguments) {
+        return ::StartServiceA(service, argumentCount, arguments);
+    };
+    s.ControlService = [](SC_HANDLE service, DWORD control, SERVICE_STATUS* status) {
+        return ::ControlService(service, control, status);
+    };
     s.CloseServiceHandle = [](SC_HANDLE handle) { return ::CloseServiceHandle(handle); };
 
     s.EnumPrinters = [](DWORD flags, char* name, DWORD level, BYTE* buffer, DWORD bytes,

@@ -55,6 +55,9 @@ struct SystemSeams {
     std::function<BOOL(SC_HANDLE service, DWORD state, ENUM_SERVICE_STATUSA* services, DWORD bytes,
                        DWORD* bytesNeeded, DWORD* count)>
         EnumDependentServices;
+    std::function<BOOL(SC_HANDLE service, DWORD argumentCount, const char** arguments)>
+        StartService;
+    std::function<BOOL(SC_HANDLE service, DWORD control, SERVICE_STATUS* status)> ControlService;
     std::function<BOOL(SC_HANDLE handle)> CloseServiceHandle;
 
     // The installed printers (EnumPrintersA).

@@ -53,7 +53,8 @@ ROOMS = [
     ("portio/", ["portio/**"]),
     ("cleanup/", ["cleanup/**"] + BASE),
     ("standins/", ["standins/**", "device/NdxApi.h"]),
-    ("tools/printer-sim/", ["tools/printer-sim/**", "standins/ovwndx6/SimProtocol.h"]),
+    ("tools/printer-sim/", ["tools/printer-sim/**", "standins/ovwndx6/SimProtocol.h",
+                            "standins/ovwndx6/SimFrame.h"]),
 ]
 
 # Folders whose files may include anything of the tree.

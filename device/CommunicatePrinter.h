@@ -20,6 +20,10 @@
 // The request code of a test-print kind (0 to 3); -1 for any other kind.
 int32_t TestPrintKindCode(int kind);
 
+class ICalibrationMedium;
+class ICalibrationDumpPaths;
+struct ProgressThreadContext;
+
 class CCommunicatePrinter {
 public:
     // Binds "ovwndx6.dll" and initialises it when the binding succeeded.
@@ -119,6 +123,15 @@ public:
     // The address of the listed printer of that name, or null (slot 34). The caller owns it.
     virtual NdxAddress FindPrinterAddress(const char* modelName, int portKind,
                                           const uint8_t* address, const char* printerName);
+
+    // Printer operations (device/PrinterOperation.cpp, device/CalibrationRun.cpp).
+    // Waits, with warning boxes over parent, until the printer is ready: 0; 151 its state
+    // cannot be read; 174 the operator cancelled.
+    int WaitPrinterReady(HWND parent, int confirmationStringId);
+    // The colour calibration of a user medium; see device/CalibrationRun.h.
+    int RunCalibration(ICalibrationMedium* medium, const ICalibrationDumpPaths* dumpPaths,
+                       const uint8_t* userRecord, const uint8_t* referenceRecord, int32_t modelFlag,
+                       HWND parent, int32_t* status, const ProgressThreadContext* context);
 
     bool IsLibraryBound() const { return m_library.IsBound(); }
     const CString& GetPrinterName() const { return m_printerName; }

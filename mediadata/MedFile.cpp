@@ -167,21 +167,26 @@ bool CMEDFile::OpenForReading() {
     return Open(m_medPath, CFile::modeRead | CFile::shareDenyNone) != FALSE;
 }
 
-bool CMEDFile::ReadBlockAt(uint64_t offset, uint8_t* out, UINT size) {
-    // Read aside first: the caller's block changes only when all of it arrived.
-    std::vector<uint8_t> read(size);
+bool CMEDFile::ReadInto(uint64_t offset, uint8_t* out, UINT size) {
     try {
         if (!OpenForReading())
             return false;
-        bool whole = ReadExactly(*this, offset, read.data(), size);
+        bool whole = ReadExactly(*this, offset, out, size);
         Close();
-        if (whole)
-            std::memcpy(out, read.data(), size);
         return whole;
     } catch (const CFileException&) {
         Abort();
         return false;
     }
+}
+
+bool CMEDFile::ReadBlockAt(uint64_t offset, uint8_t* out, UINT size) {
+    // Read aside first: the caller's block changes only when all of it arrived.
+    std::vector<uint8_t> read(size);
+    if (!ReadInto(offset, read.data(), size))
+        return false;
+    std::memcpy(out, read.data(), size);
+    return true;
 }
 
 bool CMEDFile::ReadHeader(MedFileHeader* header) {
@@ -276,6 +281,24 @@ bool CMEDFile::ExtractMitSection(const char* outPath) {
         return false;
     MedSections s = GetMedSections(header);
     return ExtractRegion(outPath, s.mitOffset, s.mitSize, s.mitSize);
+}
+
+bool CMEDFile::ReadMitSection(std::vector<uint8_t>& section) {
+    MedFileHeader header;
+    if (!ReadHeader(&header))
+        return false;
+    const MedSections s = GetMedSections(header);
+    const UINT size = s.mitSize < MitImage::kSize ? s.mitSize : static_cast<UINT>(MitImage::kSize);
+    std::vector<uint8_t> read;
+    try {
+        read.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!ReadInto(s.mitOffset, read.data(), size))
+        return false;
+    section.swap(read);
+    return true;
 }
 
 bool CMEDFile::ReadMitEntryAt(int index, MedMediaRecord* record) {

@@ -11,6 +11,7 @@
 #include "mediadata/MitImage.h"
 
 #include <cstdint>
+#include <vector>
 
 // Results.
 constexpr int kMedFileInvalid = 160;
@@ -65,6 +66,9 @@ public:
     virtual bool ReadHeader(MedFileHeader* header);
     // Writes the 100 header bytes in place into the existing file.
     virtual bool WriteHeader(const MedFileHeader* header);
+    // The MIT section as stored, as much of it as an image holds (at most 752,704 bytes);
+    // false when the file cannot be read or holds less than the header says.
+    bool ReadMitSection(std::vector<uint8_t>& section);
     // Slot index (0 to 127) of the MIT section, as stored.
     virtual bool ReadMitEntryAt(int index, MedMediaRecord* record);
     // The first of the slots the head counts whose media id matches, as stored.
@@ -72,7 +76,10 @@ public:
 
 private:
     bool OpenForReading();
-    // Opens, reads size bytes at offset into out and closes; false on any failure.
+    // Opens, reads size bytes at offset into out and closes; false on any failure, out then
+    // holding what arrived.
+    bool ReadInto(uint64_t offset, uint8_t* out, UINT size);
+    // The same, out unchanged on failure.
     bool ReadBlockAt(uint64_t offset, uint8_t* out, UINT size);
     bool ExtractRegion(const char* outPath, uint32_t offset, uint32_t size, size_t bufferSize);
 

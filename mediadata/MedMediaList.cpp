@@ -1,61 +1,26 @@
 #include "mediadata/MedMediaList.h"
 
 #include "base/ByteReader.h"
+#include "classlib/Mbcs.h"
 #include "mediadata/clip/ClipImage.h"
 #include "base/CodeTables.h"
 #include "base/FileUtil.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MediaList.h"
 #include "mediadata/MitImage.h"
-#include "base/ProgramFolders.h"
 #include "base/TextUtil.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr size_t kSlotBytes = MitImage::kSlotCount * MedMediaRecord::kSize; // 752,640
 constexpr uint32_t kClipHiddenFlag = 0x10;
-
-// The temporary copy of the CLIP section lives only as long as one read.
-class TempClipFile {
-public:
-    TempClipFile() {
-        char folder[kPathBufferSize] = {};
-        char path[MAX_PATH] = {};
-        if (GetTempFolder(folder, sizeof folder) > 0 && GetTempFileNameA(folder, "~VL", 0, path))
-            m_path = path;
-    }
-    ~TempClipFile() {
-        if (!m_path.IsEmpty())
-            DeleteFileA(m_path);
-    }
-    TempClipFile(const TempClipFile&) = delete;
-    TempClipFile& operator=(const TempClipFile&) = delete;
-
-    const CString& Path() const { return m_path; }
-
-private:
-    CString m_path;
-};
-
-class HandleCloser {
-public:
-    explicit HandleCloser(HANDLE& handle) : m_handle(handle) {}
-    ~HandleCloser() {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            FileClose(m_handle);
-    }
-    HandleCloser(const HandleCloser&) = delete;
-    HandleCloser& operator=(const HandleCloser&) = delete;
-
-private:
-    HANDLE& m_handle;
-};
 
 // The head and the 128 slots of the file's MIT section, as stored.
 int ReadMitSection(const char* medPath, MedFileHeader& header, MedHeadBlock& head,
@@ -64,7 +29,7 @@ int ReadMitSection(const char* medPath, MedFileHeader& header, MedHeadBlock& hea
     int rc = FileOpen(file, medPath);
     if (rc != kFileOk)
         return rc;
-    HandleCloser closer(file);
+    FileHandleCloser closer(file);
     if ((rc = FileRead(file, header.bytes, MedFileHeader::kSize)) != kFileOk)
         return rc;
     const MedSections sections = GetMedSections(header);
@@ -210,12 +175,61 @@ CString GetMitPanelName(const MedMediaRecord& stored, int uiLanguage) {
                      MedMediaRecord::kPanelNameSize);
 }
 
+void SetMitPanelName(MedMediaRecord& stored, const char* name, int uiLanguage) {
+    const std::string text = name ? name : "";
+    if (uiLanguage >= 7 && uiLanguage <= 9) {
+        const std::wstring wide =
+            CodePageToWide(text.data(), static_cast<int>(text.size()), CP_ACP);
+        const size_t units = wide.size() < MedMediaRecord::kWideNameUnits
+                                 ? wide.size()
+                                 : MedMediaRecord::kWideNameUnits;
+        uint8_t* field = stored.bytes + WidePanelOffset(uiLanguage);
+        for (size_t i = 0; i < MedMediaRecord::kWideNameUnits; ++i)
+            StoreU16BE(field + 2 * i, i < units ? static_cast<uint16_t>(wide[i]) : 0);
+        return;
+    }
+    const int slot = (uiLanguage >= 1 && uiLanguage <= 6) ? uiLanguage - 1 : 1;
+    uint8_t* field =
+        stored.bytes + MedMediaRecord::kPanelNames + slot * MedMediaRecord::kPanelNameSize;
+    const size_t size = MedMediaRecord::kPanelNameSize;
+    const size_t length = text.size() < size ? text.size() : size;
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), length);
+    // Only a walk from the start tells a lead byte from a trail byte: in code page 932 many
+    // trail bytes could also begin a character.
+    const size_t last = size - 1;
+    if (text.size() > last && mbcs::CharStart(text.data(), text.size(), last) == last &&
+        mbcs::IsLeadByte(static_cast<unsigned char>(text[last])))
+        field[last] = 0;
+}
+
+int ClipNameSlotOfLanguage(int uiLanguage) {
+    switch (uiLanguage) {
+    case 1:
+        return 0;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return uiLanguage - 1;
+    case 7:
+        return 7;
+    case 8:
+        return 6;
+    case 9:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
 int ReadMediaListFromMed(const char* medPath, MediaList& list, c_medianame_def* nameTable,
                          const char* sourceText, int uiLanguage) {
     list.clear();
     if (!medPath)
         return kFileCannotOpen;
-    TempClipFile temp;
+    // The temporary copy of the CLIP section lives only as long as one read.
+    TempFile temp;
     if (temp.Path().IsEmpty())
         return kFileCannotCreate;
 

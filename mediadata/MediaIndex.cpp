@@ -1,28 +1,12 @@
 #include "mediadata/MediaIndex.h"
 
-#include <cstdlib>
-
 c_media_index::c_media_index() = default;
 
 c_media_index::~c_media_index() = default;
 
 int c_media_index::ParseMediaIndexLine(CString line, uint32_t& mediaId, int& value) {
-    line.Trim();
-    const int first = line.Find(',');
-    if (first < 0)
-        return kMediaIndexBadLine;
-    const int second = line.Find(',', first + 1);
-    if (second < 0)
-        return kMediaIndexBadLine;
-    CString idText = line.Mid(first + 1, second - first - 1);
-    CString valueText = line.Mid(second + 1);
-    idText.Trim();
-    valueText.Trim();
-    mediaId = static_cast<uint32_t>(std::strtoul(idText, nullptr, 16));
-    if (mediaId == 0)
-        return kMediaIndexBadId;
-    value = static_cast<int>(std::strtol(valueText, nullptr, 10));
-    return kMediaIndexOk;
+    return ParseMediaIndexFields(line.GetString(), static_cast<size_t>(line.GetLength()), mediaId,
+                                 value);
 }
 
 int c_media_index::ReadMediaIndex(const char* path, CFileException* error) {

@@ -7,17 +7,9 @@
 #include "classlib/CString.h"
 #include "classlib/Collections.h"
 #include "mediadata/MediaEntry.h"
+#include "mediadata/MediaIndexLine.h"
 
 #include <cstdint>
-
-// Results of c_media_index::ReadMediaIndex.
-enum MediaIndexResult {
-    kMediaIndexOk = 0,
-    kMediaIndexCannotRead = 1,  // cannot be opened, or a read failed
-    kMediaIndexBadId = 2,       // an identifier that is 0 or not hexadecimal
-    kMediaIndexBadLine = 4,     // a line without two commas (an empty line included)
-    kMediaIndexDuplicateId = 5, // an identifier on a second line
-};
 
 class c_media_index {
 public:

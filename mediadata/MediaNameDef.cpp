@@ -1,59 +1,13 @@
 #include "mediadata/MediaNameDef.h"
 
 #include "classlib/CFile.h"
-#include "base/ByteReader.h"
 #include "base/CodeTables.h"
 #include "base/FileReplace.h"
 
 #include <cstring>
-#include <cwchar>
-#include <memory>
+#include <string>
 
 namespace {
-
-constexpr uint16_t kTab = 0x0009;
-constexpr uint16_t kLineFeed = 0x000A;
-constexpr uint16_t kBlank = 0x0020;
-
-// A unit as it stands in a record (big-endian bytes) and back.
-uint16_t ToStored(uint16_t unit) {
-    uint16_t stored;
-    uint8_t bytes[2];
-    StoreU16BE(bytes, unit);
-    std::memcpy(&stored, bytes, 2);
-    return stored;
-}
-uint16_t FromStored(uint16_t stored) {
-    uint8_t bytes[2];
-    std::memcpy(bytes, &stored, 2);
-    return LoadU16BE(bytes);
-}
-
-// Length of a stored text: up to its NUL, never beyond the text's room.
-int StoredLength(const uint16_t* text) {
-    int n = 0;
-    while (n < kMediaNameTextMax && text[n])
-        ++n;
-    return n;
-}
-
-void AppendUnit(std::vector<uint8_t>& out, uint16_t unit) {
-    out.push_back(static_cast<uint8_t>(unit >> 8));
-    out.push_back(static_cast<uint8_t>(unit));
-}
-
-// Text 0 can be written as it stands only when it is the six units the reader takes as
-// the identifier, with no TAB or LF that would shift the fields after it.
-bool IsWritableIdentifier(const uint16_t* text) {
-    if (StoredLength(text) != kMediaNameIdTextUnits)
-        return false;
-    for (int i = 0; i < kMediaNameIdTextUnits; ++i) {
-        uint16_t unit = FromStored(text[i]);
-        if (unit == kTab || unit == kLineFeed)
-            return false;
-    }
-    return true;
-}
 
 bool ConvertToMultiByte(const CStringW& text, int codePage, CString& out) {
     int size = WideCharToMultiByte(static_cast<UINT>(codePage), 0, text.GetString(), -1, nullptr, 0,
@@ -75,39 +29,24 @@ bool ConvertToMultiByte(const CStringW& text, int codePage, CString& out) {
 
 } // namespace
 
-void ClearMediaNameRecord(MediaNameRecord& record) {
-    std::memset(&record, 0, sizeof record);
-}
-
 void SetMediaNameText(MediaNameRecord& record, int index, const wchar_t* text) {
     if (index < 0 || index >= kMediaNameTextCount)
         return;
     uint16_t* target = record.texts[index];
     std::memset(target, 0, sizeof record.texts[index]);
     for (int i = 0; text && text[i] && i < kMediaNameTextMax; ++i)
-        target[i] = ToStored(static_cast<uint16_t>(text[i]));
+        target[i] = ToStoredMediaNameUnit(static_cast<uint16_t>(text[i]));
 }
 
 CStringW GetMediaNameText(const MediaNameRecord& record, int index) {
     if (index < 0 || index >= kMediaNameTextCount)
         return CStringW();
     const uint16_t* stored = record.texts[index];
-    int length = StoredLength(stored);
+    int length = StoredMediaNameLength(stored);
     std::wstring text(static_cast<size_t>(length), L'\0');
     for (int i = 0; i < length; ++i)
-        text[static_cast<size_t>(i)] = static_cast<wchar_t>(FromStored(stored[i]));
+        text[static_cast<size_t>(i)] = static_cast<wchar_t>(FromStoredMediaNameUnit(stored[i]));
     return CStringW(text.c_str(), length);
-}
-
-void SetMediaNameIdentifier(MediaNameRecord& record, uint16_t mediaId) {
-    wchar_t text[8];
-    swprintf(text, 8, L"0x%04x", static_cast<unsigned>(mediaId));
-    SetMediaNameText(record, 0, text);
-}
-
-uint16_t ParseMediaNameIdentifier(const MediaNameRecord& record) {
-    CStringW text = GetMediaNameText(record, 0);
-    return static_cast<uint16_t>(std::wcstoul(text.GetString(), nullptr, 16));
 }
 
 c_medianame_def::c_medianame_def() = default;
@@ -147,74 +86,11 @@ bool c_medianame_def::ReadMediaNameDef() {
 }
 
 void c_medianame_def::ParseMediaNameDef(const void* data, size_t size) {
-    m_records.clear();
-    ByteReader reader(data, size);
-    auto record = std::make_unique<MediaNameRecord>();
-    for (;;) {
-        ClearMediaNameRecord(*record);
-        if (!reader.Holds(reader.Position(), 2 * kMediaNameIdTextUnits))
-            break;
-        reader.ReadBytes(record->texts[0], 2 * kMediaNameIdTextUnits);
-
-        // Field 0 is the rest of the identifier's field (ignored), 1..18 the names, 19
-        // whatever follows an 19th TAB (ignored).
-        int field = 0;
-        int length[kMediaNameTextCount] = {};
-        bool ended[kMediaNameTextCount] = {};
-        bool complete = false;
-        uint16_t unit;
-        while (reader.ReadU16BE(unit)) {
-            if (unit == kLineFeed) {
-                complete = true;
-                break;
-            }
-            if (unit == kTab) {
-                if (field < kMediaNameTextCount)
-                    ++field;
-                continue;
-            }
-            if (field < 1 || field >= kMediaNameTextCount || ended[field])
-                continue;
-            if (unit == 0) {
-                // The text ends at a NUL, as everything that reads it sees it.
-                ended[field] = true;
-            } else if (length[field] < kMediaNameTextMax) {
-                // Longer texts are cut to the room of the field.
-                record->texts[field][length[field]++] = ToStored(unit);
-            }
-        }
-        if (!complete)
-            break; // a record cut off by the end of the data is dropped
-        StoreMediaNameRecord(*record);
-    }
+    ParseMediaNameDefRecords(data, size, m_records);
 }
 
 std::vector<uint8_t> c_medianame_def::BuildMediaNameDef() const {
-    std::vector<uint8_t> out;
-    for (const auto& [mediaId, record] : m_records) {
-        if (IsWritableIdentifier(record.texts[0])) {
-            for (int i = 0; i < kMediaNameIdTextUnits; ++i)
-                AppendUnit(out, FromStored(record.texts[0][i]));
-        } else {
-            auto fresh = std::make_unique<MediaNameRecord>();
-            ClearMediaNameRecord(*fresh);
-            SetMediaNameIdentifier(*fresh, mediaId);
-            for (int i = 0; i < kMediaNameIdTextUnits; ++i)
-                AppendUnit(out, FromStored(fresh->texts[0][i]));
-        }
-        AppendUnit(out, kTab);
-        for (int t = 1; t < kMediaNameTextCount; ++t) {
-            const uint16_t* text = record.texts[t];
-            int length = StoredLength(text);
-            for (int i = 0; i < length; ++i) {
-                uint16_t unit = FromStored(text[i]);
-                AppendUnit(out, unit == kTab || unit == kLineFeed ? kBlank : unit);
-            }
-            AppendUnit(out, kTab);
-        }
-        AppendUnit(out, kLineFeed);
-    }
-    return out;
+    return BuildMediaNameDefRecords(m_records);
 }
 
 bool c_medianame_def::WriteMediaNameDef() const {

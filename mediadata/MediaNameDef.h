@@ -1,47 +1,20 @@
 // "MediaName.def", the media-name table of a printer model: for every medium its media names
 // (from its CLIP data) and panel names (from its MIT entry) in the nine UI languages.
-// c_medianame_def reads, holds, merges, compares and writes the table. The file is UTF-16
-// big-endian without a byte-order mark: per record the identifier text ("0x" and four hex
-// digits), TAB, the 18 names each followed by TAB, then LF.
+// c_medianame_def reads, holds, merges, compares and writes the table; the file's format is
+// MediaNameDefFormat.h.
 #pragma once
 
 #include "classlib/CString.h"
+#include "mediadata/MediaNameDefFormat.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
-constexpr int kMediaNameTextCount = 19;  // identifier text, 9 media names, 9 panel names
-constexpr int kMediaNameTextUnits = 520; // code units per text buffer, NUL included
-constexpr int kMediaNameTextMax = kMediaNameTextUnits - 1;
-constexpr int kMediaNameIdTextUnits = 6; // "0x" and four hexadecimal digits
-
-// Index of a medium's media name (from CLIP data) and panel name (from its MIT entry) for
-// UI language 1..9.
-constexpr int MediaNameTextIndex(int language) {
-    return language;
-}
-constexpr int PanelNameTextIndex(int language) {
-    return 9 + language;
-}
-
-// The 19 texts of one medium. The units are kept as the file holds them, big-endian, and
-// each buffer is zero-filled beyond its text, so two records compare equal byte for byte
-// exactly when their texts are equal.
-struct MediaNameRecord {
-    uint16_t texts[kMediaNameTextCount][kMediaNameTextUnits];
-};
-
-// Record helpers working in host order. Setting cuts a text at kMediaNameTextMax units.
-void ClearMediaNameRecord(MediaNameRecord& record);
+// Record texts in host order. Setting cuts a text at kMediaNameTextMax units.
 void SetMediaNameText(MediaNameRecord& record, int index, const wchar_t* text);
 CStringW GetMediaNameText(const MediaNameRecord& record, int index);
-// Text 0 as the record builders write it: "0x" and four lower-case hexadecimal digits.
-void SetMediaNameIdentifier(MediaNameRecord& record, uint16_t mediaId);
-// The media identifier that text 0 names: its hexadecimal number (a leading "0x" accepted,
-// no digits giving 0), low 16 bits.
-uint16_t ParseMediaNameIdentifier(const MediaNameRecord& record);
 
 class c_medianame_def {
 public:
@@ -95,9 +68,9 @@ public:
     size_t GetCount() const { return m_records.size(); }
     // The record of the identifier, or null.
     const MediaNameRecord* FindRecord(uint16_t mediaId) const;
-    const std::map<uint16_t, MediaNameRecord>& GetRecords() const { return m_records; }
+    const MediaNameMap& GetRecords() const { return m_records; }
 
 private:
     CString m_path;
-    std::map<uint16_t, MediaNameRecord> m_records;
+    MediaNameMap m_records;
 };

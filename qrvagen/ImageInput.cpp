@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 struct LevelTables {
@@ -92,11 +96,26 @@ void Image_Prefill(RasterBuffer& buffer, uint8_t value) {
     std::fill(buffer.data.begin(), buffer.data.end(), value);
 }
 
-bool Image_ConvertPlaneRow(const SourceRow& src, int channel, bool inkValues,
-                           const PlaneTarget& plane, int rowIndex) {
+void Image_FillRows(RasterBuffer& buffer, int from, uint8_t value) {
+    if (from < buffer.Rows())
+        std::fill(buffer.data.begin() + static_cast<ptrdiff_t>(from) * buffer.rowBytes,
+                  buffer.data.end(), value);
+}
+
+namespace {
+
+// The bytes of a row past the first `pixels` pixels hold `blank`, as if the row had been
+// prefilled.
+void FillAfter(RasterBuffer& buf, int rowIndex, uint32_t pixels, uint8_t blank) {
+    const size_t written = (static_cast<size_t>(pixels) * buf.depth + 7) / 8;
+    uint8_t* row = buf.Row(rowIndex);
+    std::fill(row + std::min(written, buf.rowBytes), row + buf.rowBytes, blank);
+}
+
+bool ConvertPlaneRow(const SourceRow& src, int channel, bool inkValues, const PlaneTarget& plane,
+                     int rowIndex, uint32_t pixels) {
     RasterBuffer& buf = *plane.buffer;
     const int depth = buf.depth;
-    const uint32_t pixels = std::min<uint32_t>(src.width, static_cast<uint32_t>(buf.Width()));
     uint8_t* out = buf.Row(rowIndex);
     if (src.sampleBits == 1) {
         if (depth != 1)
@@ -110,17 +129,32 @@ bool Image_ConvertPlaneRow(const SourceRow& src, int channel, bool inkValues,
         return false;
     if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 10)
         return false;
+    const bool keep = inkValues || plane.keepLight;
+    if (src.sampleBits == 8 && depth == 8) {
+        // The common case, a byte per pixel either way, without a sample at a time.
+        const uint8_t* in = src.bytes + channel;
+        const size_t step = static_cast<size_t>(src.channels);
+        if (keep && step == 1) {
+            std::memcpy(out, in, pixels);
+        } else if (keep) {
+            for (uint32_t x = 0; x < pixels; ++x)
+                out[x] = in[x * step];
+        } else {
+            for (uint32_t x = 0; x < pixels; ++x)
+                out[x] = static_cast<uint8_t>(255 - in[x * step]);
+        }
+        return true;
+    }
     const uint8_t* table = plane.table;
     if (!table)
         table = Image_LevelTable(depth == 2 ? 4 : 16);
-    const bool light = plane.keepLight;
     for (uint32_t x = 0; x < pixels; ++x) {
         const uint32_t raw = Sample(src, x, channel);
         // 16-bit samples count by their high bits.
         const uint32_t full = src.sampleBits == 16 ? raw : raw * 257u; // 16-bit scale
         const uint32_t v8 = src.sampleBits == 16 ? raw >> 8 : raw;
-        const uint32_t ink8 = (inkValues || light) ? v8 : 255u - v8;
-        const uint32_t ink16 = (inkValues || light) ? full : 65535u - full;
+        const uint32_t ink8 = keep ? v8 : 255u - v8;
+        const uint32_t ink16 = keep ? full : 65535u - full;
         switch (depth) {
         case 1:
             PutBits(out, x, 1, ink8 != 0);
@@ -143,67 +177,151 @@ bool Image_ConvertPlaneRow(const SourceRow& src, int channel, bool inkValues,
     return true;
 }
 
+// Pixels of three bytes into three rows of one byte a pixel, the bytes of each pixel taken
+// in `order`.
+void SplitPixels(const uint8_t* in, uint32_t pixels, const int order[3], uint8_t* const out[3]) {
+    for (uint32_t x = 0; x < pixels; ++x, in += 3) {
+        out[0][x] = in[order[0]];
+        out[1][x] = in[order[1]];
+        out[2][x] = in[order[2]];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) __m128i Take(__m128i a, __m128i b, __m128i c, __m128i ma,
+                                              __m128i mb, __m128i mc) {
+    return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ma), _mm_shuffle_epi8(b, mb)),
+                        _mm_shuffle_epi8(c, mc));
+}
+
+// Sixteen pixels at a time with byte shuffles, on processors that have them: the input's
+// three registers each give their share of the R, G and B bytes.
+__attribute__((target("ssse3"))) uint32_t SplitRgbSsse3(const uint8_t* in, uint32_t pixels,
+                                                        uint8_t* r, uint8_t* g, uint8_t* b) {
+    const auto mask = [](const int8_t(&m)[16]) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+    };
+    static const int8_t rA[16] = {0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    static const int8_t rB[16] = {-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1};
+    static const int8_t rC[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13};
+    static const int8_t gA[16] = {1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    static const int8_t gB[16] = {-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1};
+    static const int8_t gC[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14};
+    static const int8_t bA[16] = {2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    static const int8_t bB[16] = {-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1};
+    static const int8_t bC[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15};
+    const __m128i mrA = mask(rA), mrB = mask(rB), mrC = mask(rC), mgA = mask(gA), mgB = mask(gB),
+                  mgC = mask(gC), mbA = mask(bA), mbB = mask(bB), mbC = mask(bC);
+    uint32_t x = 0;
+    for (; x + 16 <= pixels; x += 16, in += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i bb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + x), Take(a, bb, c, mrA, mrB, mrC));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), Take(a, bb, c, mgA, mgB, mgC));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + x), Take(a, bb, c, mbA, mbB, mbC));
+    }
+    return x;
+}
+#endif
+
+void SplitRgb(const uint8_t* in, uint32_t pixels, const int order[3], uint8_t* const out[3]) {
+    uint32_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3 && order[0] == 0 && order[1] == 1 && order[2] == 2)
+        done = SplitRgbSsse3(in, pixels, out[0], out[1], out[2]);
+#endif
+    uint8_t* const rest[3] = {out[0] + done, out[1] + done, out[2] + done};
+    SplitPixels(in + 3 * static_cast<size_t>(done), pixels - done, order, rest);
+}
+
+} // namespace
+
+bool Image_ConvertPlaneRow(const SourceRow& src, int channel, bool inkValues,
+                           const PlaneTarget& plane, int rowIndex) {
+    RasterBuffer& buf = *plane.buffer;
+    const uint8_t blank = plane.keepLight ? 0xFF : 0x00;
+    const uint32_t pixels = std::min<uint32_t>(src.width, static_cast<uint32_t>(buf.Width()));
+    if (!ConvertPlaneRow(src, channel, inkValues, plane, rowIndex, pixels)) {
+        FillAfter(buf, rowIndex, 0, blank);
+        return false;
+    }
+    FillAfter(buf, rowIndex, pixels, blank);
+    return true;
+}
+
 bool Image_ConvertRgbRow(const SourceRow& src, const int order[3], RasterBuffer* const planes[3],
                          int rowIndex, bool allowDepth12) {
-    if (src.sampleBits != 8 && src.sampleBits != 16)
-        return false;
-    for (int c = 0; c < 3; ++c) {
-        RasterBuffer* buf = planes[c];
+    bool ok = src.sampleBits == 8 || src.sampleBits == 16;
+    for (int c = 0; c < 3 && ok; ++c) {
+        const RasterBuffer* buf = planes[c];
         if (!buf)
             continue;
         const int depth = buf->depth;
-        const bool ok =
-            (depth == 8 && src.sampleBits == 8) || depth == 10 || (depth == 12 && allowDepth12);
-        if (!ok)
-            return false;
+        ok = (depth == 8 && src.sampleBits == 8) || depth == 10 || (depth == 12 && allowDepth12);
+    }
+    if (ok && src.sampleBits == 8 && planes[0] && planes[1] && planes[2] && planes[0]->depth == 8 &&
+        planes[1]->depth == 8 && planes[2]->depth == 8 &&
+        planes[0]->Width() == planes[1]->Width() && planes[0]->Width() == planes[2]->Width()) {
+        // The test prints' images: three bytes of a pixel into three planes in one pass.
+        const uint32_t pixels =
+            std::min<uint32_t>(src.width, static_cast<uint32_t>(planes[0]->Width()));
+        uint8_t* const out[3] = {planes[0]->Row(rowIndex), planes[1]->Row(rowIndex),
+                                 planes[2]->Row(rowIndex)};
+        SplitRgb(src.bytes, pixels, order, out);
+        for (int c = 0; c < 3; ++c)
+            FillAfter(*planes[c], rowIndex, pixels, 0xFF);
+        return true;
     }
     for (int c = 0; c < 3; ++c) {
         RasterBuffer* buf = planes[c];
         if (!buf)
             continue;
-        const uint32_t pixels = std::min<uint32_t>(src.width, static_cast<uint32_t>(buf->Width()));
+        const uint32_t pixels =
+            ok ? std::min<uint32_t>(src.width, static_cast<uint32_t>(buf->Width())) : 0;
         uint8_t* out = buf->Row(rowIndex);
-        for (uint32_t x = 0; x < pixels; ++x) {
-            const uint32_t v = Sample(src, x, order[c]);
-            uint32_t value;
-            if (buf->depth == 8)
-                value = v;
-            else if (src.sampleBits == 8)
-                value = v << (buf->depth - 8);
-            else
-                value = v >> (16 - buf->depth);
-            PutBits(out, x, buf->depth, value);
+        if (buf->depth == 8 && src.sampleBits == 8) {
+            const uint8_t* in = src.bytes + order[c];
+            for (uint32_t x = 0; x < pixels; ++x)
+                out[x] = in[x * 3];
+        } else {
+            for (uint32_t x = 0; x < pixels; ++x) {
+                const uint32_t v = Sample(src, x, order[c]);
+                const uint32_t value =
+                    src.sampleBits == 8 ? v << (buf->depth - 8) : v >> (16 - buf->depth);
+                PutBits(out, x, buf->depth, value);
+            }
+            ClearTail(out, pixels, buf->depth);
         }
-        ClearTail(out, pixels, buf->depth);
+        FillAfter(*buf, rowIndex, pixels, 0xFF);
     }
-    return true;
+    return ok;
 }
 
-bool Image_ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    bytes.clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    return true;
-}
-
-std::unique_ptr<ImageFile> Image_OpenByExtension(const std::string& path) {
+uint32_t Image_TypeByExtension(const std::string& path) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos)
-        return nullptr;
+        return 0;
     std::string ext = path.substr(dot + 1, 4);
     for (char& c : ext)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (ext == "BMP")
-        return QZWindowsBMP_New(path);
+        return kImageTypeBmp;
     if (ext == "TIF" || ext == "TIFF")
+        return kImageTypeTiff;
+    return 0;
+}
+
+std::unique_ptr<ImageFile> Image_OpenByExtension(const std::string& path) {
+    switch (Image_TypeByExtension(path)) {
+    case kImageTypeBmp:
+        return QZWindowsBMP_New(path);
+    case kImageTypeTiff:
         return QZTiff_New(path);
-    return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 void Image_Close(std::unique_ptr<ImageFile>& image) {
@@ -216,12 +334,13 @@ int Image_ReadBlock(ImageFile& image, const PlaneTarget& plane) {
     return QZWindowsBMP_ReadNextRasterBlock(static_cast<QZWindowsBMP&>(image), plane);
 }
 
-int Image_ReadChannelBlock(ImageFile& image, int channel, const PlaneTarget& plane) {
+int Image_ReadCmykBlock(ImageFile& image, const PlaneTarget (&kcmy)[4]) {
     if (image.type == kImageTypeTiff)
-        return QZTiff_ReadNextRasterBlockChannel(static_cast<QZTiff&>(image), channel, plane);
+        return QZTiff_ReadNextRasterBlockCMYK(static_cast<QZTiff&>(image), kcmy);
     std::fputs("*.BMP: unsupported file type.\n", QG_Err());
-    if (plane.buffer)
-        Image_Prefill(*plane.buffer, 0x00);
+    for (const PlaneTarget& plane : kcmy)
+        if (plane.buffer)
+            Image_FillRows(*plane.buffer, 0, 0x00);
     return 0;
 }
 

@@ -1,10 +1,13 @@
 // Image input of the job-data generator: baseline TIFF and Windows BMP files, read by our
 // own readers (no image library) and delivered into the raster buffers of an image block,
-// each sample converted to the depth of the plane it feeds. A file is read into memory
-// whole when it opens; every offset, strip and size is then checked against it in 64 bits,
-// so a damaged file ends its image early and is never read past its end.
+// each sample converted to the depth of the plane it feeds. Opening a file reads its
+// headers only; rows are read as the fills need them, through one window of the file, so
+// the memory an image takes grows with its width, not its height. Every offset, strip and
+// size is checked against the file's size in 64 bits: a damaged file ends its image early
+// and is never read past its end.
 #pragma once
 
+#include "qrvagen/BoundedReader.h"
 #include "qrvagen/RasterBuffer.h"
 
 #include <cstdint>
@@ -21,7 +24,7 @@ enum : uint32_t {
 struct ImageFile {
     uint32_t type = 0;
     std::string path;
-    std::vector<uint8_t> bytes; // the whole file
+    BoundedReader file;
     uint32_t width = 0, height = 0;
     int bitsPerPixel = 0;
     size_t rowLength = 0;
@@ -36,7 +39,8 @@ struct QZTiff : ImageFile {
     uint64_t rowsPerStrip = 0; // 0: the whole image is one strip
     std::vector<uint64_t> stripOffsets;
     std::vector<uint32_t> bitsPerSample; // kept for arrays of 3 or more values
-    std::vector<uint8_t> row;
+    std::vector<uint8_t> row;            // a PackBits row, decoded
+    const uint8_t* rowBytes = nullptr;   // the row last read
     size_t strip = 0;
     uint64_t rowsLeftInStrip = 0;
     uint64_t position = 0; // read position in the current strip
@@ -64,7 +68,9 @@ std::unique_ptr<QZWindowsBMP> QZWindowsBMP_FromBytes(const std::string& path,
                                                      std::vector<uint8_t> bytes);
 
 // By the text after the path's last '.', upper-cased, of which four characters count: "BMP"
-// opens a BMP, "TIF" and "TIFF" a TIFF; anything else gives nullptr.
+// is a BMP, "TIF" and "TIFF" a TIFF; anything else is no image (0).
+uint32_t Image_TypeByExtension(const std::string& path);
+// Opens the file by its type; nullptr for no image type or a file that does not open.
 std::unique_ptr<ImageFile> Image_OpenByExtension(const std::string& path);
 void Image_Close(std::unique_ptr<ImageFile>& image);
 
@@ -80,14 +86,16 @@ struct PlaneTarget {
 // Each fills its buffers with the image's next rows (the whole buffer is prefilled first:
 // 0x00, or 0xFF for light-value planes) and returns the rows delivered, 0 at the end.
 int QZTiff_ReadNextRasterBlock(QZTiff& tiff, const PlaneTarget& plane);
-int QZTiff_ReadNextRasterBlockChannel(QZTiff& tiff, int channel, const PlaneTarget& plane);
+// The K, C, M and Y planes (in this order; a plane without a buffer is left out) from one
+// four-channel image, whose channels are stored C, M, Y, K: each row is read once.
+int QZTiff_ReadNextRasterBlockCMYK(QZTiff& tiff, const PlaneTarget (&kcmy)[4]);
 int QZTiff_ReadNextRasterBlockRGB(QZTiff& tiff, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b);
 int QZWindowsBMP_ReadNextRasterBlock(QZWindowsBMP& bmp, const PlaneTarget& plane);
 int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& bmp, RasterBuffer* r, RasterBuffer* g,
                                         RasterBuffer* b);
 
-// The same by the image's type. A BMP cannot supply one channel of a four-channel image: it
-// reports "*.BMP: unsupported file type." and its plane stays blank.
+// The same by the image's type. A BMP cannot supply the planes of a four-channel image: it
+// reports "*.BMP: unsupported file type." and its planes stay blank.
 int Image_ReadBlock(ImageFile& image, const PlaneTarget& plane);
-int Image_ReadChannelBlock(ImageFile& image, int channel, const PlaneTarget& plane);
+int Image_ReadCmykBlock(ImageFile& image, const PlaneTarget (&kcmy)[4]);
 int Image_ReadRgbBlock(ImageFile& image, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b);

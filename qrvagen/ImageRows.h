@@ -15,17 +15,17 @@ struct SourceRow {
 };
 
 void Image_Prefill(RasterBuffer& buffer, uint8_t value);
+// Rows `from` to the buffer's end hold `value`: what a fill leaves of them is blank.
+void Image_FillRows(RasterBuffer& buffer, int from, uint8_t value);
 
 // One channel of the row into row `rowIndex` of the plane; `inkValues` when the file holds
-// ink values already. False for a depth combination that is not supported (the row stays
-// as prefilled).
+// ink values already. Whatever the row's pixels leave of it is blank (0x00, or 0xFF for a
+// plane of light values); false for a depth combination that is not supported, and the
+// row is blank.
 bool Image_ConvertPlaneRow(const SourceRow& row, int channel, bool inkValues,
                            const PlaneTarget& plane, int rowIndex);
 
-// Channels `order[0..2]` of the row into the R, G and B planes (light values). Depth 12 only
-// when `allowDepth12`.
+// Channels `order[0..2]` of the row into the R, G and B planes (light values, blank 0xFF).
+// Depth 12 only when `allowDepth12`.
 bool Image_ConvertRgbRow(const SourceRow& row, const int order[3], RasterBuffer* const planes[3],
                          int rowIndex, bool allowDepth12);
-
-// Whole file into memory; false and errno set when it cannot be opened.
-bool Image_ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);

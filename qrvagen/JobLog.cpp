@@ -1,5 +1,7 @@
 #include "qrvagen/JobLog.h"
 
+#include "qrvagen/WriterMessages.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -45,7 +47,7 @@ void JobLog::Out(const char* format, ...) {
     va_start(args, format);
     std::string text = FormatText(format, args);
     va_end(args);
-    Emit(m_capture, m_out, stdout, text);
+    Emit(m_capture, m_out, QG_Out(), text);
 }
 
 void JobLog::Err(const char* format, ...) {
@@ -53,5 +55,5 @@ void JobLog::Err(const char* format, ...) {
     va_start(args, format);
     std::string text = FormatText(format, args);
     va_end(args);
-    Emit(m_capture, m_err, stderr, text);
+    Emit(m_capture, m_err, QG_Err(), text);
 }

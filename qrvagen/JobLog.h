@@ -9,7 +9,8 @@
 
 class JobLog {
 public:
-    // The process's own standard output and standard error.
+    // The standard output and standard error streams of the writers' messages (the
+    // process's own unless a test pointed them elsewhere).
     JobLog() = default;
     // Collects both streams into strings (either may be null to drop it).
     JobLog(std::string* out, std::string* err) : m_out(out), m_err(err), m_capture(true) {}

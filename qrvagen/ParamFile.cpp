@@ -171,6 +171,34 @@ void NoteHeader(ParamReader& r, ParamSection section) {
     }
 }
 
+// Where a '#' comment begins, or npos. A '#' inside a quoted value belongs to the value
+// (user names and their folders may hold one): of the cuts that leave the value a whole
+// quoted string, the longest is taken; a '#' after the closing quote begins the comment.
+size_t CommentStart(const std::string& line) {
+    const size_t first = line.find('#');
+    const size_t eq = line.find('=');
+    if (first == std::string::npos || eq == std::string::npos || first < eq) {
+        return first;
+    }
+    const auto valueUpTo = [&](size_t cut) {
+        return ParamText_Trim(line.substr(eq + 1, cut == std::string::npos ? cut : cut - eq - 1));
+    };
+    std::string text;
+    if (valueUpTo(std::string::npos).compare(0, 1, "\"") != 0) {
+        return first;
+    }
+    if (UnquoteValue(valueUpTo(std::string::npos), &text)) {
+        return std::string::npos;
+    }
+    for (size_t cut = line.rfind('#'); cut != std::string::npos && cut > first;
+         cut = line.rfind('#', cut - 1)) {
+        if (UnquoteValue(valueUpTo(cut), &text)) {
+            return cut;
+        }
+    }
+    return first;
+}
+
 } // namespace
 
 // 0 hands the line on (filled into `out`), -1 skips it.
@@ -198,7 +226,7 @@ int ParamFile_ClassifyLine(ParamReader& r, const std::string& text, int lineNumb
     if (!line.empty() && line[0] == '#') {
         return -1;
     }
-    size_t hash = line.find('#');
+    size_t hash = CommentStart(line);
     if (hash != std::string::npos) {
         line.erase(hash);
     }
@@ -565,6 +593,11 @@ std::string ParamFile_BaseDirOf(const std::string& fullPath) {
 }
 
 std::string ParamFile_DefaultOutputPath(const std::string& fullPath) {
-    size_t dot = fullPath.rfind('.');
-    return (dot == std::string::npos ? fullPath : fullPath.substr(0, dot)) + ".dat";
+    // Only the file name's extension is cut: a dot in a folder name would put the output
+    // outside its folder, over whatever file bears that name.
+    const size_t slash = fullPath.find_last_of("\\/");
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = fullPath.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot >= nameStart;
+    return (hasExtension ? fullPath.substr(0, dot) : fullPath) + ".dat";
 }

@@ -29,7 +29,8 @@ int ParamFile_ReadText(const uint8_t* data, size_t size, const std::string& path
 
 // The folder of a full path: up to its last backslash, or "." when it has none.
 std::string ParamFile_BaseDirOf(const std::string& fullPath);
-// The full path with everything from its last '.' removed and ".dat" appended.
+// The full path with the file name's extension (from its last '.') removed and ".dat"
+// appended.
 std::string ParamFile_DefaultOutputPath(const std::string& fullPath);
 
 // One path of the file: old-style ':' and '/' separators turned into '\' (a run of n

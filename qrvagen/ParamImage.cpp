@@ -203,6 +203,13 @@ void ImageBlock_CheckPlaneCount(ParamReader& r, const ImageBlock& b) {
     }
 }
 
+[[noreturn]] void CombinationFault(ParamReader& r, const ImageBlock& b) {
+    r.log.Err("INVALID VALUE OF ITEM!: The combination of following values are "
+              "invalid.\nColorSpace=%d, NumOfPlanes=%d\n",
+              b.ColorSpace, b.NumOfPlanes);
+    throw JobFault();
+}
+
 void ImageBlock_CheckColorSpace(ParamReader& r, const ImageBlock& b) {
     int n = b.NumOfPlanes;
     bool ok = false;
@@ -229,10 +236,7 @@ void ImageBlock_CheckColorSpace(ParamReader& r, const ImageBlock& b) {
         break;
     }
     if (!ok) {
-        r.log.Err("INVALID VALUE OF ITEM!: The combination of following values are "
-                  "invalid.\nColorSpace=%d, NumOfPlanes=%d\n",
-                  b.ColorSpace, n);
-        throw JobFault();
+        CombinationFault(r, b);
     }
 }
 
@@ -245,7 +249,7 @@ bool AllAtLeastZero(const ImageBlock& b, size_t count) {
     return true;
 }
 
-void ImageBlock_SetDataFormat(ImageBlock& b) {
+void ImageBlock_SetDataFormat(ParamReader& r, ImageBlock& b, int fromLine) {
     int32_t base = -1;
     int cs = b.ColorSpace;
     int n = b.NumOfPlanes;
@@ -271,9 +275,19 @@ void ImageBlock_SetDataFormat(ImageBlock& b) {
     }
     int cm = b.CompressionMode;
     bool knownMode = cm == 0 || cm == 2 || cm == 3 || cm == 128 || cm == 256;
-    if (base >= 0 && knownMode) {
-        b.DataFormat = base + cm;
+    // A block without a data format has no row format the raster start could announce: its
+    // rows would reach the printer as something else than it was told.
+    if (!knownMode) {
+        const ParamLine* line = ParamReader_FindLine(r, fromLine, "CompressionMode");
+        if (line) {
+            ParamFault_InvalidValue(r, *line);
+        }
+        ParamFault_RequiredItem(r, "CompressionMode");
     }
+    if (base < 0) {
+        CombinationFault(r, b);
+    }
+    b.DataFormat = base + cm;
 }
 
 } // namespace
@@ -355,5 +369,5 @@ void ParamFile_FinishImageBlock(ParamReader& r, size_t blockIndex, int fromLine)
     ImageBlock_CheckPixelDepths(r, b, fromLine);
     ImageBlock_CheckPlaneCount(r, b);
     ImageBlock_CheckColorSpace(r, b);
-    ImageBlock_SetDataFormat(b);
+    ImageBlock_SetDataFormat(r, b, fromLine);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -16,24 +17,37 @@ namespace {
 // allocation small.
 constexpr uint64_t kMaxRowLength = uint64_t(1) << 27;
 constexpr int kMaxDirectories = 256;
+// More values than any image has strips: a tag that claims them is no tag of ours.
+constexpr uint64_t kMaxTagValues = uint64_t(1) << 22;
+// PackBits strips are decoded from pieces of the file of this size.
+constexpr size_t kPackBitsPiece = 64 * 1024;
 
+// Numbers of the file in its byte order; every read is checked against the file's size.
 struct Reader {
-    const std::vector<uint8_t>& bytes;
+    BoundedReader& file;
     bool big;
-    bool Has(uint64_t offset, uint64_t size) const {
-        return offset <= bytes.size() && size <= bytes.size() - offset;
+    bool Has(uint64_t offset, uint64_t size) const { return file.Has(offset, size); }
+    uint32_t U8(uint64_t o) const {
+        const uint8_t* p = file.Fetch(o, 1);
+        return p ? *p : 0;
     }
     uint32_t U16(uint64_t o) const {
-        const uint8_t* p = &bytes[o];
+        const uint8_t* p = file.Fetch(o, 2);
+        if (!p)
+            return 0;
         return big ? (uint32_t(p[0]) << 8 | p[1]) : (uint32_t(p[1]) << 8 | p[0]);
     }
     uint32_t U32(uint64_t o) const {
-        return big ? (U16(o) << 16 | U16(o + 2)) : (U16(o + 2) << 16 | U16(o));
+        const uint8_t* p = file.Fetch(o, 4);
+        if (!p)
+            return 0;
+        return big ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
+                   : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
     }
 };
 
 // Values of a BYTE, SHORT or LONG tag (signed forms included), inline or from their offset;
-// false for another type or values outside the file.
+// false for another type, values outside the file or more values than an image has strips.
 bool TagValues(const Reader& r, uint64_t entry, std::vector<int64_t>& values) {
     const uint32_t type = r.U16(entry + 2);
     const uint64_t count = r.U32(entry + 4);
@@ -54,6 +68,8 @@ bool TagValues(const Reader& r, uint64_t entry, std::vector<int64_t>& values) {
     default:
         return false;
     }
+    if (count > kMaxTagValues)
+        return false;
     uint64_t at = entry + 8;
     if (count * size > 4) {
         at = r.U32(entry + 8);
@@ -66,10 +82,10 @@ bool TagValues(const Reader& r, uint64_t entry, std::vector<int64_t>& values) {
         const uint64_t o = at + i * size;
         switch (type) {
         case 1:
-            values.push_back(r.bytes[o]);
+            values.push_back(r.U8(o));
             break;
         case 6:
-            values.push_back(static_cast<int8_t>(r.bytes[o]));
+            values.push_back(static_cast<int8_t>(r.U8(o)));
             break;
         case 3:
             values.push_back(r.U16(o));
@@ -94,16 +110,17 @@ void Refuse(QZTiff& t, const char* why) {
 }
 
 void Parse(QZTiff& t) {
-    const std::vector<uint8_t>& b = t.bytes;
-    if (b.size() < 8)
+    BoundedReader& f = t.file;
+    const uint8_t* head = f.Fetch(0, 8);
+    if (!head)
         return;
-    if (b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0)
+    if (head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0)
         t.bigEndian = false;
-    else if (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42)
+    else if (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42)
         t.bigEndian = true;
     else
         return; // not a TIFF: an empty image, without a message
-    const Reader r{b, t.bigEndian};
+    const Reader r{f, t.bigEndian};
     int64_t width = -1, height = -1;
     bool stripsGiven = false;
     size_t samples = 1;
@@ -121,6 +138,10 @@ void Parse(QZTiff& t) {
         for (uint64_t e = 0; e < entries; ++e) {
             const uint64_t entry = dir + 2 + e * 12;
             const uint32_t tag = r.U16(entry);
+            // Only the tags of a raster are read: other tags may hold anything.
+            if (tag != 256 && tag != 257 && tag != 258 && tag != 259 && tag != 262 && tag != 273 &&
+                tag != 278 && tag != 284)
+                continue;
             if (!TagValues(r, entry, v) || v.empty())
                 continue;
             switch (tag) {
@@ -152,10 +173,8 @@ void Parse(QZTiff& t) {
             case 278:
                 t.rowsPerStrip = static_cast<uint64_t>(std::max<int64_t>(v[0], 0));
                 break;
-            case 284:
+            default: // 284
                 t.planarConfig = static_cast<uint32_t>(v[0]);
-                break;
-            default:
                 break;
             }
         }
@@ -183,7 +202,6 @@ void Parse(QZTiff& t) {
     t.width = static_cast<uint32_t>(width);
     t.height = static_cast<uint32_t>(height);
     t.rowLength = static_cast<size_t>(rowLength);
-    t.row.assign(t.rowLength, 0);
     t.strip = 0;
     t.position = t.stripOffsets[0];
     t.rowsLeftInStrip = t.rowsPerStrip == 0 ? t.height : t.rowsPerStrip;
@@ -198,56 +216,73 @@ void NextStrip(QZTiff& t) {
         t.position = t.stripOffsets[t.strip];
 }
 
+// A PackBits row from the strip, read through the file's window a piece at a time.
 bool DecodePackBitsRow(QZTiff& t) {
-    const std::vector<uint8_t>& b = t.bytes;
+    if (t.row.size() != t.rowLength)
+        t.row.assign(t.rowLength, 0);
+    BoundedReader& f = t.file;
+    uint8_t* row = t.row.data();
     size_t out = 0;
+    const uint8_t* in = nullptr;
+    size_t avail = 0; // bytes of `in` from t.position on
+    const auto more = [&]() {
+        avail = static_cast<size_t>(
+            std::min<uint64_t>(kPackBitsPiece, f.Size() - std::min(f.Size(), t.position)));
+        in = avail ? f.Fetch(t.position, avail) : nullptr;
+        return in != nullptr;
+    };
     while (out < t.rowLength) {
         if (t.repeatLeft > 0) {
             const size_t n = std::min<size_t>(t.repeatLeft, t.rowLength - out);
-            std::fill(t.row.begin() + out, t.row.begin() + out + n, t.repeatByte);
+            std::memset(row + out, t.repeatByte, n);
             out += n;
             t.repeatLeft -= static_cast<uint32_t>(n);
             continue;
         }
+        if (avail == 0 && !more())
+            return false;
         if (t.literalLeft > 0) {
-            const size_t n = std::min<size_t>(t.literalLeft, t.rowLength - out);
-            if (t.position > b.size() || n > b.size() - t.position)
-                return false;
-            std::copy(b.begin() + t.position, b.begin() + t.position + n, t.row.begin() + out);
+            const size_t n =
+                std::min({static_cast<size_t>(t.literalLeft), t.rowLength - out, avail});
+            std::memcpy(row + out, in, n);
             out += n;
+            in += n;
+            avail -= n;
             t.position += n;
             t.literalLeft -= static_cast<uint32_t>(n);
             continue;
         }
-        if (t.position >= b.size())
-            return false;
-        const int8_t header = static_cast<int8_t>(b[t.position++]);
+        const int8_t header = static_cast<int8_t>(*in++);
+        --avail;
+        ++t.position;
         if (header >= 0) {
             t.literalLeft = static_cast<uint32_t>(header) + 1;
         } else if (header != -128) {
-            if (t.position >= b.size())
+            if (avail == 0 && !more())
                 return false;
-            t.repeatByte = b[t.position++];
+            t.repeatByte = *in++;
+            --avail;
+            ++t.position;
             t.repeatLeft = static_cast<uint32_t>(1 - header);
         }
     }
     return true;
 }
 
-// The next row into the row buffer; false when the strips hold no more whole row.
+// The next row into rowBytes; false when the strips hold no more whole row.
 bool ReadRow(QZTiff& t) {
     if (t.damaged || t.strip >= t.stripOffsets.size())
         return false;
     bool ok;
     if (t.compression == 32773) {
         ok = DecodePackBitsRow(t);
+        t.rowBytes = t.row.data();
     } else {
-        ok = t.position <= t.bytes.size() && t.rowLength <= t.bytes.size() - t.position;
-        if (ok) {
-            std::copy(t.bytes.begin() + t.position, t.bytes.begin() + t.position + t.rowLength,
-                      t.row.begin());
+        // Unchanged rows are used where they stand in the file's window.
+        t.rowBytes = t.file.Fetch(t.position, t.rowLength);
+        ok = t.rowBytes != nullptr;
+        if (ok)
             t.position += t.rowLength;
-        }
     }
     if (!ok) {
         std::fprintf(QG_Err(), "QZTiff_ReadNextRasterBlock: the strips of '%s' end early.\n",
@@ -273,7 +308,7 @@ bool InkValues(const QZTiff& t) {
 
 SourceRow Source(const QZTiff& t, int channels) {
     SourceRow s;
-    s.bytes = t.row.data();
+    s.bytes = nullptr; // set for each row read
     s.width = t.width;
     s.channels = channels;
     s.sampleBits = t.bitsPerPixel / channels;
@@ -290,7 +325,7 @@ template <typename Convert> int ReadRows(QZTiff& t, int bufferRows, Convert conv
     for (; delivered < n; ++delivered) {
         if (!ReadRow(t))
             break;
-        if (!convert(delivered))
+        if (!convert(t.rowBytes, delivered))
             std::fputs("QZTiff_ReadNextRasterBlock: unsupported bit depth.\n", QG_Err());
     }
     t.rowsDelivered += static_cast<uint32_t>(delivered);
@@ -305,14 +340,14 @@ std::unique_ptr<QZTiff> QZTiff_FromBytes(const std::string& path, std::vector<ui
     auto t = std::make_unique<QZTiff>();
     t->type = kImageTypeTiff;
     t->path = path;
-    t->bytes = std::move(bytes);
+    t->file.UseBytes(std::move(bytes));
     Parse(*t);
     return t;
 }
 
 std::unique_ptr<QZTiff> QZTiff_New(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!Image_ReadWholeFile(path, bytes)) {
+    auto t = std::make_unique<QZTiff>();
+    if (!t->file.Open(path)) {
         const int err = errno;
         char text[600];
         std::snprintf(text, sizeof text, "QZTiff_New can't open '%s'. (errno=%d)\n", path.c_str(),
@@ -320,42 +355,65 @@ std::unique_ptr<QZTiff> QZTiff_New(const std::string& path) {
         QG_ReportError(text, err, "..\\qrvagen\\QZTiff", 523);
         return nullptr;
     }
-    return QZTiff_FromBytes(path, std::move(bytes));
+    t->type = kImageTypeTiff;
+    t->path = path;
+    Parse(*t);
+    return t;
 }
 
 int QZTiff_ReadNextRasterBlock(QZTiff& t, const PlaneTarget& plane) {
     if (!plane.buffer)
         return 0;
-    Image_Prefill(*plane.buffer, plane.keepLight ? 0xFF : 0x00);
-    const SourceRow src = Source(t, 1);
-    return ReadRows(t, plane.buffer->Rows(),
-                    [&](int i) { return Image_ConvertPlaneRow(src, 0, InkValues(t), plane, i); });
+    SourceRow src = Source(t, 1);
+    const int n = ReadRows(t, plane.buffer->Rows(), [&](const uint8_t* row, int i) {
+        src.bytes = row;
+        return Image_ConvertPlaneRow(src, 0, InkValues(t), plane, i);
+    });
+    Image_FillRows(*plane.buffer, n, plane.keepLight ? 0xFF : 0x00);
+    return n;
 }
 
-int QZTiff_ReadNextRasterBlockChannel(QZTiff& t, int channel, const PlaneTarget& plane) {
-    if (!plane.buffer || channel < 0 || channel > 3)
+int QZTiff_ReadNextRasterBlockCMYK(QZTiff& t, const PlaneTarget (&kcmy)[4]) {
+    static const int kChannel[4] = {3, 0, 1, 2}; // K, C, M, Y from a file stored C, M, Y, K
+    int rows = -1;
+    for (const PlaneTarget& plane : kcmy)
+        if (plane.buffer)
+            rows = rows < 0 ? plane.buffer->Rows() : std::min(rows, plane.buffer->Rows());
+    if (rows < 0)
         return 0;
-    Image_Prefill(*plane.buffer, 0x00);
-    const SourceRow src = Source(t, 4);
-    return ReadRows(t, plane.buffer->Rows(), [&](int i) {
-        return Image_ConvertPlaneRow(src, channel, InkValues(t), plane, i);
+    SourceRow src = Source(t, 4);
+    const int n = ReadRows(t, rows, [&](const uint8_t* row, int i) {
+        src.bytes = row;
+        bool ok = true;
+        for (int p = 0; p < 4; ++p)
+            if (kcmy[p].buffer)
+                ok = Image_ConvertPlaneRow(src, kChannel[p], InkValues(t), kcmy[p], i) && ok;
+        return ok;
     });
+    for (const PlaneTarget& plane : kcmy)
+        if (plane.buffer)
+            Image_FillRows(*plane.buffer, n, 0x00);
+    return n;
 }
 
 int QZTiff_ReadNextRasterBlockRGB(QZTiff& t, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b) {
     RasterBuffer* const planes[3] = {r, g, b};
     int rows = -1;
     for (RasterBuffer* p : planes)
-        if (p) {
-            Image_Prefill(*p, 0xFF);
+        if (p)
             rows = rows < 0 ? p->Rows() : std::min(rows, p->Rows());
-        }
     if (rows < 0)
         return 0;
     SourceRow src = Source(t, 3);
     if (t.bitsPerPixel != 24 && t.bitsPerPixel != 48)
         src.sampleBits = 0;
     static const int order[3] = {0, 1, 2};
-    return ReadRows(t, rows,
-                    [&](int i) { return Image_ConvertRgbRow(src, order, planes, i, false); });
+    const int n = ReadRows(t, rows, [&](const uint8_t* row, int i) {
+        src.bytes = row;
+        return Image_ConvertRgbRow(src, order, planes, i, false);
+    });
+    for (RasterBuffer* p : planes)
+        if (p)
+            Image_FillRows(*p, n, 0xFF);
+    return n;
 }

@@ -13,14 +13,14 @@ namespace {
 
 constexpr uint64_t kMaxRowLength = uint64_t(1) << 27;
 
-uint32_t LE32(const std::vector<uint8_t>& b, size_t o) {
+uint32_t LE32(const uint8_t* b, size_t o) {
     return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 |
            uint32_t(b[o + 3]) << 24;
 }
 
 void Parse(QZWindowsBMP& m) {
-    const std::vector<uint8_t>& b = m.bytes;
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+    const uint8_t* b = m.file.Fetch(0, 54);
+    if (!b || b[0] != 'B' || b[1] != 'M')
         return; // not a BMP: an empty image, without a message
     m.dataOffset = LE32(b, 10);
     const int32_t width = static_cast<int32_t>(LE32(b, 18));
@@ -47,12 +47,9 @@ void Parse(QZWindowsBMP& m) {
 }
 
 // The stored bytes of delivered row `index`, or nullptr when they lie outside the file.
-const uint8_t* StoredRow(const QZWindowsBMP& m, uint32_t index) {
+const uint8_t* StoredRow(QZWindowsBMP& m, uint32_t index) {
     const uint64_t stored = m.topDown ? index : static_cast<uint64_t>(m.height) - 1 - index;
-    const uint64_t offset = m.dataOffset + stored * m.storedRowLength;
-    if (offset > m.bytes.size() || m.rowLength > m.bytes.size() - offset)
-        return nullptr;
-    return m.bytes.data() + offset;
+    return m.file.Fetch(m.dataOffset + stored * m.storedRowLength, m.rowLength);
 }
 
 template <typename Convert> int ReadRows(QZWindowsBMP& m, int bufferRows, Convert convert) {
@@ -84,14 +81,14 @@ std::unique_ptr<QZWindowsBMP> QZWindowsBMP_FromBytes(const std::string& path,
     auto m = std::make_unique<QZWindowsBMP>();
     m->type = kImageTypeBmp;
     m->path = path;
-    m->bytes = std::move(bytes);
+    m->file.UseBytes(std::move(bytes));
     Parse(*m);
     return m;
 }
 
 std::unique_ptr<QZWindowsBMP> QZWindowsBMP_New(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!Image_ReadWholeFile(path, bytes)) {
+    auto m = std::make_unique<QZWindowsBMP>();
+    if (!m->file.Open(path)) {
         const int err = errno;
         char text[600];
         std::snprintf(text, sizeof text, "QZWindowsBMP_New can't open '%s'. (errno=%d)\n",
@@ -99,7 +96,10 @@ std::unique_ptr<QZWindowsBMP> QZWindowsBMP_New(const std::string& path) {
         QG_ReportError(text, err, "..\\qrvagen\\QZWindowsBMP", 78);
         return nullptr;
     }
-    return QZWindowsBMP_FromBytes(path, std::move(bytes));
+    m->type = kImageTypeBmp;
+    m->path = path;
+    Parse(*m);
+    return m;
 }
 
 int QZWindowsBMP_ReadNextRasterBlock(QZWindowsBMP& m, const PlaneTarget& plane) {

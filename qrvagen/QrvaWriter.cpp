@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 namespace {
@@ -46,11 +47,16 @@ struct JobState {
         plexImagePositionAdjustment, jobImpressions2;
     bool setJobOctets = false;
     std::vector<QrvaRawPacket> raw;
-    std::vector<uint8_t> buffer; // the VELA stream waiting for its data packet
+    // The next data packet: its head and the byte 0x01 in front, then the VELA stream
+    // waiting for it, so a full packet leaves in one write.
+    std::vector<uint8_t> buffer;
     size_t fill = 0;
     std::FILE* file = nullptr;
     uint64_t byteCount = 0;
+    bool writeFailed = false;
 };
+
+constexpr size_t kDataHead = kQrvaHeaderSize + 1;
 
 JobState g_job;
 
@@ -99,24 +105,34 @@ std::vector<uint8_t> CountedText(const std::string& text, bool withKind) {
 }
 
 void WriteBytes(const uint8_t* bytes, size_t count) {
-    if (!g_job.file || count == 0)
+    if (!g_job.file || count == 0 || g_job.writeFailed)
         return;
-    // A failed write is not detected here: the job goes on and the caller sees a short file.
-    std::fwrite(bytes, 1, count, g_job.file);
+    // A short write leaves a job the printer would misread: the job is marked failed and
+    // nothing more goes into the file.
+    if (std::fwrite(bytes, 1, count, g_job.file) != count) {
+        g_job.writeFailed = true;
+        return;
+    }
     g_job.byteCount += count;
 }
 
+void FillHead(uint8_t* head, uint8_t flags, uint16_t opcode, size_t length) {
+    const uint8_t h[kQrvaHeaderSize] = {0xCD,
+                                        0xCA,
+                                        0x10,
+                                        flags,
+                                        static_cast<uint8_t>(opcode >> 8),
+                                        static_cast<uint8_t>(opcode),
+                                        0x00,
+                                        0x01,
+                                        static_cast<uint8_t>(length >> 8),
+                                        static_cast<uint8_t>(length)};
+    std::memcpy(head, h, sizeof h);
+}
+
 void WritePacket(uint8_t flags, uint16_t opcode, const uint8_t* block, size_t length) {
-    uint8_t head[kQrvaHeaderSize] = {0xCD,
-                                     0xCA,
-                                     0x10,
-                                     flags,
-                                     static_cast<uint8_t>(opcode >> 8),
-                                     static_cast<uint8_t>(opcode),
-                                     0x00,
-                                     0x01,
-                                     static_cast<uint8_t>(length >> 8),
-                                     static_cast<uint8_t>(length)};
+    uint8_t head[kQrvaHeaderSize];
+    FillHead(head, flags, opcode, length);
     WriteBytes(head, sizeof head);
     WriteBytes(block, length);
 }
@@ -156,12 +172,13 @@ void WriteRaw(uint16_t type) {
             WriteBytes(p.bytes.data(), p.bytes.size());
 }
 
-void WriteDataPacket(uint8_t flags, const uint8_t* bytes, size_t count) {
-    std::vector<uint8_t> block;
-    block.reserve(count + 1);
-    block.push_back(0x01);
-    block.insert(block.end(), bytes, bytes + count);
-    WritePacket(flags, kOpData, block.data(), block.size());
+// The buffered stream as one data packet, head included, in one write.
+void WriteBufferedPacket(uint8_t flags) {
+    uint8_t* packet = g_job.buffer.data();
+    FillHead(packet, flags, kOpData, g_job.fill + 1);
+    packet[kQrvaHeaderSize] = 0x01;
+    WriteBytes(packet, kDataHead + g_job.fill);
+    g_job.fill = 0;
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
@@ -482,19 +499,25 @@ int QRVA_SetupJobAttributes(const QrvaJobItems& items) {
 }
 
 int QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now) {
-    QRVA_ResetJobState(); // QRVA_InitJobAttributes: version 1, COLCount 1, byte count 0
-    TakeItems(items, now);
-    PrepareRawPackets(items.RawPackets);
-    g_job.buffer.assign(kQrvaDataBufferSize, 0);
-    g_job.fill = 0;
     const std::string name = items.OutFilePath.empty() ? "QRVA.dat" : items.OutFilePath;
-    g_job.file = std::fopen(name.c_str(), "wb+");
-    if (!g_job.file) {
+    std::FILE* file = std::fopen(name.c_str(), "wb+");
+    if (!file) {
+        QRVA_ResetJobState();
         std::fprintf(QG_Err(), "ERROR!: Can't open the file \"%s\".\n", name.c_str());
         return 1;
     }
-    g_job.byteCount = 0;
+    QRVA_SetupJobAttributes(items, now, file);
     return 0;
+}
+
+void QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now, std::FILE* file) {
+    QRVA_ResetJobState(); // QRVA_InitJobAttributes: version 1, COLCount 1, byte count 0
+    g_job.file = file;    // owned from here on, whatever follows
+    TakeItems(items, now);
+    PrepareRawPackets(items.RawPackets);
+    g_job.buffer.assign(kDataHead + kQrvaDataBufferSize, 0);
+    g_job.fill = 0;
+    g_job.byteCount = 0;
 }
 
 void QRVA_WriteJobPackets() {
@@ -520,27 +543,41 @@ void QRVA_WriteData(const void* bytes, size_t count) {
     if (g_job.buffer.empty())
         return; // no job set up
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    uint8_t* stream = g_job.buffer.data() + kDataHead;
     while (count > 0) {
         const size_t room = kQrvaDataBufferSize - g_job.fill;
         if (room > count) {
-            std::memcpy(g_job.buffer.data() + g_job.fill, p, count);
+            std::memcpy(stream + g_job.fill, p, count);
             g_job.fill += count;
             return;
         }
-        std::memcpy(g_job.buffer.data() + g_job.fill, p, room);
+        std::memcpy(stream + g_job.fill, p, room);
+        g_job.fill += room;
         p += room;
         count -= room;
-        WriteDataPacket(0x02, g_job.buffer.data(), kQrvaDataBufferSize);
-        g_job.fill = 0;
+        WriteBufferedPacket(0x02);
     }
 }
 
+void QRVA_WriteDataF(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n > 0)
+        QRVA_WriteData(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
+}
+
 void QRVA_FinishJob() {
+    if (g_job.buffer.empty())
+        return; // no job set up
     if (g_job.fill > 0)
-        WriteDataPacket(0x02, g_job.buffer.data(), g_job.fill);
-    g_job.fill = 0;
+        WriteBufferedPacket(0x02);
     static const uint8_t exitSequence[9] = {0x1B, '%', '-', '1', '2', '3', '4', '5', 'X'};
-    WriteDataPacket(0x00, exitSequence, sizeof exitSequence);
+    std::memcpy(g_job.buffer.data() + kDataHead, exitSequence, sizeof exitSequence);
+    g_job.fill = sizeof exitSequence;
+    WriteBufferedPacket(0x00);
     WritePacket(0x00, kOpDocumentEnd, nullptr, 0);
     WritePacket(0x00, kOpBinderEnd, nullptr, 0);
     if (g_job.version == 2) {
@@ -556,14 +593,22 @@ void QRVA_FinishJob() {
     WritePacket(0x00, kOpJobEnd, &zero, 1);
 }
 
-void QRVA_CloseJob() {
-    if (g_job.file)
-        std::fclose(g_job.file);
+bool QRVA_CloseJob() {
+    bool whole = !g_job.writeFailed;
+    if (g_job.file) {
+        whole = std::fflush(g_job.file) == 0 && whole;
+        whole = std::fclose(g_job.file) == 0 && whole;
+    }
     g_job.file = nullptr;
     g_job.buffer.clear();
     g_job.buffer.shrink_to_fit();
     g_job.fill = 0;
     g_job.raw.clear();
+    return whole;
+}
+
+bool QRVA_WriteFailed() {
+    return g_job.writeFailed;
 }
 
 uint64_t QRVA_JobByteCount() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ void QRVA_ResetJobState();
 // when the output file cannot be opened (reported; fatal for the job).
 int QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now);
 int QRVA_SetupJobAttributes(const QrvaJobItems& items);
+// The same into a file the caller opened for writing; the writer owns it from here on and
+// closes it in QRVA_CloseJob.
+void QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now, std::FILE* file);
 
 // Everything before the VELA stream, in the layout of the job's version.
 void QRVA_WriteJobPackets();
@@ -79,13 +83,19 @@ void QRVA_WriteData(const void* bytes, size_t count);
 inline void QRVA_WriteData(const std::string& text) {
     QRVA_WriteData(text.data(), text.size());
 }
+// A command of the stream, printf-like.
+void QRVA_WriteDataF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Flushes the stream, writes the last data packet with the universal exit and the end
 // packets.
 void QRVA_FinishJob();
 
 // Closes the output file and frees the buffer (the job's last step, also after a fault).
-void QRVA_CloseJob();
+// False when a write or the close failed: the file does not hold the whole job.
+bool QRVA_CloseJob();
+
+// A write to the output file has failed; nothing more is written to it.
+bool QRVA_WriteFailed();
 
 // Bytes written to the output file so far.
 uint64_t QRVA_JobByteCount();

@@ -1,63 +1,185 @@
 #include "qrvagen/VelaCodecs.h"
 
-size_t VELA_PackBitsEncode(const uint8_t* input, size_t length, uint8_t* output) {
-    size_t out = 0;
-    size_t i = 0;
-    size_t literalStart = 0; // the literal packet collected so far is [literalStart, i)
-    const auto flushLiteral = [&](size_t end) {
-        while (literalStart < end) {
-            const size_t n = end - literalStart < 128 ? end - literalStart : 128;
-            output[out++] = static_cast<uint8_t>(n - 1);
-            for (size_t k = 0; k < n; ++k)
-                output[out++] = input[literalStart + k];
-            literalStart += n;
-        }
-    };
-    while (i < length) {
-        size_t run = 1;
-        while (i + run < length && run < 128 && input[i + run] == input[i])
-            ++run;
-        if (run >= 3) {
-            flushLiteral(i);
-            output[out++] = static_cast<uint8_t>(257 - run);
-            output[out++] = input[i];
-            i += run;
-            literalStart = i;
-        } else {
-            i += run;
-            // A literal packet closes when it holds 128 bytes.
-            if (i - literalStart >= 128)
-                flushLiteral(literalStart + 128);
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first position from `i` on where three equal bytes begin, or `length` when none does.
+// Sixteen positions at a time: the bytes at p, p + 1 and p + 2 compared in one go.
+size_t NextTriple(const uint8_t* in, size_t i, size_t length) {
+#ifdef __SSE2__
+    while (i + 18 <= length) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 2));
+        const int mask =
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)));
+        if (mask)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    for (; i + 2 < length; ++i)
+        if (in[i] == in[i + 1] && in[i] == in[i + 2])
+            return i;
+    return length;
+}
+
+// Literal packets of at most 128 bytes.
+size_t PutLiterals(const uint8_t* in, size_t n, uint8_t* out) {
+    size_t o = 0;
+    while (n > 0) {
+        const size_t k = n < 128 ? n : 128;
+        out[o++] = static_cast<uint8_t>(k - 1);
+        std::memcpy(out + o, in, k);
+        o += k;
+        in += k;
+        n -= k;
+    }
+    return o;
+}
+
+// The length of the run of `value` from `i` on, at most `limit` bytes.
+size_t RunLength(const uint8_t* in, size_t i, size_t length, uint8_t value, size_t limit) {
+    const size_t end = length - i < limit ? length : i + limit;
+    size_t k = i;
+#ifdef __SSE2__
+    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    for (; k + 16 <= end; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, v)));
+        if (same != 0xFFFF)
+            return k + static_cast<size_t>(__builtin_ctz(~same)) - i;
+    }
+#endif
+    while (k < end && in[k] == value)
+        ++k;
+    return k - i;
+}
+
+// Bit k set where byte `at` + k of `row` differs from `seed` (nullptr: zero bytes), for the
+// `n` bytes from `at` on (at most 64).
+uint64_t DifferingBits(const uint8_t* seed, const uint8_t* row, size_t at, size_t n) {
+    uint64_t bits = 0;
+    size_t k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at + k));
+        const __m128i s =
+            seed ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + at + k)) : zero;
+        const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, s)));
+        bits |= static_cast<uint64_t>(~equal & 0xFFFFu) << k;
+    }
+#endif
+    for (; k < n; ++k)
+        bits |= static_cast<uint64_t>(row[at + k] != (seed ? seed[at + k] : 0)) << k;
+    return bits;
+}
+
+// Calls `onRun(gap, start, length)` for each maximal run of bytes of `row` that differ from
+// `seed`, `gap` being the equal bytes before it since the previous run (or the row start);
+// false as soon as a call returns false. The bytes are compared 64 at a time.
+template <typename OnRun>
+bool ForEachRun(const uint8_t* seed, const uint8_t* row, size_t length, OnRun onRun) {
+    size_t gap = 0, start = 0, run = 0;
+    for (size_t at = 0; at < length; at += 64) {
+        const size_t n = length - at < 64 ? length - at : 64;
+        const uint64_t differ = DifferingBits(seed, row, at, n);
+        const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+        size_t k = 0;
+        while (k < n) {
+            if (run == 0) {
+                const uint64_t rest = differ >> k;
+                if (rest == 0) {
+                    gap += n - k;
+                    break;
+                }
+                const size_t z = static_cast<size_t>(__builtin_ctzll(rest));
+                gap += z;
+                k += z;
+                start = at + k;
+            }
+            // The run goes on up to the next equal byte of this piece.
+            const uint64_t equalAhead = (~differ & valid) >> k;
+            const size_t ones =
+                equalAhead ? static_cast<size_t>(__builtin_ctzll(equalAhead)) : n - k;
+            run += ones;
+            k += ones;
+            if (k < n) {
+                if (!onRun(gap, start, run))
+                    return false;
+                gap = 0;
+                run = 0;
+            }
         }
     }
-    flushLiteral(length);
+    return run == 0 || onRun(gap, start, run);
+}
+
+} // namespace
+
+size_t VELA_LeadingRun(const uint8_t* row, size_t length, uint8_t value) {
+    return RunLength(row, 0, length, value, length);
+}
+
+size_t VELA_TrailingRun(const uint8_t* row, size_t length, uint8_t value) {
+    size_t k = length;
+#ifdef __SSE2__
+    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    for (; k >= 16; k -= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 16));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, v)));
+        if (same != 0xFFFF)
+            return length - k + static_cast<size_t>(__builtin_clz(~same << 16));
+    }
+#endif
+    while (k > 0 && row[k - 1] == value)
+        --k;
+    return length - k;
+}
+
+size_t VELA_PackBitsEncode(const uint8_t* input, size_t length, uint8_t* output) {
+    // Runs of three or more equal bytes become repeat packets; everything between them goes
+    // out in literal packets, so a run of two stays literal.
+    size_t out = 0;
+    size_t i = 0;
+    while (i < length) {
+        const size_t run = NextTriple(input, i, length);
+        out += PutLiterals(input + i, run - i, output + out);
+        if (run == length)
+            break;
+        const size_t n = RunLength(input, run, length, input[run], 128);
+        output[out++] = static_cast<uint8_t>(257 - n);
+        output[out++] = input[run];
+        i = run + n;
+    }
     return out;
 }
 
 bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, uint8_t* output,
                         size_t limit, size_t* outLength) {
+    // The size first, without writing: most rows that cannot fit are photographs' rows of
+    // nearly all different bytes, told apart in one quick pass.
+    size_t size = 0;
+    const bool small = ForEachRun(seed, row, length, [&](size_t gap, size_t, size_t run) {
+        size += run + (run + 7) / 8 + (gap >= 31 ? (gap - 31) / 255 + 1 : 0);
+        return size <= limit;
+    });
+    if (!small)
+        return false;
     size_t out = 0;
-    size_t i = 0;
-    size_t sinceLast = 0; // equal bytes since the end of the previous piece (or the row start)
-    while (i < length) {
-        const uint8_t s = seed ? seed[i] : 0;
-        if (row[i] == s) {
-            ++i;
-            ++sinceLast;
-            continue;
-        }
-        size_t runEnd = i;
-        while (runEnd < length && row[runEnd] != (seed ? seed[runEnd] : 0))
-            ++runEnd;
-        bool firstPiece = true;
-        while (i < runEnd) {
-            const size_t count = runEnd - i < 8 ? runEnd - i : 8;
-            size_t offset = firstPiece ? sinceLast : 0;
-            // The command byte, the extra offset bytes and the data.
-            size_t need = 1 + count;
-            if (offset >= 31)
-                need += (offset - 31) / 255 + 1;
-            if (out + need > limit)
+    const bool fits = ForEachRun(seed, row, length, [&](size_t gap, size_t start, size_t run) {
+        // Pieces of at most 8 bytes; the first carries the equal bytes before the run.
+        size_t offset = gap;
+        for (size_t i = start; i < start + run;) {
+            const size_t count = start + run - i < 8 ? start + run - i : 8;
+            const size_t extra = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
+            if (out + 1 + extra + count > limit)
                 return false;
             output[out++] = static_cast<uint8_t>(((count - 1) << 5) | (offset < 31 ? offset : 31));
             if (offset >= 31) {
@@ -68,13 +190,20 @@ bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, 
                 }
                 output[out++] = static_cast<uint8_t>(offset);
             }
-            for (size_t k = 0; k < count; ++k)
-                output[out++] = row[i + k];
+            // Eight bytes at once where both rows have room for them; the bytes past
+            // `count` are written over by what follows or lie past the result.
+            if (i + 8 <= length && out + 8 <= limit)
+                std::memcpy(output + out, row + i, 8);
+            else
+                std::memcpy(output + out, row + i, count);
+            out += count;
             i += count;
-            firstPiece = false;
+            offset = 0;
         }
-        sinceLast = 0;
-    }
+        return true;
+    });
+    if (!fits)
+        return false;
     *outLength = out;
     return true;
 }

@@ -19,3 +19,8 @@ size_t VELA_PackBitsEncode(const uint8_t* input, size_t length, uint8_t* output)
 // into `output`; false when the encoding would need more.
 bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, uint8_t* output,
                         size_t limit, size_t* outLength);
+
+// How many of the `length` bytes from `row` on equal `value`, counted from the start, and
+// from the end.
+size_t VELA_LeadingRun(const uint8_t* row, size_t length, uint8_t value);
+size_t VELA_TrailingRun(const uint8_t* row, size_t length, uint8_t value);

@@ -14,9 +14,9 @@ struct TransferState {
     int announced = 0;
     int rowSkip = 0;
     bool seedReset = false;
-    std::vector<uint8_t> output;        // one encoded plane row
-    std::vector<uint8_t> interleave[2]; // current and previous interleave row (group 10)
-    std::vector<uint8_t> packBlock;     // mode 128: the encoded rows collected so far
+    std::vector<uint8_t> output;     // one encoded plane row
+    std::vector<uint8_t> interleave; // group 10: the pixels of one row
+    std::vector<uint8_t> packBlock;  // mode 128: the encoded rows collected so far
     size_t packBlockFill = 0;
     int packBlockRows = 0;
 };
@@ -32,10 +32,21 @@ int Mode(int dataFormat) {
     return (mode == 2 || mode == 3 || mode == 128 || mode == 256) ? mode : 0;
 }
 
-void Command(const char* format, long long value) {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, format, value);
-    QRVA_WriteData(text, static_cast<size_t>(n));
+// "\033*b", the number, the command letter: a transfer command of every plane row, so it
+// is put together by hand rather than through a format.
+void Command(char letter, uint64_t value) {
+    char text[32] = {'\033', '*', 'b'};
+    char digits[24];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    size_t at = 3;
+    while (n)
+        text[at++] = digits[--n];
+    text[at++] = letter;
+    QRVA_WriteData(text, at);
 }
 
 size_t RowLength(const PlaneNode& p) {
@@ -47,20 +58,17 @@ const uint8_t* RowOf(const PlaneNode& p, int i) {
 }
 
 bool AllBytes(const uint8_t* row, size_t length, uint8_t value) {
-    for (size_t k = 0; k < length; ++k)
-        if (row[k] != value)
-            return false;
-    return true;
+    return VELA_LeadingRun(row, length, value) == length;
 }
 
 size_t Trimmed(const uint8_t* row, size_t length, uint8_t blank) {
-    while (length > 0 && row[length - 1] == blank)
-        --length;
-    return length;
+    return length - VELA_TrailingRun(row, length, blank);
 }
 
-uint8_t TrimByte(int group) {
-    return group == 2 ? 0xFF : 0x00;
+// The byte of an empty plane row: the gray format's K plane holds light values where the
+// readers keep them (depth 8 and 10) and ink values below, as every other plane does.
+uint8_t BlankByte(int group, int depth) {
+    return group == 2 && (depth == 8 || depth == 10) ? 0xFF : 0x00;
 }
 
 bool IsBlankRow(const PlaneList& planes, int i, int group, int mode) {
@@ -74,20 +82,20 @@ bool IsBlankRow(const PlaneList& planes, int i, int group, int mode) {
     if (mode != 3 && mode != 256)
         return false;
     for (const PlaneNode& p : planes)
-        if (!AllBytes(RowOf(p, i), RowLength(p), TrimByte(group)))
+        if (!AllBytes(RowOf(p, i), RowLength(p), BlankByte(group, p.depth)))
             return false;
     return true;
 }
 
 void Transfer(bool last, const uint8_t* bytes, size_t count) {
-    Command(last ? "\033*b%lldW" : "\033*b%lldV", static_cast<long long>(count));
+    Command(last ? 'W' : 'V', count);
     QRVA_WriteData(bytes, count);
 }
 
 void SendPackBlock() {
     if (g_rows.packBlockRows == 0)
         return;
-    Command("\033*b%lldW", static_cast<long long>(g_rows.packBlockFill) + 4);
+    Command('W', g_rows.packBlockFill + 4);
     const uint32_t w = static_cast<uint32_t>(g_rows.settings.printableWidth);
     const uint8_t head[4] = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
                              static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
@@ -97,21 +105,22 @@ void SendPackBlock() {
     g_rows.packBlockRows = 0;
 }
 
-// One plane row: `seed` is the same plane's previous row of the fill, or nullptr.
+// One plane row: `seed` is the row it is encoded against in modes 3 and 256 (nullptr: zero
+// bytes), `blank` the byte trimmed off its end in modes 0, 2 and 128.
 void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const uint8_t* seed,
-               int group, int mode) {
+               uint8_t blank, int mode) {
     uint8_t* out = g_rows.output.data();
     switch (mode) {
     case 0:
-        Transfer(last, row, Trimmed(row, length, TrimByte(group)));
+        Transfer(last, row, Trimmed(row, length, blank));
         return;
     case 2: {
-        const size_t n = VELA_PackBitsEncode(row, Trimmed(row, length, TrimByte(group)), out);
+        const size_t n = VELA_PackBitsEncode(row, Trimmed(row, length, blank), out);
         Transfer(last, out, n);
         return;
     }
     case 128: {
-        const size_t n = Trimmed(row, length, TrimByte(group));
+        const size_t n = Trimmed(row, length, blank);
         uint8_t* block = g_rows.packBlock.data() + g_rows.packBlockFill;
         const size_t encoded = VELA_PackBitsEncode(row, n, block);
         block[encoded] = 0x80;
@@ -139,16 +148,32 @@ void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const
 // Byte k of each plane in list order; a plane shorter than the first gives zero bytes.
 void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& into) {
     const size_t length = RowLength(planes[0]);
-    size_t out = 0;
-    for (size_t k = 0; k < length; ++k)
-        for (const PlaneNode& p : planes)
-            into[out++] = k < RowLength(p) ? RowOf(p, i)[k] : 0;
+    const size_t count = planes.size();
+    uint8_t* out = into.data();
+    // The test prints' three planes of one length: one pass without a test per byte.
+    if (count == 3 && RowLength(planes[1]) == length && RowLength(planes[2]) == length) {
+        const uint8_t* r = RowOf(planes[0], i);
+        const uint8_t* g = RowOf(planes[1], i);
+        const uint8_t* b = RowOf(planes[2], i);
+        for (size_t k = 0; k < length; ++k, out += 3) {
+            out[0] = r[k];
+            out[1] = g[k];
+            out[2] = b[k];
+        }
+        return;
+    }
+    for (size_t p = 0; p < count; ++p) {
+        const size_t n = std::min(length, RowLength(planes[p]));
+        const uint8_t* row = RowOf(planes[p], i);
+        for (size_t k = 0; k < length; ++k)
+            out[k * count + p] = k < n ? row[k] : 0;
+    }
 }
 
 bool BuffersFit(const PlaneList& planes, int group, int mode) {
     if (group == 10) {
         const size_t need = planes.size() * RowLength(planes[0]);
-        if (g_rows.interleave[0].size() != need)
+        if (g_rows.interleave.size() != need)
             return false;
         if (mode == 128)
             return g_rows.packBlock.size() >= (VELA_PackBitsBound(need) + 1) * 128;
@@ -164,6 +189,10 @@ bool BuffersFit(const PlaneList& planes, int group, int mode) {
 }
 
 } // namespace
+
+void VELA_ResetRowTransfer() {
+    g_rows = TransferState();
+}
 
 void VELA_BeginRowTransfer(const VelaRowSettings& settings) {
     g_rows.settings = settings;
@@ -182,7 +211,7 @@ int VELA_AnnouncedCompression() {
 void VELA_SetCompression(int mode) {
     if (mode == g_rows.announced)
         return;
-    Command("\033*b%lldM", mode);
+    Command('M', static_cast<uint64_t>(mode));
     g_rows.announced = mode;
 }
 
@@ -205,8 +234,7 @@ int VELA_AllocRowBuffers(const PlaneList& planes, int dataFormat) {
     }
     try {
         g_rows.output.assign(mode == 0 ? 0 : VELA_PackBitsBound(longest), 0);
-        for (std::vector<uint8_t>& row : g_rows.interleave)
-            row.assign(interleave, 0);
+        g_rows.interleave.assign(interleave, 0);
         g_rows.packBlock.assign(mode == 128 ? perRowBlock * 128 : 0, 0);
     } catch (const std::bad_alloc&) {
         VELA_FreeRowBuffers(dataFormat);
@@ -226,7 +254,6 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
     // caller that skipped VELA_AllocRowBuffers) get buffers first, or nothing is sent.
     if (!BuffersFit(planes, group, mode) && VELA_AllocRowBuffers(planes, dataFormat) != 0)
         return;
-    int current = 0; // which interleave row is being built
     for (int i = 0; i < n; ++i) {
         if (IsBlankRow(planes, i, group, mode)) {
             ++g_rows.rowSkip;
@@ -236,16 +263,15 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
             // Rows still waiting in a PackBits block go out before the skip, so the printer
             // sees the rows in their order.
             SendPackBlock();
-            Command("\033*b%lldY", g_rows.rowSkip);
+            Command('Y', static_cast<uint64_t>(g_rows.rowSkip));
             g_rows.rowSkip = 0;
             g_rows.seedReset = true;
         }
         if (group == 10) {
-            std::vector<uint8_t>& row = g_rows.interleave[current];
+            // The printer decodes an interleave row against no seed row (zero bytes).
+            std::vector<uint8_t>& row = g_rows.interleave;
             BuildInterleaveRow(planes, i, row);
-            const uint8_t* seed = g_rows.interleave[1 - current].data();
-            EncodeRow(row.data(), row.size(), i, true, seed, group, mode);
-            current = 1 - current;
+            EncodeRow(row.data(), row.size(), i, true, nullptr, 0x00, mode);
         } else {
             const size_t count = std::min<size_t>(
                 planes.size(), static_cast<size_t>(std::max(g_rows.settings.numOfPlanes, 1)));
@@ -254,7 +280,8 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
                 const uint8_t* row = RowOf(p, i);
                 const uint8_t* seed = (row && i > 0) ? RowOf(p, i - 1) : nullptr;
                 static const uint8_t none = 0;
-                EncodeRow(row ? row : &none, RowLength(p), i, j + 1 == count, seed, group, mode);
+                EncodeRow(row ? row : &none, RowLength(p), i, j + 1 == count, seed,
+                          BlankByte(group, p.depth), mode);
             }
         }
         g_rows.seedReset = false;
@@ -267,8 +294,7 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
 
 void VELA_FreeRowBuffers(int) {
     g_rows.output = std::vector<uint8_t>();
-    for (std::vector<uint8_t>& row : g_rows.interleave)
-        row = std::vector<uint8_t>();
+    g_rows.interleave = std::vector<uint8_t>();
     g_rows.packBlock = std::vector<uint8_t>();
     g_rows.packBlockFill = 0;
     g_rows.packBlockRows = 0;

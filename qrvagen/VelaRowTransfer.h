@@ -25,6 +25,9 @@ struct VelaRowSettings {
     int printableWidth = 0; // pixels; the head of every PackBits block
 };
 
+// The transfer state of a freshly loaded library.
+void VELA_ResetRowTransfer();
+
 // A block begins: its settings, no rows waiting to be skipped, and the mode its raster start
 // announced (2 for mode 256, the mode itself otherwise).
 void VELA_BeginRowTransfer(const VelaRowSettings& settings);

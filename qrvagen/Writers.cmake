@@ -3,6 +3,7 @@
 # Windows headers, so the codecs and readers also build natively for fuzzing.
 add_library(qrvagen_writers STATIC
   ${CMAKE_CURRENT_LIST_DIR}/WriterMessages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoundedReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QrvaWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RasterBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VelaCodecs.cpp

@@ -116,6 +116,12 @@
 #define IDS_ERR_248 248
 #define IDS_ERR_UNFINISHED_USER_MEDIUM 258
 #define IDS_ERR_ARCHIVE_WRITE 301
+#define IDS_ERR_NO_TARGET_CURVES 10040
+
+// Questions of the printer operations (the device adjustment, the calibration charts).
+#define IDS_PRINTER_NOT_READY_STATE8 134
+#define IDS_OPERATION_TIMEOUT 47
+#define IDS_CONFIRM_CANCEL_OPERATION 242
 
 // Texts of the choices of a user medium's settings (the choice tables of CInfoUserMedia).
 #define IDS_CHOICE_AUTO 294
@@ -147,3 +153,61 @@
 #define IDS_INK_LEVEL_4 320
 #define IDS_INK_LEVEL_2 96
 #define IDS_INK_LEVEL_1 95
+
+// Captions printed beside the ink test patterns ("%s : %s" with the setting's text).
+#define IDS_TEST_PRINT_LEVEL 25
+#define IDS_TEST_PRINT_HEAD_HEIGHT 88
+#define IDS_TEST_PRINT_ADSORPTION 89
+
+// The test-print preparation dialog and its controls.
+#define IDD_PRINT_PREPARE_INK 297
+#define IDC_PREPARE_TITLE 1434
+#define IDC_PREPARE_FIXED_TEXT 1391
+#define IDC_PATTERN_BIT0 1428 // the pattern boxes, bits 0x01 to 0x20 in this order
+#define IDC_PATTERN_BIT1 1432
+#define IDC_PATTERN_BIT2 1433
+#define IDC_PATTERN_BIT3 1431
+#define IDC_PATTERN_BIT4 1429
+#define IDC_PATTERN_BIT5 1430
+#define IDC_PRINT_MODE 1446
+#define IDC_PRINT_RESOLUTION 1448
+#define IDC_STANDARD_IMAGE 1410
+#define IDC_OWN_IMAGE 1409
+#define IDC_IMAGE_PATH 1407
+#define IDC_BROWSE_IMAGE 1408
+#define IDC_PREPARE_START 1327
+#define IDC_PREPARE_CANCEL 1276
+#define IDC_PREPARE_HELP 1457
+
+// The dialog that asks which printed pattern is best: its radio buttons, pattern 0 first.
+#define IDD_SELECT_PRINT_LEVEL 298
+#define IDC_LEVEL_FIRST 1437
+#define IDC_LEVEL_LAST 1442
+
+// Texts of the preparation dialog.
+#define IDS_PREPARE_FIXED 333
+#define IDS_PREPARE_TITLE 110 // "%s": the media name, a blank and the level text
+// The quality names: bits 1, 2 and 4 are 151, 152 and 153; a priority with the other names
+// calls them 152, 153 and 14.
+#define IDS_QUALITY_NAME_1 151
+#define IDS_QUALITY_NAME_2 152
+#define IDS_QUALITY_NAME_3 153
+#define IDS_QUALITY_NAME_4 14
+#define IDS_RESOLUTION_ITEM 157 // "%d": the resolution of a level group
+#define IDS_TIFF_FILTER 107
+#define IDS_IMAGE_NOT_USABLE 135
+#define IDS_IMAGE_NOT_FOUND 13
+#define IDS_PAPER_NEEDED 16 // the eight values of the layout
+
+// Texts of the ink test print.
+#define IDS_LOAD_USER_MEDIUM 114 // "%s": the panel name
+#define IDS_TEST_PRINT_CAPTION 319
+#define IDS_TEST_PRINT_TEXT 317
+#define IDS_TEST_PRINT_DONE 282
+#define IDS_TEST_PRINT_CUT_BY_HAND 104 // also the text of result 181
+#define IDS_TEST_PRINT_FAILED 111
+#define IDS_HINT_CONNECTION 124
+#define IDS_HINT_CAPTION 154
+#define IDS_HINT_JOB_FAILED 133
+#define IDS_HINT_JOB_STOPPED 127
+#define IDS_HINT_PRINTER_STOPPED 129

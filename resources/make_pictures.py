@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the pictures of the language resource library: the page banner (bitmap 106, a
-24-bit BMP with a blue gradient) and the main icon (icon 137, 32x32, 32-bit). Usage:
-make_pictures.py <banner.bmp> <main.ico>"""
+24-bit BMP with a blue gradient) and the main icon (icon 137, 32x32, 32-bit); and the
+standard test-print image, a colour chart as an uncompressed 24-bit RGB TIFF. Usage:
+make_pictures.py <banner.bmp> <main.ico> [<chart.tif>]"""
 import struct
 import sys
 
@@ -47,6 +48,52 @@ def icon(path, size=32):
         f.write(directory + entry + image)
 
 
+def chart(path, width=354, height=177, dpi=150):
+    """6 x 3 cm at 150 dpi: eight colour patches (cyan, magenta, yellow, black, red, green,
+    blue, white) over eight grey steps, parted by white lines."""
+    patches = [(0, 174, 239), (236, 0, 140), (255, 242, 0), (35, 31, 32),
+               (237, 28, 36), (0, 166, 81), (46, 49, 146), (255, 255, 255)]
+    pixels = bytearray()
+    for y in range(height):
+        for x in range(width):
+            column = x * 8 // width
+            if x % (width // 8) < 2 or y in (0, height // 2, height - 1):
+                pixels += bytes((255, 255, 255))
+            elif y < height // 2:
+                pixels += bytes(patches[column])
+            else:
+                grey = 255 - column * 255 // 7
+                pixels += bytes((grey, grey, grey))
+    entries = []  # (tag, type, count, value or offset)
+    header = 8
+    data_at = header
+    bits_at = data_at + len(pixels)
+    xres_at = bits_at + 6
+    yres_at = xres_at + 8
+    ifd_at = yres_at + 8
+    entries = [
+        (256, 3, 1, width), (257, 3, 1, height), (258, 3, 3, bits_at), (259, 3, 1, 1),
+        (262, 3, 1, 2), (273, 4, 1, data_at), (277, 3, 1, 3), (278, 3, 1, height),
+        (279, 4, 1, len(pixels)), (282, 5, 1, xres_at), (283, 5, 1, yres_at), (284, 3, 1, 1),
+        (296, 3, 1, 2),
+    ]
+    out = bytearray(struct.pack("<2sHI", b"II", 42, ifd_at))
+    out += pixels
+    out += struct.pack("<HHH", 8, 8, 8)
+    out += struct.pack("<II", dpi, 1) + struct.pack("<II", dpi, 1)
+    out += struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        if kind == 3 and count == 1:
+            out += struct.pack("<HHIHH", tag, kind, count, value, 0)
+        else:
+            out += struct.pack("<HHII", tag, kind, count, value)
+    out += struct.pack("<I", 0)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 if __name__ == "__main__":
     banner(sys.argv[1])
     icon(sys.argv[2])
+    if len(sys.argv) > 3:
+        chart(sys.argv[3])

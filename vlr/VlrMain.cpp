@@ -3,6 +3,8 @@
 // how to make the main window, before the class library's entry runs start-up.
 #include "app/VelloraApp.h"
 #include "ui/DlgMainFrame.h"
+#include "ui/DlgProgEntryNowConnecting.h"
+#include "ui/ProgressDlg.h"
 #include "ui/WizardCaption.h"
 
 #include <memory>
@@ -30,10 +32,41 @@ private:
     CDlgMainFrame frame_;
 };
 
+class ConnectionProgressHost : public CConnectionProgressHost {
+public:
+    ~ConnectionProgressHost() override {
+        if (window_.GetSafeHwnd())
+            window_.DestroyWindow();
+    }
+    bool Create(CWnd* parent) override { return window_.Create(parent) != FALSE; }
+    HWND Window() override { return window_.GetSafeHwnd(); }
+    IConnectionProgress* Progress() override { return &window_; }
+
+private:
+    CDlgProgEntryNowConnecting window_;
+};
+
+class ProgressWindows : public CProgressWindowFactory {
+public:
+    std::unique_ptr<CConnectionProgressHost> MakeConnectionProgress() override {
+        return std::make_unique<ConnectionProgressHost>();
+    }
+    INT_PTR RunModalProgress(CWnd* parent, unsigned(__stdcall* worker)(void*),
+                             void* param) override {
+        CProgressDlg dialog(parent);
+        dialog.SetThreadProc(worker);
+        dialog.SetThreadParam(param);
+        return dialog.DoModal();
+    }
+};
+
+ProgressWindows theProgressWindows;
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
     theApp.SetMainWindowFactory(
         [](CVelloraApp& app) { return std::make_unique<MainFrameHost>(app); });
+    theApp.SetProgressWindows(&theProgressWindows);
     return AfxWinMain(instance, previous, commandLine, show);
 }

@@ -25,14 +25,12 @@ bool IsReservedDeviceName(const std::u16string& part) {
 
 namespace {
 
+// Windows drops a trailing dot or blank from every part of a path, so such a part would
+// name another file than it says ("a.med." is "a.med"); "." and ".." end in a dot too.
 bool IsSafePart(const std::u16string& part) {
-    if (part.empty())
+    if (part.empty() || part.back() == u'.' || part.back() == u' ')
         return false;
-    bool onlyDotsAndBlanks = true;
-    for (char16_t c : part)
-        if (c != u'.' && c != u' ')
-            onlyDotsAndBlanks = false;
-    return !onlyDotsAndBlanks && !IsReservedDeviceName(part);
+    return !IsReservedDeviceName(part);
 }
 
 } // namespace
@@ -141,7 +139,15 @@ ArchiveReadStatus ReadArchiveIndex(const void* data, size_t available, uint64_t 
     return kArchiveReadOk;
 }
 
-bool IsSafeArchivePath(const std::u16string& path) {
+std::u16string ArchivePathWithoutTrailingBlanks(const std::u16string& path) {
+    size_t end = path.size();
+    while (end > 0 && path[end - 1] == u' ')
+        --end;
+    return path.substr(0, end);
+}
+
+bool IsSafeArchivePath(const std::u16string& stored) {
+    const std::u16string path = ArchivePathWithoutTrailingBlanks(stored);
     if (path.empty())
         return false;
     for (char16_t c : path) {

@@ -112,10 +112,11 @@ enum ArchiveReadStatus {
     kArchiveTooManyEntries = 3, // entry count above 1000
     kArchiveShortIndex = 4,     // an entry header or path runs past the bytes there are
     kArchiveBadEntryLength = 5, // no room for a terminator (below 34), odd, or above 32 + 1040
-    kArchiveUnsafePath = 6,     // empty, absolute, drive, ":" or a ".." part (see below)
+    kArchiveUnsafePath = 6,     // a path IsSafeArchivePath refuses (below)
     kArchiveShortContents = 7,  // the contents run past the end of the file
     kArchiveUnshowableName = 8, // file side only: not expressible in the ANSI code page
     kArchiveReadFailed = 9,     // file side only: the system's read failed
+    kArchivePathCollision = 10, // file side only: two paths name one file (ArchiveFileReader)
 };
 
 // Reads header and index from data, the first available bytes of a container of fileSize
@@ -126,15 +127,20 @@ enum ArchiveReadStatus {
 ArchiveReadStatus ReadArchiveIndex(const void* data, size_t available, uint64_t fileSize,
                                    ArchiveIndex& out);
 
-// Whether a stored path may be unpacked below a folder of ours: not empty; no part that is
-// empty (so no leading, doubled or trailing separator), made of dots and blanks only (".",
-// "..", "..." and the like, which Windows folds into the parent), or a reserved device name
-// (CON, NUL, COM1...); no ":" (drives, streams), no control character and none of <>"|?*.
-// "/" and "\" both separate parts.
+// Whether a stored path may be unpacked below a folder of ours. Readers cut the trailing
+// blanks of a path; what remains must not be empty and must have no part that is empty (so no
+// leading, doubled or trailing separator), that ends in a dot or a blank (Windows drops those,
+// so "a.med." and "sub./a.med" would name "a.med" and "sub\a.med"; ".", ".." and the like
+// end in one), or that is a reserved device name (CON, NUL, COM1...); no ":" (drives,
+// streams), no control character and none of <>"|?*. "/" and "\" both separate parts.
 bool IsSafeArchivePath(const std::u16string& path);
 
+// The path with its trailing blanks cut, the form in which readers take it.
+std::u16string ArchivePathWithoutTrailingBlanks(const std::u16string& path);
+
 // Whether one path part names a device that Windows opens in every folder, whatever the
-// extension and trailing blanks: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1..9, LPT1..9.
+// extension and trailing blanks: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM and LPT with 1..9 or
+// a superscript 1, 2 or 3.
 bool IsReservedDeviceName(const std::u16string& part);
 
 // CRC-16 with the reflected polynomial 0x8408, continued from crc over the bytes; start

@@ -3,6 +3,7 @@
 #include "classlib/Mbcs.h"
 #include "base/PathNames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -50,15 +51,60 @@ bool IsRefusedByte(unsigned char c) {
     return c < 0x20 || std::strchr(":<>\"|?*", c) != nullptr;
 }
 
-bool IsSafeAnsiPart(const std::string& part) {
-    if (part.empty() || part.find_first_not_of(". ") == std::string::npos)
+// The part as the file system will see it: decoded in the code page (a byte it cannot
+// decode stands for no character a check looks for).
+std::u16string DecodePart(const std::string& part, unsigned codePage) {
+    if (part.empty())
+        return std::u16string();
+    const int length = static_cast<int>(part.size());
+    const int units = MultiByteToWideChar(codePage, 0, part.data(), length, nullptr, 0);
+    if (units <= 0)
+        return std::u16string(1, u'\xfffd');
+    std::u16string wide(static_cast<size_t>(units), u'\0');
+    MultiByteToWideChar(codePage, 0, part.data(), length, reinterpret_cast<wchar_t*>(&wide[0]),
+                        units);
+    return wide;
+}
+
+bool IsSafeAnsiPart(const std::string& part, unsigned codePage) {
+    // Windows drops a trailing dot or blank of a part (".." and "..." end in one too); dots
+    // and blanks are single bytes in every ANSI code page.
+    if (part.empty() || part.back() == '.' || part.back() == ' ')
         return false;
-    // Device names are plain ASCII: any other byte (a lead or trail byte among them, which
-    // may look like "\") only has to keep from matching one.
-    std::u16string wide;
-    for (char c : part)
-        wide.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'\xfffd');
-    return !IsReservedDeviceName(wide);
+    return !IsReservedDeviceName(DecodePart(part, codePage));
+}
+
+// The form in which Windows compares two paths: one separator, trailing blanks cut.
+std::u16string ComparablePath(const std::u16string& stored) {
+    std::u16string path = ArchivePathWithoutTrailingBlanks(stored);
+    for (char16_t& c : path)
+        if (c == u'/')
+            c = u'\\';
+    return path;
+}
+
+// File names compare without case as the file system compares them: by the system's
+// upper-case table over the UTF-16 text, which CompareStringOrdinal uses.
+int ComparePathsAsFileSystem(const std::u16string& a, const std::u16string& b) {
+    return CompareStringOrdinal(
+        reinterpret_cast<const wchar_t*>(a.c_str()), static_cast<int>(a.size()),
+        reinterpret_cast<const wchar_t*>(b.c_str()), static_cast<int>(b.size()), TRUE);
+}
+
+// Whether two entries name the same file once unpacked: the later one would overwrite the
+// earlier one without a word, and the import would report a medium it no longer has.
+bool HasCollidingPaths(const ArchiveIndex& index) {
+    std::vector<std::u16string> paths;
+    paths.reserve(index.entries.size());
+    for (const ArchiveEntryInfo& entry : index.entries)
+        paths.push_back(ComparablePath(entry.path));
+    std::sort(paths.begin(), paths.end(), [](const std::u16string& a, const std::u16string& b) {
+        return ComparePathsAsFileSystem(a, b) == CSTR_LESS_THAN;
+    });
+    for (size_t i = 1; i < paths.size(); ++i)
+        if (ComparePathsAsFileSystem(paths[i - 1], paths[i]) == CSTR_EQUAL)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -107,6 +153,10 @@ ArchiveReadStatus ArchiveFileReader::Open(const char* path) {
     if (status != kArchiveReadOk) {
         Close();
         return status;
+    }
+    if (HasCollidingPaths(index)) {
+        Close();
+        return kArchivePathCollision;
     }
     index_ = std::move(index);
     return kArchiveReadOk;
@@ -206,7 +256,7 @@ bool IsSafeRelativePath(const char* relativePath, unsigned codePage) {
         if (charLen == 1) {
             const char c = relativePath[pos];
             if (IsSeparator(c)) {
-                if (!IsSafeAnsiPart(part))
+                if (!IsSafeAnsiPart(part, cp))
                     return false;
                 part.clear();
                 ++pos;
@@ -218,7 +268,7 @@ bool IsSafeRelativePath(const char* relativePath, unsigned codePage) {
         part.append(relativePath + pos, charLen);
         pos += charLen;
     }
-    return IsSafeAnsiPart(part);
+    return IsSafeAnsiPart(part, cp);
 }
 
 bool JoinUnderFolder(const char* folder, const char* relativePath, CString& out,

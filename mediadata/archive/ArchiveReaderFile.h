@@ -18,7 +18,9 @@ public:
     ~ArchiveFileReader();
 
     // Opens the container for reading (others may read it too) and reads header and index;
-    // on anything but kArchiveReadOk the file is closed again.
+    // on anything but kArchiveReadOk the file is closed again. Two paths that name one file
+    // on Windows (equal without case, as the file system compares names, once "/" and "\"
+    // are one and trailing blanks cut) refuse the container: kArchivePathCollision.
     ArchiveReadStatus Open(const char* path);
     void Close();
     bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
@@ -48,8 +50,10 @@ private:
 // not turn into "."), and no "?" in the result.
 bool ArchivePathToAnsi(const std::u16string& path, CString& out, unsigned codePage = 0);
 
-// Whether an ANSI relative path may be joined under a folder: the rules of IsSafeArchivePath,
-// with separators found character by character (a trail byte is never taken for "\").
+// Whether an ANSI relative path may be joined under a folder: the rules of IsSafeArchivePath
+// (trailing blanks included: this path has been cut already), with separators found
+// character by character (a trail byte is never taken for "\") and each part decoded in the
+// code page for the device-name check.
 bool IsSafeRelativePath(const char* relativePath, unsigned codePage = 0);
 
 // folder (with or without trailing backslash) + the relative path, when the path is safe and

@@ -359,6 +359,26 @@ int16_t CompactDeletedRecords(ClipBuffer* buffer) {
     return 1;
 }
 
+uint64_t ClipRewriteOnlyHead(const ClipBuffer* buffer, const uint8_t* old, size_t oldSize) {
+    ClipSection section;
+    if (!buffer || !ClipOpenSection(old, oldSize, section))
+        return 0;
+    const uint8_t* b = Bytes(buffer);
+    // Blocks 1 and 2 where they were, and no tail before or after: the old one would be
+    // dropped, and a medium with base data would get its chunk written.
+    if (BlockSize(b, kBlockItems1) != section.dir.size[kBlockItems1] ||
+        BlockSize(b, kBlockMedia) != section.dir.size[kBlockMedia] ||
+        section.dir.offset[kDirectoryEntries + 1] != oldSize)
+        return 0;
+    std::vector<Record> records;
+    if (!Walk(b, records))
+        return 0;
+    for (const Record& r : records)
+        if (r.Flags() & kMediaFlagBaseData)
+            return 0;
+    return section.dir.offset[3];
+}
+
 bool ClipRewriteData(const ClipBuffer* buffer, const uint8_t* old, size_t oldSize,
                      ClipByteSink& sink, uint64_t* written) {
     struct Counting : ClipByteSink {

@@ -78,6 +78,9 @@ int16_t CLIP_SaveBuffer(ClipBuffer* buffer);
 // after the section stay, and the header's section size follows the new section. Refused
 // while a marked imported medium waits to be dropped.
 int16_t CLIP_SaveBufferToMed(ClipBuffer* buffer);
+// The same written as targetPath (made or replaced), the ".med" the buffer came from left as
+// it is: one pass makes an edited copy.
+int16_t CLIP_SaveBufferToMedAs(ClipBuffer* buffer, const char* targetPath);
 
 // ---- byte-level cores
 
@@ -93,3 +96,7 @@ int16_t CompactDeletedRecords(ClipBuffer* buffer);
 // data of version "3.0" or "3.1". *written gets the bytes written.
 bool ClipRewriteData(const ClipBuffer* buffer, const uint8_t* old, size_t oldSize,
                      ClipByteSink& sink, uint64_t* written);
+// When that rewrite would give the old data with only its first bytes replaced by the
+// buffer's header, directory and blocks 1-2 (blocks 1 and 2 kept their sizes, no medium
+// carries base data and the old data has no tail), the number of those bytes; else 0.
+uint64_t ClipRewriteOnlyHead(const ClipBuffer* buffer, const uint8_t* old, size_t oldSize);

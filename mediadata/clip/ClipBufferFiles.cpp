@@ -2,6 +2,7 @@
 // clip section, and the two saves, which write through a temporary file beside the target.
 #include "classlib/CString.h"
 #include "base/ByteReader.h"
+#include "base/FileReplace.h"
 #include "mediadata/clip/ClipBuffer.h"
 #include "mediadata/clip/ClipFileIo.h"
 #include "mediadata/clip/ClipSection.h"
@@ -74,6 +75,32 @@ bool LocateSection(const uint8_t* med, size_t size, uint64_t& offset, uint64_t& 
     return true;
 }
 
+// targetPath becomes a copy of path with size bytes of data written at offset, through a
+// temporary file beside it.
+bool CopyWithBytesAt(const char* path, const char* targetPath, uint64_t offset, const uint8_t* data,
+                     uint64_t size) {
+    const CString temp = MakeReplacementFile(targetPath);
+    if (temp.IsEmpty())
+        return false;
+    bool ok = size <= 0xFFFFFFFFull && CopyFileA(path, temp, FALSE) != FALSE;
+    if (ok) {
+        HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(offset);
+        DWORD written = 0;
+        ok = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+             WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+        if (file != INVALID_HANDLE_VALUE)
+            ok = CloseHandle(file) && ok;
+    }
+    if (!ok) {
+        DeleteFileA(temp);
+        return false;
+    }
+    return ReplaceWithFile(temp, targetPath);
+}
+
 } // namespace
 
 uint32_t CLIP_LoadBuffer(const char* clipPath, ClipBuffer* buffer, uint32_t capacity) {
@@ -121,7 +148,11 @@ int16_t CLIP_SaveBuffer(ClipBuffer* buffer) {
 }
 
 int16_t CLIP_SaveBufferToMed(ClipBuffer* buffer) {
-    if (!buffer || ClipBufferHasDroppable(buffer))
+    return buffer ? CLIP_SaveBufferToMedAs(buffer, CLIP_GetBufferPath(buffer)) : 0;
+}
+
+int16_t CLIP_SaveBufferToMedAs(ClipBuffer* buffer, const char* targetPath) {
+    if (!buffer || ClipBufferHasDroppable(buffer) || !ClipPathUsable(targetPath))
         return 0;
     CString path = CLIP_GetBufferPath(buffer);
     if (!ClipPathUsable(path))
@@ -134,6 +165,19 @@ int16_t CLIP_SaveBufferToMed(ClipBuffer* buffer) {
     size_t sectionSize = static_cast<size_t>(end - offset);
     if (!ClipHeaderValid(section))
         return 0;
+    // Edits that change only the bytes the buffer holds need no rewrite: a copy of the file
+    // with those bytes put in is the same file, and the rest is never read through the view.
+    // (The header must give the section's size already, as the rewrite would.)
+    const uint64_t head = LoadU32LE(old.Data() + MedFileHeader::kClipSize) == sectionSize
+                              ? ClipRewriteOnlyHead(buffer, section, sectionSize)
+                              : 0;
+    if (head != 0) {
+        old.Close();
+        return CopyWithBytesAt(path, targetPath, offset, reinterpret_cast<const uint8_t*>(buffer),
+                               head)
+                   ? 1
+                   : 0;
+    }
     // First pass counts the new section, so the header can say its size before it follows.
     struct Null : ClipByteSink {
         bool Write(const uint8_t*, size_t) override { return true; }
@@ -146,7 +190,7 @@ int16_t CLIP_SaveBufferToMed(ClipBuffer* buffer) {
     std::memcpy(header, old.Data(), sizeof header);
     StoreU32LE(header + MedFileHeader::kClipSize, static_cast<uint32_t>(newSize));
     ReplacementOutput out;
-    if (!out.Open(path) || !out.Write(header, sizeof header) ||
+    if (!out.Open(targetPath) || !out.Write(header, sizeof header) ||
         !ClipCopyBytes(out, old.Data() + sizeof header, offset - sizeof header) ||
         !ClipRewriteData(buffer, section, sectionSize, out, nullptr) ||
         !ClipCopyBytes(out, old.Data() + end, old.Size() - end))

@@ -17,6 +17,10 @@ namespace {
 constexpr int kImageBlocks[] = {1, 2, 17, 18, 13, 15, 16, 19};
 // The blocks a chunk keeps in the image, in the order they are stored.
 constexpr int kChunkImageBlocks[] = {1, 17, 18, 13, 15, 16, 19};
+// The number of chunks the loader stored, in the spare u16 of the image's directory entry 2.
+// The chunk area and the paths behind it are laid out by that number alone: a record head
+// is writable in place, so the flags of the records may no longer tell how many there are.
+constexpr size_t kImageChunkCount = kDirectory + (kBlockMedia - 1) * kDirectoryEntrySize + 2;
 
 // ---------------------------------------------------------------------------------------
 // Loading
@@ -141,6 +145,7 @@ struct ImageView {
     ClipDirectory dir; // offsets follow the image's block order, not the file's
     uint64_t blockOffset[kDirectoryEntries + 1] = {};
     uint16_t recordCount = 0;
+    uint16_t chunkCount = 0;
     uint64_t block2End = 0;
 
     bool Open(const ClipImage* image) {
@@ -154,6 +159,7 @@ struct ImageView {
             at += dir.size[n];
         }
         recordCount = dir.count[kBlockMedia];
+        chunkCount = LoadU16LE(base + kImageChunkCount);
         block2End = blockOffset[kBlockMedia] + dir.size[kBlockMedia];
         return true;
     }
@@ -191,12 +197,11 @@ struct ImageView {
         return false;
     }
 
-    // The medium's chunk in the image: chunks are stored one per run of records with the
-    // base-data flag, so at most that many are walked.
+    // The medium's chunk in the image: the walk covers the chunks the loader stored and no
+    // more, whatever the flags say now.
     bool Chunk(uint16_t id, uint64_t& chunk, ClipDirectory& chunkDir) const {
-        unsigned chunks = CountChunks();
         uint64_t at = ChunkArea();
-        for (unsigned c = 0; c < chunks; ++c) {
+        for (unsigned c = 0; c < chunkCount; ++c) {
             chunkDir.Parse(base + at + kChunkHead, 0);
             uint64_t size = kChunkBlocks;
             for (int n : kChunkImageBlocks)
@@ -214,29 +219,9 @@ struct ImageView {
         }
         return false;
     }
-    unsigned CountChunks() const {
-        unsigned runs = 0;
-        bool seen = false;
-        uint16_t lastId = 0;
-        uint64_t record = 0;
-        for (unsigned n = 1; n <= recordCount; ++n) {
-            if (!Record(n, record))
-                break;
-            const uint8_t* head = Head(record);
-            if (!(LoadU32LE(head + kRecFlags) & kMediaFlagBaseData))
-                continue;
-            uint16_t id = LoadU16LE(head + kRecMediaId);
-            if (!seen || id != lastId)
-                ++runs;
-            seen = true;
-            lastId = id;
-        }
-        return runs;
-    }
     uint64_t PathsOffset() const {
-        unsigned chunks = CountChunks();
         uint64_t at = ChunkArea();
-        for (unsigned c = 0; c < chunks; ++c) {
+        for (unsigned c = 0; c < chunkCount; ++c) {
             ClipDirectory d;
             d.Parse(base + at + kChunkHead, 0);
             at += kChunkBlocks;
@@ -483,6 +468,7 @@ uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t cap
     w.Put(source.data + kDirectory, kDirectorySize);
     uint8_t* entry2 = w.At(kDirectory + (kBlockMedia - 1) * kDirectoryEntrySize);
     StoreU16LE(entry2, static_cast<uint16_t>(loaded.size()));
+    StoreU16LE(w.At(kImageChunkCount), static_cast<uint16_t>(chunks.size()));
     StoreU32LE(entry2 + 4, static_cast<uint32_t>(block2));
     w.Put(source.Block(kBlockItems1), source.dir.size[kBlockItems1]);
 

@@ -121,6 +121,7 @@ TEST(ErrorMessage, EveryCodeShowsItsText) {
         {195, Str(155)},
         {198, WithHints(52)},
         {202, Str(258)},
+        {206, Str(10040)},
         // Everything else, the codes between the listed ones included, is the generic text.
         {-1, Str(182)},
         {126, Str(182)},

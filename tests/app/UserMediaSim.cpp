@@ -6,7 +6,7 @@
 #include "app/InfoUserMedia.h"
 #include "mediadata/MedMediaList.h"
 #include "tests/app/MediaOpsFixture.h"
-#include "tests/standins/SimHarness.h"
+#include "tests/support/SimHarness.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/TempFolder.h"
 

@@ -124,14 +124,15 @@ TEST(ValidateFileName, Cases) {
         const char* name;
         int expected;
     } cases[] = {
-        {"", 1},           {"   ", 1},      {"\t \t", 1},      {".hidden", 4},
-        {"  .x", 4},       {"a:b", 2},      {"a\\b", 2},       {"a/b", 2},
-        {"a*b", 2},        {"a?b", 2},      {"a\"b", 2},       {"a<b", 2},
-        {"a>b", 2},        {"a|b", 2},      {"a\x01z", 2},     {"con", 3},
-        {"Com1.med", 3},   {"LPT9.txt", 3}, {"nul.a.b", 3},    {"aux", 3},
-        {"PRN.", 3},       {"COM10", 0},    {"CONFIG.med", 0}, {"con-1", 0},
-        {" Paper ", 0},    {"COM0", 0},     {"LPT", 0},        {"a b;c,d+e=f[g]", 0},
-        {"Glossy.med", 0},
+        {"", 1},           {"   ", 1},      {"\t \t", 1},       {".hidden", 4},
+        {"  .x", 4},       {"a:b", 2},      {"a\\b", 2},        {"a/b", 2},
+        {"a*b", 2},        {"a?b", 2},      {"a\"b", 2},        {"a<b", 2},
+        {"a>b", 2},        {"a|b", 2},      {"a\x01z", 2},      {"con", 3},
+        {"Com1.med", 3},   {"LPT9.txt", 3}, {"nul.a.b", 3},     {"aux", 3},
+        {"PRN.", 3},       {"COM10", 0},    {"CONFIG.med", 0},  {"con-1", 0},
+        {" Paper ", 0},    {"COM0", 0},     {"LPT", 0},         {"a b;c,d+e=f[g]", 0},
+        {"Glossy.med", 0}, {"COM\xb9", 3},  {"lpt\xb3.med", 3}, {"Com\xb2.txt", 3},
+        {"COM\xbc", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, ValidateFileName(c.name)) << "'" << c.name << "'";

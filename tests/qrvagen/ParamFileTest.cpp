@@ -278,6 +278,43 @@ TEST(ParamFile, CommentsAndLinesBeforeTheFirstHeader) {
     EXPECT_THAT(unclosed.err, HasSubstr("INVALID VALUE OF ITEM!: line 23.\n\n"));
 }
 
+// A '#' inside a quoted value belongs to it: the main program quotes the user's name and
+// the paths below the user's folder, and either may hold one.
+TEST(ParamFile, HashInsideAQuotedValue) {
+    struct Case {
+        const char* line;
+        const char* jobOwner;
+    } const cases[] = {
+        {"JobOwner=\"A#B\"", "A#B"},
+        {"JobOwner=\"A#B\" # the owner", "A#B"},
+        {"JobOwner=\"A\" # says \"hi\"", "A"},
+        {"JobOwner=\"a\"\"#b\"", "a\"#b"},
+        {"JobOwner=\"C:\\dir\\\" # a folder", "C:\\dir\\"},
+        {"JobOwner=\"#\"#\"", "#"},
+    };
+    for (const Case& c : cases) {
+        CfgBuilder cfg;
+        cfg.qrva += std::string(c.line) + "\n";
+        ReadResult r = ReadCfg(cfg.Text());
+        ASSERT_EQ(0, r.status) << c.line << "\n" << r.err;
+        EXPECT_EQ(c.jobOwner, r.record.JobOwner) << c.line;
+    }
+    CfgBuilder path;
+    path.global = "[Global]\nOutFilePath=\"C:\\Users\\A#B\\AppData\\Local\\Temp\\TestPrint.prn\"\n";
+    ReadResult r = ReadCfg(path.Text());
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("C:\\Users\\A#B\\AppData\\Local\\Temp\\TestPrint.prn", r.record.OutFilePath);
+    // Outside quotes a '#' still cuts the line.
+    CfgBuilder number;
+    number.vela += "PrintableWidthInPixel=640 # pixels\n";
+    r = ReadCfg(number.Text());
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(640, r.record.PrintableWidthInPixel);
+    CfgBuilder open;
+    open.qrva += "JobOwner=\"A#B\n";
+    EXPECT_EQ("INVALID VALUE OF ITEM!: line 5.\nJobOwner=\"A#B\n", ReadCfg(open.Text()).err);
+}
+
 TEST(ParamFile, QrvaVersionsAndValueTypes) {
     CfgBuilder cfg;
     cfg.qrva = "[QRVA]\n"
@@ -324,6 +361,20 @@ TEST(ParamFile, QrvaVersionsAndValueTypes) {
     EXPECT_THAT(r.out, HasSubstr("JobCopies=0x00000010\n"));
     EXPECT_THAT(r.out, HasSubstr("MarginLeft=-0x00000010\n"));
     EXPECT_THAT(r.out, HasSubstr("JobTime=01/02/2024 10:20:30 GMT\n"));
+
+    // A four-digit medium type code is hexadecimal; a date without GMT is local time.
+    CfgBuilder local;
+    local.qrva = "[QRVA]\nMediumTypeEx=id_val_ktx_medium_type_ex_1A2b\n"
+                 "JobTime=\"31/12/1999 23:59:58\"\n";
+    r = ReadCfg(local.Text());
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(0x1A2B, r.record.MediumTypeEx);
+    EXPECT_EQ(2, r.record.JobTimeMode);
+    EXPECT_EQ(31, r.record.JobTimeDay);
+    EXPECT_EQ(1999, r.record.JobTimeYear);
+    EXPECT_EQ(58, r.record.JobTimeSecond);
+    EXPECT_EQ(-1, r.record.JobTimeIsGmt);
+    EXPECT_THAT(r.out, HasSubstr("MediumTypeEx=id_val_ktx_medium_type_ex_1A2b (=0x00001A2B)\n"));
 
     // Version 3 reads as version 1.
     CfgBuilder v3;
@@ -414,8 +465,10 @@ TEST(ParamFile, PathHelpers) {
     EXPECT_EQ(".\\a", ParamRecord_ResolvePath("a", "."));
     EXPECT_EQ(".", ParamFile_BaseDirOf("TestPrint.cfg"));
     EXPECT_EQ("C:\\w", ParamFile_BaseDirOf("C:\\w\\TestPrint.cfg"));
-    EXPECT_EQ("C:\\w.dat", ParamFile_DefaultOutputPath("C:\\w.d\\cfg")); // the folder's dot
-    EXPECT_EQ("C:\\w\\a.dat", ParamFile_DefaultOutputPath("C:\\w\\a.cfg"));
+    // Only the file name's extension is cut, never a folder's dot.
+    EXPECT_EQ("C:\\dir.v2\\cfg.dat", ParamFile_DefaultOutputPath("C:\\dir.v2\\cfg"));
+    EXPECT_EQ("C:\\w\\a.b.dat", ParamFile_DefaultOutputPath("C:\\w\\a.b.cfg"));
+    EXPECT_EQ("cfg.dat", ParamFile_DefaultOutputPath("cfg"));
 }
 
 TEST(ParamFile, HostileInputNeverReadsPastItsBuffer) {

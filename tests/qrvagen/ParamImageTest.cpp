@@ -49,10 +49,10 @@ TEST(ImageBlocks, DataFormatCodes) {
          "PixelDepthC=1\nPixelDepthM=1\nPixelDepthY=1\nPixelDepthc=1\n"
          "PixelDepthm=1\n",
          5128, kIndexLevelNone},
-        {"unknown compression",
-         "ColorSpace=2\nNumOfPlanes=3\nCompressionMode=7\nPixelDepthR=8\n"
-         "PixelDepthG=8\nPixelDepthB=8\n",
-         -1, kIndexLevelNone},
+        {"kcmy from depths of 0 or more",
+         "ColorSpace=5\nNumOfPlanes=1\nCompressionMode=0\nPixelDepthK=1\nPixelDepthC=0\n"
+         "PixelDepthM=0\nPixelDepthY=0\n",
+         4000, kIndexLevelNone},
     };
     for (const Case& c : cases) {
         ReadResult r =
@@ -61,6 +61,34 @@ TEST(ImageBlocks, DataFormatCodes) {
         ASSERT_EQ(1u, r.record.ImageBlocks.size());
         EXPECT_EQ(c.dataFormat, r.record.ImageBlocks[0].DataFormat) << c.name;
         EXPECT_EQ(c.indexLevelK, r.record.ImageBlocks[0].IndexLevelK) << c.name;
+    }
+}
+
+// A block for which no data format applies has no row format to send its rows in.
+TEST(ImageBlocks, BlocksWithoutADataFormatAreRefused) {
+    struct Case {
+        const char* name;
+        std::string images;
+        std::string message;
+    } const cases[] = {
+        {"unknown compression",
+         "[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=7\nPixelDepthR=8\n"
+         "PixelDepthG=8\nPixelDepthB=8\nGraphicResolutionH=1\nGraphicResolutionV=1\n",
+         "INVALID VALUE OF ITEM!: line 16.\nCompressionMode=7\n"},
+        {"one bi-level plane of no plane set",
+         "[Image]\nColorSpace=5\nNumOfPlanes=1\nCompressionMode=0\nPixelDepthK=1\n"
+         "GraphicResolutionH=1\nGraphicResolutionV=1\n",
+         "INVALID VALUE OF ITEM!: The combination of following values are invalid.\n"
+         "ColorSpace=5, NumOfPlanes=1\n"},
+        {"a later block without its compression",
+         std::string(kRgbBlock) + "[Image]\nColorSpace=2\nNumOfPlanes=3\nPixelDepthR=8\n"
+                                  "PixelDepthG=8\nPixelDepthB=8\n",
+         "REQUIRED ITEM NOT FOUND!: The item \"CompressionMode\" must be set.\n"},
+    };
+    for (const Case& c : cases) {
+        ReadResult r = ReadImages(c.images);
+        EXPECT_EQ(1, r.status) << c.name;
+        EXPECT_EQ(r.err, c.message) << c.name;
     }
 }
 
@@ -88,6 +116,27 @@ TEST(ImageBlocks, LaterBlockInheritsOnlyWhenItSetsNoFormatItem) {
     EXPECT_EQ(1, own.status);
     EXPECT_THAT(own.err, HasSubstr("The combination of following values are invalid.\n"
                                    "ColorSpace=-1, NumOfPlanes=-1\n"));
+}
+
+// A block of its own format that differs only in its compression has the first block's
+// layout: the compression mode is announced when each raster starts.
+TEST(ImageBlocks, LayoutComparisonIgnoresTheCompression) {
+    ReadResult r = ReadImages(std::string(kRgbBlock) +
+                              "[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=0\n"
+                              "PixelDepthR=8\nPixelDepthG=8\nPixelDepthB=8\n"
+                              "GraphicResolutionH=300\nGraphicResolutionV=150\n"
+                              "[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=3\n"
+                              "PixelDepthR=8\nPixelDepthG=8\nPixelDepthB=10\n"
+                              "GraphicResolutionH=300\nGraphicResolutionV=300\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    const ImageBlock& second = r.record.ImageBlocks[1];
+    EXPECT_EQ(3000, second.DataFormat);
+    EXPECT_EQ(1, second.SameLayoutAsFirst);
+    EXPECT_EQ(1, second.SameResolutionHAsFirst);
+    EXPECT_EQ(-1, second.SameResolutionVAsFirst);
+    const ImageBlock& third = r.record.ImageBlocks[2];
+    EXPECT_EQ(-1, third.SameLayoutAsFirst); // one depth differs
+    EXPECT_EQ(1, third.SameResolutionVAsFirst);
 }
 
 TEST(ImageBlocks, PositionsAndOffsets) {
@@ -150,6 +199,7 @@ TEST(ImageBlocks, EdgeFormsThatPass) {
     // A zero depth satisfies the depth test; IndexLevel 0 is printed and changes nothing.
     ReadResult r = ReadImages("[Image]\nColorSpace=5\nNumOfPlanes=1\nCompressionMode=0\n"
                               "GraphicResolutionH=1\nGraphicResolutionV=1\nPixelDepthK=1\n"
+                              "PixelDepthC=0\nPixelDepthM=0\nPixelDepthY=0\n"
                               "PixelDepthm=0\nImageFilem=\"C:\\m.tif\"\nIndexLevelK=0\n"
                               "IndexLevelK=16\n[Image]\n");
     ASSERT_EQ(0, r.status) << r.err;

@@ -1,7 +1,7 @@
 #include "qrvagen/ImageInput.h"
 
-#include "tests/qrvagen_writers/ImageBuilders.h"
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/ImageBuilders.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +217,8 @@ TEST(ImageInput, ThreeAndFourChannelImages) {
     ASSERT_EQ(Image_ReadRgbBlock(*tiff, &r10, &g10, &b10), 1);
     EXPECT_EQ(Row(r10, 0), (Bytes{0x40, 0x00}));
     EXPECT_EQ(Row(b10, 0), (Bytes{0xFF, 0x00}));
-    // Channel 2 (Y) of a four-channel 8-bit TIFF, separated: ink values as stored.
+    // A four-channel 8-bit TIFF, separated, stored C, M, Y, K: ink values as stored, each
+    // channel into its own plane from one read of the row.
     TiffSpec cmyk;
     cmyk.width = 2;
     cmyk.height = 1;
@@ -225,22 +226,118 @@ TEST(ImageInput, ThreeAndFourChannelImages) {
     cmyk.photometric = 5;
     cmyk.strips = {{1, 2, 3, 4, 5, 6, 7, 8}};
     auto four = QZTiff_FromBytes("k.tif", BuildTiff(cmyk));
-    RasterBuffer y = Plane(8, 2);
-    ASSERT_EQ(Image_ReadChannelBlock(*four, 2, {&y}), 1);
+    RasterBuffer k = Plane(8, 2), c = Plane(8, 2), m = Plane(8, 2), y = Plane(8, 2);
+    const PlaneTarget kcmy[4] = {{&k}, {&c}, {&m}, {&y}};
+    ASSERT_EQ(Image_ReadCmykBlock(*four, kcmy), 1);
+    EXPECT_EQ(Row(k, 0), (Bytes{4, 8}));
+    EXPECT_EQ(Row(c, 0), (Bytes{1, 5}));
+    EXPECT_EQ(Row(m, 0), (Bytes{2, 6}));
     EXPECT_EQ(Row(y, 0), (Bytes{3, 7}));
-    // 1-bit four-channel: two pixels per byte, channel bits in C, M, Y, K order.
+    EXPECT_EQ(Image_ReadCmykBlock(*four, kcmy), 0);
+    // 1-bit four-channel: two pixels per byte, channel bits in C, M, Y, K order; a plane
+    // without a buffer is left out.
     cmyk.bitsPerSample = {1, 1, 1, 1};
-    cmyk.width = 3;
-    cmyk.strips = {{0x2D, 0xF0}}; // pixels 0010, 1101, 1111
+    cmyk.width = 4;
+    cmyk.strips = {{0x84, 0x21}}; // pixels 1000, 0100, 0010, 0001
     auto bits = QZTiff_FromBytes("k1.tif", BuildTiff(cmyk));
-    RasterBuffer m = Plane(1, 3);
-    ASSERT_EQ(Image_ReadChannelBlock(*bits, 1, {&m}), 1);
-    EXPECT_EQ(Row(m, 0), (Bytes{0x60})); // M bits 0, 1, 1
-    // A BMP cannot give one channel of four.
+    RasterBuffer k1 = Plane(1, 4), m1 = Plane(1, 4), y1 = Plane(1, 4);
+    const PlaneTarget bitPlanes[4] = {{&k1}, {nullptr}, {&m1}, {&y1}};
+    ASSERT_EQ(Image_ReadCmykBlock(*bits, bitPlanes), 1);
+    EXPECT_EQ(Row(k1, 0), (Bytes{0x10}));
+    EXPECT_EQ(Row(m1, 0), (Bytes{0x40}));
+    EXPECT_EQ(Row(y1, 0), (Bytes{0x20}));
+    // A BMP cannot give the planes of a four-channel image.
     CapturedErrors errors("cmyk.txt");
-    RasterBuffer k = Plane(8, 3);
-    EXPECT_EQ(Image_ReadChannelBlock(*bmp, 0, {&k}), 0);
+    RasterBuffer bk = Plane(8, 3);
+    const PlaneTarget fromBmp[4] = {{&bk}, {nullptr}, {nullptr}, {nullptr}};
+    EXPECT_EQ(Image_ReadCmykBlock(*bmp, fromBmp), 0);
     EXPECT_EQ(errors.Text(), "*.BMP: unsupported file type.\n");
+}
+
+// 16-bit samples are read in the file's byte order and count by their high bits.
+TEST(ImageInput, SixteenBitSamples) {
+    for (bool big : {false, true}) {
+        const auto u16 = [&](uint16_t v) {
+            return big ? Bytes{static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}
+                       : Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+        };
+        TiffSpec gray;
+        gray.bigEndian = big;
+        gray.width = 2;
+        gray.bitsPerSample = {16};
+        gray.photometric = 0; // ink values
+        Bytes strip = u16(0x1234);
+        const Bytes second = u16(0xFE01);
+        strip.insert(strip.end(), second.begin(), second.end());
+        gray.strips = {strip};
+        auto tiff = QZTiff_FromBytes("g16.tif", BuildTiff(gray));
+        RasterBuffer plane = Plane(8, 2);
+        ASSERT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 1) << big;
+        EXPECT_EQ(Row(plane, 0), (Bytes{0x12, 0xFE})) << big;
+        // 48-bit RGB into depth 10: the top ten bits of each sample.
+        TiffSpec rgb;
+        rgb.bigEndian = big;
+        rgb.width = 1;
+        rgb.bitsPerSample = {16, 16, 16};
+        rgb.photometric = 2;
+        Bytes pixel = u16(0xFFC0);
+        for (uint16_t v : {uint16_t(0x8040), uint16_t(0x0001)}) {
+            const Bytes b = u16(v);
+            pixel.insert(pixel.end(), b.begin(), b.end());
+        }
+        rgb.strips = {pixel};
+        auto deep = QZTiff_FromBytes("rgb48.tif", BuildTiff(rgb));
+        RasterBuffer r = Plane(10, 1), g = Plane(10, 1), b = Plane(10, 1);
+        ASSERT_EQ(Image_ReadRgbBlock(*deep, &r, &g, &b), 1) << big;
+        EXPECT_EQ(Row(r, 0), (Bytes{0xFF, 0xC0})) << big; // 0x3FF
+        EXPECT_EQ(Row(g, 0), (Bytes{0x80, 0x40})) << big; // 0x201
+        EXPECT_EQ(Row(b, 0), (Bytes{0x00, 0x00})) << big;
+    }
+}
+
+// Files larger than the reader's window read from disk as they read from memory: TIFF rows
+// forwards, plain and PackBits-decoded, and the rows of a bottom-up BMP backwards.
+TEST(ImageInput, FilesLargerThanTheWindowReadAlikeFromDisk) {
+    const uint32_t width = 1500;
+    std::vector<Bytes> rows;
+    for (uint32_t y = 0; y < 900; ++y) {
+        Bytes row(width);
+        for (uint32_t x = 0; x < width; ++x)
+            row[x] = static_cast<uint8_t>((x * 7 + y * 13) ^ (x / 200 == y % 7 ? 0 : x));
+        rows.push_back(row);
+    }
+    TiffSpec plain = Gray(width, rows);
+    TiffSpec packed = plain;
+    packed.compression = 32773;
+    Bytes strip;
+    for (const Bytes& row : rows) // literal packets of 100 bytes, runs across no row end
+        for (size_t at = 0; at < row.size(); at += 100) {
+            strip.push_back(99);
+            strip.insert(strip.end(), row.begin() + at, row.begin() + at + 100);
+        }
+    packed.strips = {strip};
+    const auto readAll = [&](ImageFile& image) {
+        std::vector<Bytes> got;
+        RasterBuffer plane = Plane(8, width);
+        for (int n; (n = Image_ReadBlock(image, {&plane})) > 0;)
+            for (int i = 0; i < n; ++i)
+                got.push_back(Row(plane, i));
+        return got;
+    };
+    const Bytes files[] = {BuildTiff(plain), BuildTiff(packed), BuildBmp(width, rows, 8)};
+    const char* names[] = {"big.tif", "bigpack.tif", "big.bmp"};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_GT(files[k].size(), BoundedReader::kWindow);
+        std::unique_ptr<ImageFile> disk = Image_OpenByExtension(WriteFixture(names[k], files[k]));
+        ASSERT_TRUE(disk && disk->readable) << names[k];
+        std::unique_ptr<ImageFile> memory =
+            k < 2 ? std::unique_ptr<ImageFile>(QZTiff_FromBytes(names[k], files[k]))
+                  : std::unique_ptr<ImageFile>(QZWindowsBMP_FromBytes(names[k], files[k]));
+        const std::vector<Bytes> fromDisk = readAll(*disk);
+        ASSERT_EQ(fromDisk.size(), rows.size()) << names[k];
+        EXPECT_TRUE(fromDisk == readAll(*memory)) << names[k];
+        EXPECT_EQ(fromDisk[899][5], static_cast<uint8_t>(255 - rows[899][5])) << names[k];
+    }
 }
 
 TEST(ImageInput, TopDownBmpIsDeliveredInStoredOrder) {

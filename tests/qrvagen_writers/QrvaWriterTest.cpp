@@ -1,6 +1,6 @@
 #include "qrvagen/QrvaWriter.h"
 
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,20 @@ Bytes Value(const Packet* p) {
     return p ? Bytes(p->block.begin() + 2, p->block.end()) : Bytes{};
 }
 
+// A job time given as 1 February 2012, 10:20:30.
+QrvaJobItems GivenDate(int32_t isGmt) {
+    QrvaJobItems items;
+    items.JobTimeMode = 2;
+    items.JobTimeIsGmt = isGmt;
+    items.JobTimeDay = 1;
+    items.JobTimeMonth = 2;
+    items.JobTimeYear = 2012;
+    items.JobTimeHour = 10;
+    items.JobTimeMinute = 20;
+    items.JobTimeSecond = 30;
+    return items;
+}
+
 } // namespace
 
 TEST(QrvaWriter, Version1JobPacketsByteForByte) {
@@ -67,6 +81,7 @@ TEST(QrvaWriter, Version1JobPacketsByteForByte) {
     items.JobImpressions = 2;
     items.JobTimeMode = 0; // no job time
     items.Medium = 7;
+    items.MediumTypeEx = 0x1A2B;
     items.Quality = 0x104; // cut to its low byte
     items.InkDryingTime = 300;
     items.PrintingSuction = 2;
@@ -87,6 +102,7 @@ TEST(QrvaWriter, Version1JobPacketsByteForByte) {
         "07FEFFFE"
         "0000000000000000"
         "03",              // Medium, version-1 end byte
+        "24:08A6011A2B",   // MediumTypeEx
         "24:07FA04",       // Quality
         "24:08AA06",       // InkDryingType set by the time
         "24:08AB0000012C", // InkDryingTime
@@ -132,20 +148,12 @@ TEST(QrvaWriter, TrayValuesByUnitAndAlias) {
 }
 
 TEST(QrvaWriter, Version2LayoutAndJobOctetsEqualTheFileSize) {
-    QrvaJobItems items;
+    QrvaJobItems items = GivenDate(1);
     items.Version = 2;
     items.JobImpressions = 1;
     items.JobName = "AB";
     items.JobStartExecutionMode = 1;
     items.COLMode = 3; // alone: one repetition of zeros
-    items.JobTimeMode = 2;
-    items.JobTimeIsGmt = 1;
-    items.JobTimeDay = 1;
-    items.JobTimeMonth = 2;
-    items.JobTimeYear = 2012;
-    items.JobTimeHour = 10;
-    items.JobTimeMinute = 20;
-    items.JobTimeSecond = 30;
     items.Medium = 1;
     items.JobCopies = 3;
     items.JobCreatorID = 0x01020304;
@@ -210,6 +218,52 @@ TEST(QrvaWriter, Version2LayoutAndJobOctetsEqualTheFileSize) {
     ASSERT_GE(packets.size(), 7u);
     EXPECT_EQ(packets[packets.size() - 7].flags, 0x02); // data before the last data packet
     EXPECT_EQ(packets[packets.size() - 6].flags, 0x00);
+}
+
+// Version 2: the media edits by sub-id in their order (1, 2, 3, 7, 9, 14), the calibration
+// and path-mode methods, and a COL attribute of the main program's COLCount 0.
+TEST(QrvaWriter, Version2MethodsAndColCount) {
+    QrvaJobItems items;
+    items.Version = 2;
+    items.JobImpressions = 1;
+    items.JobTimeMode = 0;
+    items.COLMode = 1;
+    items.COLCount = 0;
+    items.COLHandle = 5;
+    items.PageInkDryingTime = 11;
+    items.BandInkDryingTime = 12;
+    items.RollMediaTopBlank = 13;
+    items.PrintingSuction = 17;
+    items.CuttingSpeed = 19;
+    items.HeadHeight = 24;
+    items.RollMediaBottomBlank = 99; // version 1 only
+    items.PaperThickness = 99;       // version 1 only
+    items.Calibration = 2;
+    items.SetPathMode = 3;
+    const std::vector<std::string> got = Describe(RunJob(items, "v2m.dat"));
+    ASSERT_GE(got.size(), 14u);
+    const std::vector<std::string> edits(got.begin() + 6, got.begin() + 14);
+    EXPECT_EQ(got[0], "107:0001"
+                      "0130"
+                      "0003"
+                      "01"
+                      "0000"); // COL: mode 1, no repetition
+    EXPECT_EQ(edits, (std::vector<std::string>{"29:0000000040060101"
+                                               "0B",
+                                               "29:0000000040060102"
+                                               "0C",
+                                               "29:0000000040060103"
+                                               "0D",
+                                               "29:0000000040060107"
+                                               "11",
+                                               "29:0000000040060109"
+                                               "13",
+                                               "29:000000004006010E"
+                                               "18",
+                                               "29:00000000400B02",
+                                               "29:0000000040140"
+                                               "3"}))
+        << testing::PrintToString(got);
 }
 
 TEST(QrvaWriter, ClientJobIdAndLongTextsAreCut) {
@@ -309,15 +363,7 @@ TEST(QrvaWriter, DataPacketsAtTheBufferBoundary) {
 }
 
 TEST(QrvaWriter, JobTimePacking) {
-    QrvaJobItems gmt;
-    gmt.JobTimeMode = 2;
-    gmt.JobTimeIsGmt = 1;
-    gmt.JobTimeDay = 1;
-    gmt.JobTimeMonth = 2;
-    gmt.JobTimeYear = 2012;
-    gmt.JobTimeHour = 10;
-    gmt.JobTimeMinute = 20;
-    gmt.JobTimeSecond = 30;
+    QrvaJobItems gmt = GivenDate(1);
     uint8_t t[8];
     ASSERT_TRUE(QRVA_JobTimeFromItems(gmt, 0, t));
     EXPECT_EQ(Bytes(t, t + 8), (Bytes{0x7D, 0xC2, 0x0B, 0x00, 0x0A, 0x14, 0x75, 0x30}));
@@ -337,10 +383,28 @@ TEST(QrvaWriter, JobTimePacking) {
     EXPECT_FALSE(QRVA_JobTimeFromItems(now, kNow, t));
 }
 
+// A date without GMT is the computer's local time: three hours east of UTC, 10:20:30 is
+// 07:20:30 in the job.
+TEST(QrvaWriter, LocalJobTimeIsTurnedIntoUtc) {
+    _putenv("TZ=XYZ-3");
+    _tzset();
+    QrvaJobItems local = GivenDate(-1);
+    uint8_t t[8];
+    const bool made = QRVA_JobTimeFromItems(local, 0, t);
+    local.JobTimeIsGmt = 1;
+    uint8_t g[8];
+    QRVA_JobTimeFromItems(local, 0, g);
+    _putenv("TZ=");
+    _tzset();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(Bytes(t, t + 8), (Bytes{0x7D, 0xC2, 0x0B, 0x00, 0x07, 0x14, 0x75, 0x30}));
+    EXPECT_EQ(Bytes(g, g + 8), (Bytes{0x7D, 0xC2, 0x0B, 0x00, 0x0A, 0x14, 0x75, 0x30}));
+}
+
 TEST(QrvaWriter, AnOutputThatCannotBeOpenedIsReported) {
     QrvaJobItems items;
     items.JobImpressions = 1;
-    items.OutFilePath = TempPath("no-such-folder\\job.dat");
+    items.OutFilePath = TempPath("no-such-folder/job.dat");
     CapturedErrors errors("open.txt");
     EXPECT_EQ(QRVA_SetupJobAttributes(items, kNow), 1);
     EXPECT_EQ(errors.Text(), "ERROR!: Can't open the file \"" + items.OutFilePath + "\".\n");

@@ -1,6 +1,6 @@
 #include "qrvagen/VelaCodecs.h"
 
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +150,88 @@ TEST(VelaSeedRow, FailsRatherThanPassTheLimit) {
             row[rng() % 100] = static_cast<uint8_t>(rng());
         if (VELA_SeedRowEncode(seed.data(), row.data(), row.size(), out.data(), 100, &n)) {
             EXPECT_EQ(SeedRowDecode(seed, out.data(), n), row);
+        }
+    }
+}
+
+// The blank tests and the trimming of the row transfer count runs sixteen bytes at a time:
+// every length and every position of the first other byte.
+TEST(VelaRuns, LeadingAndTrailingRunsAtEveryPosition) {
+    for (size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
+        for (size_t at = 0; at <= length; ++at) {
+            Bytes row(length, 0xFF);
+            if (at < length)
+                row[at] = 0x7F;
+            EXPECT_EQ(VELA_LeadingRun(row.data(), length, 0xFF), at) << length << " " << at;
+            EXPECT_EQ(VELA_TrailingRun(row.data(), length, 0xFF),
+                      at < length ? length - at - 1 : length)
+                << length << " " << at;
+        }
+    }
+}
+
+// The encoders give the bytes of encoders written plainly from the format, at every length
+// around the sizes they take at once.
+TEST(VelaCodecs, SameBytesAsPlainEncoders) {
+    const auto plainPackBits = [](const Bytes& in) {
+        Bytes out;
+        size_t i = 0, literal = 0;
+        const auto flush = [&](size_t end) {
+            while (literal < end) {
+                const size_t n = std::min<size_t>(end - literal, 128);
+                out.push_back(static_cast<uint8_t>(n - 1));
+                out.insert(out.end(), in.begin() + literal, in.begin() + literal + n);
+                literal += n;
+            }
+        };
+        while (i < in.size()) {
+            size_t run = 1;
+            while (i + run < in.size() && run < 128 && in[i + run] == in[i])
+                ++run;
+            if (run >= 3) {
+                flush(i);
+                out.push_back(static_cast<uint8_t>(257 - run));
+                out.push_back(in[i]);
+                i += run;
+                literal = i;
+            } else {
+                i += run;
+                if (i - literal >= 128)
+                    flush(literal + 128);
+            }
+        }
+        flush(in.size());
+        return out;
+    };
+    std::mt19937 rng(3);
+    for (size_t length = 0; length < 300; length += 1 + length / 40) {
+        for (int kind = 0; kind < 4; ++kind) {
+            Bytes in(length), seed(length);
+            for (size_t k = 0; k < length; ++k) {
+                const uint8_t noise = static_cast<uint8_t>(rng());
+                in[k] = kind == 0   ? noise
+                        : kind == 1 ? static_cast<uint8_t>(k / (1 + rng() % 6))
+                        : kind == 2 ? (rng() % 9 ? 0xFF : noise)
+                                    : static_cast<uint8_t>(noise & 1);
+                seed[k] = rng() % 4 ? in[k] : noise;
+            }
+            EXPECT_EQ(Pack(in), plainPackBits(in)) << length << " " << kind;
+            // The seed-row encoder fails exactly when its output would pass the limit.
+            for (size_t limit : {length, length / 2}) {
+                Bytes out(length + length / 8 + 16);
+                size_t n = 0;
+                const bool fits =
+                    VELA_SeedRowEncode(seed.data(), in.data(), length, out.data(), limit, &n);
+                Bytes unlimited(2 * length + 16);
+                size_t m = 0;
+                ASSERT_TRUE(VELA_SeedRowEncode(seed.data(), in.data(), length, unlimited.data(),
+                                               unlimited.size(), &m));
+                EXPECT_EQ(fits, m <= limit) << length << " " << kind;
+                if (fits) {
+                    EXPECT_EQ(Bytes(out.begin(), out.begin() + n),
+                              Bytes(unlimited.begin(), unlimited.begin() + m));
+                }
+            }
         }
     }
 }

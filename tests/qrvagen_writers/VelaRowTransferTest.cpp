@@ -1,7 +1,7 @@
 #include "qrvagen/VelaRowTransfer.h"
 
 #include "qrvagen/QrvaWriter.h"
-#include "tests/qrvagen_writers/JobDecoding.h"
+#include "tests/support/JobDecoding.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +11,6 @@
 using namespace qg_test;
 
 namespace {
-
-// The VELA stream that `body` writes, taken back out of a real job file.
-std::string StreamOf(const std::function<void()>& body) {
-    QrvaJobItems items;
-    items.JobImpressions = 1;
-    items.OutFilePath = TempPath("rows.dat");
-    EXPECT_EQ(QRVA_SetupJobAttributes(items, 0), 0);
-    body();
-    QRVA_FinishJob();
-    QRVA_CloseJob();
-    std::string s = VelaStream(SplitPackets(ReadAll(items.OutFilePath)));
-    const std::string exit = "\033%-12345X";
-    EXPECT_EQ(s.substr(s.size() - exit.size()), exit);
-    return s.substr(0, s.size() - exit.size());
-}
 
 struct Block {
     std::vector<RasterBuffer> buffers;
@@ -41,11 +26,13 @@ struct Block {
             std::fill(b.data.begin(), b.data.end(), v);
     }
     // Sends `rows` rows of one fill through a fresh block transfer.
-    std::string Send(int dataFormat, int rows, int printableWidth = 0) {
+    std::string Send(int dataFormat, int rows, int printableWidth = 0, int numOfPlanes = 0) {
         return StreamOf([&] {
             VelaRowSettings s;
             s.dataFormat = dataFormat;
-            s.numOfPlanes = dataFormat / 1000 == 10 ? 1 : static_cast<int>(planes.size());
+            s.numOfPlanes = numOfPlanes               ? numOfPlanes
+                            : dataFormat / 1000 == 10 ? 1
+                                                      : static_cast<int>(planes.size());
             s.printableWidth = printableWidth;
             VELA_BeginRowTransfer(s);
             ASSERT_EQ(VELA_AllocRowBuffers(planes, dataFormat), 0);
@@ -99,6 +86,41 @@ TEST(VelaRowTransfer, Mode0EmptyPlaneRows) {
     gray.Fill(0xFF);
     gray.buffers[0].Row(0)[0] = 0x01;
     EXPECT_EQ(gray.Send(2000, 1), "\033*b1W\x01");
+}
+
+// The gray format's K plane holds light values at depth 8 and 10 but ink bits below: an
+// all-black row is no blank row there, and an empty one is all zeros.
+TEST(VelaRowTransfer, GrayRowsBelowDepth8KeepTheirBlack) {
+    for (int depth : {1, 2, 4}) {
+        Block block(1, depth, 16, 3);
+        block.Fill(0x00);
+        const size_t length = block.buffers[0].PlaneRowLength();
+        std::fill(block.buffers[0].Row(1), block.buffers[0].Row(1) + length, 0xFF); // black
+        const std::string black(length, '\xFF');
+        // Mode 3: the empty row 0 is skipped, the black row 1 sent, the empty row 2 not sent.
+        EXPECT_EQ(block.Send(2003, 3),
+                  "\033*b1Y\033*b0M\033*b" + std::to_string(black.size()) + "W" + black)
+            << depth;
+        // Mode 0: the black row goes out whole, the empty rows as nothing.
+        EXPECT_EQ(block.Send(2000, 3),
+                  "\033*b0W\033*b" + std::to_string(black.size()) + "W" + black + "\033*b0W")
+            << depth;
+    }
+    // At depth 8 white is 0xFF.
+    Block gray(1, 8, 4, 2);
+    gray.Fill(0xFF);
+    gray.buffers[0].Row(1)[0] = 0x00;
+    EXPECT_EQ(gray.Send(2003, 2), std::string("\033*b1Y\033*b0M\033*b4W\x00\xFF\xFF\xFF", 19));
+}
+
+// The row's last transfer is that of plane NumOfPlanes, which need not be the list's last:
+// a pixel format of one plane with four depths sends its first plane only.
+TEST(VelaRowTransfer, TheLastTransferIsPlaneNumOfPlanes) {
+    Block block(4, 8, 2, 1);
+    for (int p = 0; p < 4; ++p)
+        std::fill(block.buffers[p].data.begin(), block.buffers[p].data.end(), 0x10 + p);
+    EXPECT_EQ(block.Send(4000, 1, 0, 1), "\033*b2W\x10\x10");
+    EXPECT_EQ(block.Send(4000, 1, 0, 2), "\033*b2V\x10\x10\033*b2W\x11\x11");
 }
 
 TEST(VelaRowTransfer, Mode128BlocksOf128RowsWithTheWidthHead) {
@@ -189,7 +211,16 @@ TEST(VelaRowTransfer, InterleavedRgbIsOneRowOfPixels) {
             block.buffers[2].Row(i)[x] = b[x];
         }
     EXPECT_EQ(block.Send(10000, 1), std::string("\033*b6W\x01\x03\x05\x02\x04\x06"));
-    // In mode 3 the second, equal row is seed-encoded against the first interleave row.
+    // In modes 3 and 256 an interleave row is encoded against zero bytes, not against the
+    // row before it: an equal second row is sent again.
+    const std::string row("\033*b6W\x01\x03\x05\x02\x04\x06", 11);
+    EXPECT_EQ(block.Send(10003, 2), "\033*b0M" + row + row);
+    block.Fill(0x00);
+    for (int i = 0; i < 2; ++i)
+        block.buffers[0].Row(i)[1] = 0x09; // R of the second pixel
+    const std::string sparse("\033*b6W\x00\x00\x00\x09\x00\x00", 11);
     EXPECT_EQ(block.Send(10003, 2),
-              std::string("\033*b0M\033*b6W\x01\x03\x05\x02\x04\x06") + "\033*b3M\033*b0W");
+              "\033*b0M" + sparse + std::string("\033*b3M\033*b2W\x03\x09", 12));
+    EXPECT_EQ(block.Send(10256, 2), std::string("\033*b6W\xFE\x00\x02\x09\x00\x00", 11) +
+                                        std::string("\033*b3M\033*b2W\x03\x09", 12));
 }

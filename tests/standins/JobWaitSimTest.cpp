@@ -2,7 +2,7 @@
 // and the wait for this computer's jobs ends on every outcome of the job list, the printer's
 // state, its failed polls, its cancel and its time limit. The clock is the seam recorder's,
 // so the 3-second pauses pass at once and are counted.
-#include "tests/standins/SimHarness.h"
+#include "tests/support/SimHarness.h"
 
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/SeamRecorder.h"

@@ -5,7 +5,7 @@
 // and sends nothing when the printer's unknown media would not fit.
 #include "device/MitTransfer.h"
 
-#include "tests/standins/SimHarness.h"
+#include "tests/support/SimHarness.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/TempFolder.h"

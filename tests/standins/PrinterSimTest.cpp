@@ -347,6 +347,40 @@ TEST_F(PrinterSimTest, JobsAreRecordedAndAMediaDefinitionChangesTheMit) {
     api_.NDX_PrinterAddressDispose(address);
 }
 
+// Only a stream that opens with the definition's own commands defines media: a test print
+// opens with its PJL header, and its first table may begin with the byte a definition has.
+TEST_F(PrinterSimTest, AJobOpeningWithAnotherHeaderDefinesNoMedium) {
+    NdxAddress address = nullptr;
+    ASSERT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, &address), 0);
+    const std::string definition = MediaDefinitionJob(Entry(0x2001, kKeyB, "Canvas"));
+    std::string testPrint = definition;
+    const std::string opening = "\x1B%-12345X\x1B%0A";
+    const size_t at = testPrint.find(opening);
+    ASSERT_NE(at, std::string::npos);
+    // Same length, so the packet's length field still holds.
+    testPrint.replace(at, opening.size(), "\x1B%-12345X@PJL");
+    const std::vector<uint8_t> before = DumpMit(kOffice);
+    COrvikNDXLib binding;
+    ASSERT_EQ(binding.BindEntryPoints(api_), 0);
+    NdxJob handle = nullptr;
+    ASSERT_EQ(api_.NDX_JobOpen(&handle, address, 0, 0), 0);
+    uint32_t size = static_cast<uint32_t>(testPrint.size());
+    EXPECT_EQ(binding.SendAll(handle, testPrint.data(), &size, 1, nullptr), 0);
+    EXPECT_EQ(api_.NDX_JobClose(handle, 0, 0), 0);
+
+    EXPECT_EQ(DumpMit(kOffice), before);
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlJob).Str(kOffice).U32(0), &reply), 0);
+    SimReader r(reply);
+    r.U8();
+    r.I32();
+    EXPECT_EQ(r.U32(), 1u);
+    r.Str();
+    const std::vector<uint8_t> recorded = r.Bytes();
+    EXPECT_EQ(std::string(recorded.begin(), recorded.end()), testPrint);
+    api_.NDX_PrinterAddressDispose(address);
+}
+
 TEST_F(PrinterSimTest, BlocksAreCopiedOnlyIntoBuffersThatHoldThem) {
     NdxAddress address = nullptr;
     NdxAdmin admin = RawSession(&address);

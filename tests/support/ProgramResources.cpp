@@ -1,5 +1,6 @@
 #include "tests/support/ProgramResources.h"
 
+#include "classlib/CString.h"
 #include "classlib/ResourceHandle.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,12 @@ namespace testing_support {
 
 ProgramResources::ProgramResources()
     : ResourceLibraryScope(std::string(VLR_TEST_BIN_DIR) + "VLRRESEN.DLL") {}
+
+std::string LoadedText(unsigned id) {
+    CString text;
+    text.LoadString(id);
+    return text.str();
+}
 
 bool SaveWindowScreenshot(HWND window, const std::string& path) {
     // Parallel window tests share the display: lift the window above theirs and let it paint

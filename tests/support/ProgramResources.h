@@ -16,6 +16,9 @@ public:
     ProgramResources();
 };
 
+// A string of the current resource library; empty when it lacks it.
+std::string LoadedText(unsigned id);
+
 // Writes the screen area of the window as a 24-bit BMP file; false when it cannot.
 bool SaveWindowScreenshot(HWND window, const std::string& path);
 

@@ -99,6 +99,8 @@ void PackPrinter(const FakePrinter& p, DWORD level, BYTE* record, RecordPacker& 
     }
     case 2: {
         PRINTER_INFO_2A r{};
+        if (!p.server.empty())
+            r.pServerName = texts.Put(p.server);
         r.pPrinterName = texts.Put(p.name);
         r.pShareName = texts.Put("");
         r.pPortName = texts.Put(p.port);
@@ -302,6 +304,18 @@ void SeamRecorder::Install() {
         if (handlers.EnumDependentServices)
             return handlers.EnumDependentServices(service, state, services, bytes, bytesNeeded,
                                                   count);
+        return NotSupported();
+    };
+    s.StartService = [this](SC_HANDLE service, DWORD argumentCount, const char** arguments) {
+        Log("StartService");
+        if (handlers.StartService)
+            return handlers.StartService(service, argumentCount, arguments);
+        return NotSupported();
+    };
+    s.ControlService = [this](SC_HANDLE service, DWORD control, SERVICE_STATUS* status) {
+        Log("ControlService " + std::to_string(control));
+        if (handlers.ControlService)
+            return handlers.ControlService(service, control, status);
         return NotSupported();
     };
     s.CloseServiceHandle = [this](SC_HANDLE handle) {

@@ -70,6 +70,7 @@ struct FakePrinter {
     std::string port;
     DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;
     DWORD jobs = 0;
+    std::string server; // a connection to another computer's printer; empty for a local one
 };
 
 class SeamRecorder {

@@ -1,12 +1,8 @@
 #include "tests/support/TempFolder.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace testing_support {
 
@@ -73,28 +69,10 @@ const std::string& ProcessTempFolder() {
     return g_folder;
 }
 
-std::string MakeScratchFolder(const char* hint) {
-    static std::atomic<int> counter{0};
-    std::ostringstream name;
-    name << g_folder << (hint ? hint : "scratch") << '-' << ++counter << '\\';
-    std::string folder = name.str();
-    if (!CreateDirectoryA(folder.c_str(), nullptr))
-        ADD_FAILURE() << "cannot make the scratch folder " << folder;
-    return folder;
-}
+extern const char kFolderSeparator = '\\';
 
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        ADD_FAILURE() << "cannot write " << path;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+bool CreateFolder(const std::string& path) {
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
 int CountFiles(const std::string& folder) {

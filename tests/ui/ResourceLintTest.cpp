@@ -11,7 +11,8 @@
 
 namespace {
 
-// The conversions of a printf format, one letter each ("%d %s" gives "ds"); "%%" is text.
+// The conversions of a printf format, one letter each ("%d %s" gives "ds", a double "f");
+// "%%" is text.
 // A conversion we do not know gives "?".
 std::string Conversions(const std::string& format) {
     std::string found;
@@ -39,6 +40,8 @@ std::string Conversions(const std::string& format) {
             found += 's';
         else if (c == 'c')
             found += 'c';
+        else if (std::string("feg").find(c) != std::string::npos)
+            found += 'f';
         else
             found += '?';
     }
@@ -50,7 +53,8 @@ TEST(ResourceLint, ConversionsOfFormats) {
     EXPECT_EQ(Conversions("100%% done"), "");
     EXPECT_EQ(Conversions("%s of %d"), "sd");
     EXPECT_EQ(Conversions("%-8s|%04X|%ld"), "sud");
-    EXPECT_EQ(Conversions("%f"), "?");
+    EXPECT_EQ(Conversions("%.1f of %d, %g"), "fdf");
+    EXPECT_EQ(Conversions("%p"), "?");
     EXPECT_EQ(Conversions("trailing %"), "?");
 }
 

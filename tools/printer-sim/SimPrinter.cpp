@@ -1,8 +1,6 @@
 #include "tools/printer-sim/SimPrinter.h"
 
-#include "standins/ovwndx6/SimProtocol.h"
-
-#include <windows.h>
+#include "standins/ovwndx6/SimFrame.h"
 
 #include <cstring>
 
@@ -81,29 +79,30 @@ const std::map<std::string, std::string>& CustomWrites() {
     return writes;
 }
 
-// The VELA payload of a media-definition stream: the bytes counted by "ESC $b<n>W".
+// The VELA payload of a media-definition stream: the bytes counted by the "ESC $b<n>W" that
+// follows the stream's opening "ESC %-12345X ESC %0A" at once. Any other job's first table
+// (a test print's colour table) is no definition, whatever its first byte.
 bool FindDefinition(const std::vector<uint8_t>& stream, size_t& at, size_t& size) {
-    for (size_t i = 0; i + 3 < stream.size(); ++i) {
-        if (stream[i] != 0x1B || stream[i + 1] != '$' || stream[i + 2] != 'b')
-            continue;
-        size_t j = i + 3;
-        uint64_t n = 0;
-        size_t digits = 0;
-        while (j < stream.size() && stream[j] >= '0' && stream[j] <= '9' && digits < 9) {
-            n = n * 10 + static_cast<uint64_t>(stream[j] - '0');
-            ++j;
-            ++digits;
-        }
-        if (digits == 0 || j >= stream.size() || stream[j] != 'W')
-            continue;
+    static const char kOpening[] = "\033%-12345X\033%0A\033$b";
+    const size_t opening = sizeof kOpening - 1;
+    if (stream.size() < opening || std::memcmp(stream.data(), kOpening, opening) != 0)
+        return false;
+    size_t j = opening;
+    uint64_t n = 0;
+    size_t digits = 0;
+    while (j < stream.size() && stream[j] >= '0' && stream[j] <= '9' && digits < 9) {
+        n = n * 10 + static_cast<uint64_t>(stream[j] - '0');
         ++j;
-        if (n > stream.size() - j)
-            return false;
-        at = j;
-        size = static_cast<size_t>(n);
-        return true;
+        ++digits;
     }
-    return false;
+    if (digits == 0 || j >= stream.size() || stream[j] != 'W')
+        return false;
+    ++j;
+    if (n > stream.size() - j)
+        return false;
+    at = j;
+    size = static_cast<size_t>(n);
+    return true;
 }
 
 // The client job id among the elements of a job-start block (a 16-bit count, then elements
@@ -409,92 +408,4 @@ SimJobKind SimPrinter::TakeJob(const std::string& client, std::vector<uint8_t> b
     }
     received.push_back(std::move(job));
     return kind;
-}
-
-bool ReplaceFileWith(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".simtmp";
-    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    CloseHandle(h);
-    if (!ok || !MoveFileExA(temp.c_str(), path.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        DeleteFileA(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size;
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= 64 * 1024 * 1024;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        ok = bytes.empty() ||
-             (ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-              got == bytes.size());
-    }
-    CloseHandle(h);
-    return ok;
-}
-
-uint32_t U32LE(const uint8_t* p) {
-    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Where the MIT section of a file lies: a ".med" names it in its header, a ".mit" is it.
-bool MitSection(const std::string& path, const std::vector<uint8_t>& file, size_t& offset) {
-    const size_t dot = path.find_last_of('.');
-    const std::string ext = dot == std::string::npos ? "" : path.substr(dot);
-    if (_stricmp(ext.c_str(), ".med") == 0) {
-        if (file.size() < 100 || std::memcmp(file.data(), "SheetFormKit", 12) != 0)
-            return false;
-        const uint64_t at = U32LE(file.data() + 49);
-        const uint64_t size = U32LE(file.data() + 53);
-        if (size != kSimMitImageSize || at + size > file.size())
-            return false;
-        offset = static_cast<size_t>(at);
-        return true;
-    }
-    offset = 0;
-    return file.size() >= kSimMitImageSize;
-}
-
-} // namespace
-
-bool LoadMitFile(const std::string& path, std::vector<uint8_t>& mit) {
-    std::vector<uint8_t> file;
-    size_t offset = 0;
-    if (!ReadWholeFile(path, file) || !MitSection(path, file, offset))
-        return false;
-    mit.assign(file.begin() + static_cast<std::ptrdiff_t>(offset),
-               file.begin() + static_cast<std::ptrdiff_t>(offset + kSimMitImageSize));
-    return true;
-}
-
-bool SaveMitFile(const std::string& path, const std::vector<uint8_t>& mit) {
-    std::vector<uint8_t> file;
-    size_t offset = 0;
-    if (ReadWholeFile(path, file) && MitSection(path, file, offset)) {
-        std::memcpy(file.data() + offset, mit.data(), kSimMitImageSize);
-    } else {
-        const size_t dot = path.find_last_of('.');
-        if (dot != std::string::npos && _stricmp(path.substr(dot).c_str(), ".med") == 0)
-            return false; // no header to put it under
-        file = mit;
-    }
-    return ReplaceFileWith(path, file);
 }

@@ -6,12 +6,12 @@
 //   printer-sim.exe --state <file> --port-file <file> [--port <n>]
 #include "standins/ovwndx6/SimProtocol.h"
 #include "tools/printer-sim/SimPrinter.h"
+#include "tools/printer-sim/SimRequests.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -20,45 +20,8 @@ namespace {
 constexpr uint32_t kFrameTimeoutMs = 10000;
 constexpr uint32_t kIdleTimeoutMs = 24u * 3600u * 1000u;
 
-struct Fault {
-    std::string printer; // empty: any printer
-    std::string target;  // empty: any request
-    uint8_t kind = 0;
-    int32_t value = 0;
-};
-
-std::mutex g_mutex; // over everything below
-std::vector<SimPrinter> g_printers;
-std::vector<Fault> g_faults;
+SimWorld g_world;
 std::string g_statePath;
-
-SimPrinter* FindPrinter(const std::string& name) {
-    for (SimPrinter& p : g_printers)
-        if (p.name == name)
-            return &p;
-    return nullptr;
-}
-
-// Takes the first fault that matches the request (printer, targets it names).
-bool TakeFault(const std::string& printer, const std::vector<std::string>& targets, Fault& out,
-               bool dataOnly = false) {
-    for (size_t i = 0; i < g_faults.size(); ++i) {
-        const Fault& f = g_faults[i];
-        if ((f.kind == kSimFaultShorten) != dataOnly)
-            continue;
-        if (!f.printer.empty() && f.printer != printer)
-            continue;
-        bool hit = f.target.empty();
-        for (const std::string& t : targets)
-            hit = hit || t == f.target;
-        if (!hit)
-            continue;
-        out = f;
-        g_faults.erase(g_faults.begin() + static_cast<std::ptrdiff_t>(i));
-        return true;
-    }
-    return false;
-}
 
 // ---- state file ----
 
@@ -154,9 +117,9 @@ bool LoadState() {
             Pattern(static_cast<size_t>(GetInt(section, "MultiSensorSize", 256)) & 0xFFFFF, 0x10);
         p.data["qelvo.AcquireResource"] = Pattern(
             static_cast<size_t>(GetInt(section, "AcquireResourceSize", 512)) & 0xFFFFF, 0x80);
-        g_printers.push_back(std::move(p));
+        g_world.printers.push_back(std::move(p));
     }
-    return !g_printers.empty();
+    return !g_world.printers.empty();
 }
 
 // Writes the state back: every key of every printer, into a temporary file first.
@@ -167,7 +130,7 @@ bool SaveState() {
         return WritePrivateProfileStringA(section.c_str(), key, value.c_str(), temp.c_str()) != 0;
     };
     bool ok = true;
-    for (const SimPrinter& p : g_printers) {
+    for (const SimPrinter& p : g_world.printers) {
         ok = ok && put(p.section, "Name", p.name) && put(p.section, "Model", p.model) &&
              put(p.section, "Port", p.port) && put(p.section, "Address", p.address) &&
              put(p.section, "Mit", p.mitFile);
@@ -199,327 +162,8 @@ bool SaveState() {
     return true;
 }
 
-// ---- one connection ----
-
-struct Client {
-    SOCKET socket;
-    std::string session; // printer of the open admin session
-    std::string job;     // printer of the open job
-    std::string jobClient;
-    std::vector<uint8_t> jobData;
-};
-
-enum class Action { kReply, kWithhold, kDrop };
-
-struct Outcome {
-    SimWriter reply = SimReply(0);
-    Action action = Action::kReply;
-    uint32_t delayMs = 0;
-};
-
-// Applies the faults that match a request; true when the request is not to run.
-bool Inject(const std::string& printer, const std::vector<std::string>& targets, Outcome& out) {
-    Fault f;
-    if (!TakeFault(printer, targets, f))
-        return false;
-    switch (f.kind) {
-    case kSimFaultFail:
-        out.reply = SimReply(f.value ? f.value : 1);
-        return true;
-    case kSimFaultDelay:
-        out.delayMs = static_cast<uint32_t>(f.value);
-        return false;
-    case kSimFaultWithhold:
-        out.action = Action::kWithhold;
-        return true;
-    case kSimFaultDrop:
-        out.action = Action::kDrop;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void WriteValues(SimWriter& w, const std::vector<SimValue>& values) {
-    w.U32(static_cast<uint32_t>(values.size()));
-    for (const SimValue& v : values) {
-        w.Str(v.name).Str(v.member).I32(v.type);
-        if (v.type == kSimTypeSInt32) {
-            w.I32(v.number);
-        } else if (v.type == kSimTypeData) {
-            w.Bytes(v.data);
-        } else if (v.type == kSimTypeSInt32Array) {
-            w.U32(static_cast<uint32_t>(v.numbers.size()));
-            for (int32_t n : v.numbers)
-                w.I32(n);
-        } else {
-            w.U32(static_cast<uint32_t>(v.blocks.size()));
-            for (const auto& b : v.blocks)
-                w.Bytes(b);
-        }
-    }
-}
-
-Outcome Handle(Client& c, const std::vector<uint8_t>& body) {
-    Outcome out;
-    SimReader r(body);
-    const uint8_t op = r.U8();
-    std::lock_guard<std::mutex> guard(g_mutex);
-    auto malformed = [&]() {
-        out.reply = SimReply(kSimErrMalformed);
-        return out;
-    };
-    switch (op) {
-    case kSimOpSearch: {
-        const std::string port = r.Str();
-        const std::vector<uint8_t> address = r.Bytes();
-        const uint32_t count = r.U32();
-        std::vector<std::string> keys;
-        for (uint32_t i = 0; i < count && r.Ok(); ++i)
-            keys.push_back(r.Str());
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        if (Inject("", {SIM_TARGET_SEARCH}, out))
-            return out;
-        std::vector<std::string> found;
-        for (const SimPrinter& p : g_printers) {
-            if (p.port != port || p.addressBytes != address)
-                continue;
-            bool match = keys.empty();
-            for (const std::string& k : keys)
-                match = match || p.model == k || p.name.compare(0, k.size(), k) == 0;
-            if (match)
-                found.push_back(p.name);
-        }
-        out.reply.U32(static_cast<uint32_t>(found.size()));
-        for (const std::string& name : found)
-            out.reply.Str(name);
-        return out;
-    }
-    case kSimOpOpenSession: {
-        const std::string name = r.Str();
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        if (Inject(name, {SIM_TARGET_OPEN_SESSION}, out))
-            return out;
-        if (!FindPrinter(name)) {
-            out.reply = SimReply(kSimErrNoPrinter);
-            return out;
-        }
-        c.session = name;
-        return out;
-    }
-    case kSimOpCloseSession:
-        c.session.clear();
-        return out;
-    case kSimOpGetInfo:
-    case kSimOpSetInfo:
-    case kSimOpControl: {
-        std::vector<SimItem> items;
-        std::vector<std::string> targets;
-        const uint32_t count = r.U32();
-        for (uint32_t i = 0; i < count && r.Ok(); ++i) {
-            SimItem item;
-            item.kind = r.U8();
-            item.name = r.Str();
-            item.member = r.Str();
-            item.value = r.I32();
-            targets.push_back(item.name);
-            if (!item.member.empty())
-                targets.push_back(item.member);
-            items.push_back(item);
-        }
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        SimPrinter* p = FindPrinter(c.session);
-        if (!p) {
-            out.reply = SimReply(kSimErrNoSession);
-            return out;
-        }
-        if (Inject(p->name, targets, out))
-            return out;
-        std::vector<SimValue> values;
-        const int32_t status = p->Answer(op, items, values);
-        if (status != 0) {
-            out.reply = SimReply(status);
-            return out;
-        }
-        for (SimValue& v : values) {
-            Fault f;
-            if (v.type == kSimTypeData && TakeFault(p->name, {v.name, v.member}, f, true) &&
-                static_cast<size_t>(f.value) < v.data.size())
-                v.data.resize(static_cast<size_t>(f.value));
-        }
-        WriteValues(out.reply, values);
-        return out;
-    }
-    case kSimOpJobOpen: {
-        const std::string name = r.Str();
-        const std::string client = r.Str();
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        if (Inject(name, {SIM_TARGET_JOB_OPEN}, out))
-            return out;
-        if (!FindPrinter(name)) {
-            out.reply = SimReply(kSimErrNoPrinter);
-            return out;
-        }
-        c.job = name;
-        c.jobClient = client;
-        c.jobData.clear();
-        return out;
-    }
-    case kSimOpJobData: {
-        r.U8(); // last-piece flag: the job ends with its close
-        const std::vector<uint8_t> data = r.Bytes();
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        SimPrinter* p = FindPrinter(c.job);
-        if (!p) {
-            out.reply = SimReply(kSimErrNoSession);
-            return out;
-        }
-        if (Inject(p->name, {SIM_TARGET_JOB_DATA}, out))
-            return out;
-        size_t accepted = data.size();
-        if (p->acceptPerSend && accepted > p->acceptPerSend)
-            accepted = p->acceptPerSend;
-        if (c.jobData.size() + accepted > kSimMaxJobSize) {
-            out.reply = SimReply(kSimErrTooLarge);
-            return out;
-        }
-        c.jobData.insert(c.jobData.end(), data.begin(),
-                         data.begin() + static_cast<std::ptrdiff_t>(accepted));
-        out.reply.U32(static_cast<uint32_t>(accepted));
-        return out;
-    }
-    case kSimOpJobClose: {
-        SimPrinter* p = FindPrinter(c.job);
-        if (!p) {
-            out.reply = SimReply(kSimErrNoSession);
-            return out;
-        }
-        if (Inject(p->name, {SIM_TARGET_JOB_CLOSE}, out))
-            return out;
-        p->TakeJob(c.jobClient, std::move(c.jobData));
-        c.job.clear();
-        c.jobData.clear();
-        return out;
-    }
-    default:
-        break;
-    }
-
-    // Control requests: all name a printer first (the fault may name none).
-    const std::string name = r.Str();
-    SimPrinter* p = FindPrinter(name);
-    if (op == kSimOpCtlFault) {
-        Fault f;
-        f.printer = name;
-        f.target = r.Str();
-        f.kind = r.U8();
-        f.value = r.I32();
-        if (!r.Ok() || !r.AtEnd() || f.kind < kSimFaultFail || f.kind > kSimFaultDrop)
-            return malformed();
-        g_faults.push_back(f);
-        return out;
-    }
-    if (op == kSimOpCtlSave) {
-        if (!SaveState())
-            out.reply = SimReply(kSimErrBadAttribute);
-        return out;
-    }
-    if (op < kSimOpCtlSetInt || op > kSimOpCtlSave) {
-        out.reply = SimReply(kSimErrUnknownOp);
-        return out;
-    }
-    if (!r.Ok())
-        return malformed();
-    if (!p) {
-        out.reply = SimReply(kSimErrNoPrinter);
-        return out;
-    }
-    switch (op) {
-    case kSimOpCtlSetInt: {
-        const std::string attribute = r.Str();
-        const int32_t value = r.I32();
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        if (attribute == "sim.JobPolls")
-            p->jobPolls = value;
-        else if (attribute == "sim.JobStatus")
-            p->jobStatus = value;
-        else if (attribute == "sim.JobReason")
-            p->jobReason = value;
-        else if (attribute == "sim.MitVersionDelay")
-            p->mitVersionDelay = value;
-        else if (attribute == "sim.JobCountExtra")
-            p->jobCountExtra = value;
-        else
-            p->ints[attribute] = value;
-        return out;
-    }
-    case kSimOpCtlSetData: {
-        const std::string attribute = r.Str();
-        const std::vector<uint8_t> data = r.Bytes();
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        p->data[attribute] = data;
-        return out;
-    }
-    case kSimOpCtlAcceptPerSend:
-        p->acceptPerSend = r.U32();
-        return r.Ok() && r.AtEnd() ? out : malformed();
-    case kSimOpCtlDumpMit:
-        if (!r.AtEnd())
-            return malformed();
-        out.reply.Bytes(p->mit);
-        return out;
-    case kSimOpCtlSaveMit:
-        if (!r.AtEnd())
-            return malformed();
-        if (p->mitFile.empty() || !SaveMitFile(p->mitFile, p->mit))
-            out.reply = SimReply(kSimErrBadAttribute);
-        return out;
-    case kSimOpCtlJob: {
-        const uint32_t index = r.U32();
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        if (index >= p->received.size()) {
-            out.reply = SimReply(kSimErrBadAttribute);
-            out.reply.U32(static_cast<uint32_t>(p->received.size()));
-            return out;
-        }
-        const SimJob& job = p->received[index];
-        out.reply.U32(static_cast<uint32_t>(p->received.size())).Str(job.client);
-        // A reply stays within its bound: a huge job is reported by its first bytes.
-        const size_t shown =
-            job.data.size() < kSimMaxFrame / 2 ? job.data.size() : kSimMaxFrame / 2;
-        out.reply.Bytes(job.data.data(), shown);
-        return out;
-    }
-    case kSimOpCtlGetInt: {
-        const std::string attribute = r.Str();
-        if (!r.Ok() || !r.AtEnd())
-            return malformed();
-        auto it = p->written.find(attribute);
-        if (it != p->written.end())
-            out.reply.I32(it->second);
-        else if (p->ints.count(attribute))
-            out.reply.I32(p->ints[attribute]);
-        else
-            out.reply = SimReply(kSimErrBadAttribute);
-        return out;
-    }
-    default:
-        out.reply = SimReply(kSimErrUnknownOp);
-        return out;
-    }
-}
-
 void Serve(SOCKET s) {
-    Client c;
-    c.socket = s;
+    SimClient c;
     for (;;) {
         std::vector<uint8_t> body;
         const SimRecvResult got = SimRecvFrame(s, body, kIdleTimeoutMs, kFrameTimeoutMs);
@@ -534,12 +178,12 @@ void Serve(SOCKET s) {
                 break;
             continue;
         }
-        Outcome out = Handle(c, body);
+        SimOutcome out = SimHandleRequest(g_world, c, body);
         if (out.delayMs)
             Sleep(out.delayMs);
-        if (out.action == Action::kDrop)
+        if (out.action == SimAction::kDrop)
             break;
-        if (out.action == Action::kWithhold)
+        if (out.action == SimAction::kWithhold)
             continue;
         if (!SimSendFrame(s, out.reply.Body(), kFrameTimeoutMs))
             break;
@@ -601,6 +245,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: printer-sim --state <file> --port-file <file> [--port <n>]\n");
         return 2;
     }
+    g_world.saveState = SaveState;
+    g_world.saveMit = [](const SimPrinter& p) { return SaveMitFile(p.mitFile, p.mit); };
     if (!LoadState()) {
         std::fprintf(stderr, "printer-sim: no printer in %s\n", g_statePath.c_str());
         return 3;

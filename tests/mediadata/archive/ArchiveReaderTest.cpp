@@ -120,9 +120,11 @@ TEST(ArchiveReader, IndexMustLieInTheAvailableBytesContentsInTheFile) {
 
 TEST(ArchiveReader, RefusesEntriesWhosePathCouldLeaveTheFolder) {
     const char* unsafe[] = {
-        "../x",     "..\\x",   "C:\\x",        "\\x",  "a/../../x", "/x",  "a\\..",
-        "x:stream", "a//b",    "a/",           ".",    "a/./b",     "...", ".. /x",
-        "CON",      "nul.txt", "sub/Com1.icc", "lpt9", "a/b*.icc",  "a?b", "\\\\srv\\share\\x"};
+        "../x", "..\\x", "C:\\x", "\\x", "a/../../x", "/x", "a\\..", "x:stream", "a//b", "a/", ".",
+        "a/./b", "...", ".. /x", "CON", "nul.txt", "sub/Com1.icc", "lpt9", "a/b*.icc", "a?b",
+        "\\\\srv\\share\\x",
+        // Windows drops a part's trailing dot or blank: these would name "a.med", "sub\a.med".
+        "a.med.", "a.med. ", "a.med .", "sub./a.med", "sub /a.med", "sub.\\a.med", "   "};
     for (const char* path : unsafe) {
         EXPECT_FALSE(IsSafeArchivePath(Utf16(path))) << path;
         ArchiveIndex index;
@@ -134,12 +136,28 @@ TEST(ArchiveReader, RefusesEntriesWhosePathCouldLeaveTheFolder) {
     EXPECT_FALSE(IsSafeArchivePath(u""));
     EXPECT_FALSE(IsSafeArchivePath(u"a\x0001"
                                    u"b"));
+    // COM and LPT with the superscript digits 1, 2 and 3 are devices too, with or without an
+    // extension, in any folder.
+    const std::u16string devices[] = {u"COM\u00b9", u"com\u00b2.med", u"sub/LPT\u00b3.icc",
+                                      u"Lpt\u00b9 .txt", u"a/lpt\u00b2"};
+    for (const std::u16string& path : devices) {
+        EXPECT_FALSE(IsSafeArchivePath(path));
+        ArchiveIndex index;
+        EXPECT_EQ(Read(ArchiveBuilder().Add("ok.icc", "1").AddWide(path, "2").Build(), index),
+                  kArchiveUnsafePath);
+    }
 
     const char* safe[] = {
         "x.med", "common/JP/guide.html", "Model\\US\\media.csv", "a..b.med", "..x", "CONSOLE.icc",
-        "COM10", "name with blanks.icc"};
+        "COM10", "name with blanks.icc",
+        // Trailing blanks of the whole path are cut by every reader before anything else.
+        "common/guide.html  ", ".x/y"};
     for (const char* path : safe)
         EXPECT_TRUE(IsSafeArchivePath(Utf16(path))) << path;
+    // Other superscripts, and a superscript elsewhere in the name, name files.
+    EXPECT_TRUE(IsSafeArchivePath(u"COM\u2074.icc"));
+    EXPECT_TRUE(IsSafeArchivePath(u"COM\u00b9\u00b9.icc"));
+    EXPECT_TRUE(IsSafeArchivePath(u"CO\u00b9"));
 }
 
 TEST(ArchiveReader, Crc16MatchesTheCheckValueAndContinues) {
@@ -193,6 +211,46 @@ TEST(ArchiveFileReader, RefusalsCloseTheFile) {
     EXPECT_TRUE(DeleteFileA(unsafe.c_str()));
 }
 
+TEST(ArchiveFileReader, PathsThatNameOneFileOnWindowsRefuseTheContainer) {
+    const std::string folder = MakeScratchFolder("arccollide");
+    struct Case {
+        std::u16string first, second;
+    };
+    // Equal without case (as the file system compares, beyond ASCII too), with either
+    // separator, or once the trailing blanks are cut.
+    const Case colliding[] = {
+        {u"a.med", u"A.med"},
+        {u"sub/a.med", u"SUB\\a.MED"},
+        {u"a.med", u"a.med  "},
+        {u"common/\u00e9t\u00e9.icc", u"Common/\u00c9T\u00c9.icc"},
+    };
+    int n = 0;
+    for (const Case& c : colliding) {
+        const std::string path = folder + "c" + std::to_string(n++) + ".amf";
+        WriteFileBytes(path, ArchiveBuilder()
+                                 .AddWide(c.first, "first")
+                                 .Add("between.icc", "")
+                                 .AddWide(c.second, "second")
+                                 .Build());
+        ArchiveFileReader reader;
+        EXPECT_EQ(reader.Open(path.c_str()), kArchivePathCollision) << path;
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_TRUE(reader.Index().entries.empty());
+    }
+    const Case distinct[] = {
+        {u"a.med", u"b.med"},
+        {u"a.med", u"a.med.icc"},
+        {u"sub/a.med", u"sub2/a.med"},
+        {u"\u00e9.icc", u"e.icc"},
+    };
+    for (const Case& c : distinct) {
+        const std::string path = folder + "d" + std::to_string(n++) + ".amf";
+        WriteFileBytes(path, ArchiveBuilder().AddWide(c.first, "1").AddWide(c.second, "2").Build());
+        ArchiveFileReader reader;
+        EXPECT_EQ(reader.Open(path.c_str()), kArchiveReadOk) << path;
+    }
+}
+
 TEST(ArchivePathToAnsi, SeparatorsBlanksAndCharactersTheCodePageCannotShow) {
     CString out;
     ASSERT_TRUE(ArchivePathToAnsi(Utf16("common/JP/guide.html  "), out, 1252));
@@ -223,8 +281,9 @@ TEST(JoinUnderFolder, JoinsOnlyCheckedPathsBelowTheFolder) {
     ASSERT_TRUE(JoinUnderFolder(folder.substr(0, folder.size() - 1).c_str(), "a.med", out));
     EXPECT_EQ(std::string(out), folder + "a.med");
 
-    const char* unsafe[] = {"..\\x", "../x", "C:\\x", "\\x",    "a\\..\\..\\x",
-                            "a:b",   "",     "nul",   "a\\\\b", "sub\\"};
+    const char* unsafe[] = {
+        "..\\x", "../x",   "C:\\x", "\\x",    "a\\..\\..\\x", "a:b",         "",
+        "nul",   "a\\\\b", "sub\\", "a.med.", "sub.\\a.med",  "sub \\a.med", "a.med "};
     for (const char* path : unsafe) {
         out = "left over";
         EXPECT_FALSE(JoinUnderFolder(folder.c_str(), path, out)) << path;
@@ -240,4 +299,12 @@ TEST(JoinUnderFolder, JoinsOnlyCheckedPathsBelowTheFolder) {
     EXPECT_TRUE(IsSafeRelativePath("..\x95\x5c", 932));
     EXPECT_FALSE(IsSafeRelativePath("\x95\x5c\\..\\..\\x", 932));
     EXPECT_FALSE(IsSafeRelativePath("..\\x", 932));
+
+    // Each part is decoded in its code page for the device-name check: byte B9 is a
+    // superscript 1 in code page 1252, a katakana character in 932.
+    EXPECT_FALSE(IsSafeRelativePath("COM\xb9.med", 1252));
+    EXPECT_FALSE(IsSafeRelativePath("sub\\lpt\xb3", 1252));
+    EXPECT_FALSE(IsSafeRelativePath("LPT\xb2 .icc", 1252));
+    EXPECT_TRUE(IsSafeRelativePath("COM\xb9.med", 932));
+    EXPECT_TRUE(IsSafeRelativePath("COM\xbc.med", 1252));
 }

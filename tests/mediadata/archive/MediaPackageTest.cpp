@@ -213,6 +213,26 @@ TEST_F(MediaPackageTest, HostileContainersAreRefusedBeforeAnythingIsWritten) {
         {"count.amf", ArchiveBuilder().Kind('1').Add("a.med", "x").EntryCount(5).Build()},
         // A name the ANSI code page cannot show.
         {"unshowable.amf", ArchiveBuilder().Kind('1').AddWide(u"\u4e00\u4e01.med", "x").Build()},
+        // Two entries that name one file on Windows: the later would overwrite the earlier.
+        {"case.amf", ArchiveBuilder()
+                         .Kind('1')
+                         .Add("a.med", MiniMed({0x30}))
+                         .Add("A.med", MiniMed({0x31}))
+                         .Build()},
+        {"dot.amf", ArchiveBuilder()
+                        .Kind('1')
+                        .Add("a.med", MiniMed({0x30}))
+                        .Add("a.med.", MiniMed({0x31}))
+                        .Build()},
+        {"folderdot.amf", ArchiveBuilder()
+                              .Kind('1')
+                              .Add("sub/a.med", MiniMed({0x30}))
+                              .Add("sub./a.med", MiniMed({0x31}))
+                              .Build()},
+        // Devices in every folder, with or without an extension.
+        {"super1.amf", ArchiveBuilder().Kind('1').AddWide(u"COM\u00b9", "x").Build()},
+        {"super2.amf", ArchiveBuilder().Kind('1').AddWide(u"sub/com\u00b2.med", "x").Build()},
+        {"super3.amf", ArchiveBuilder().Kind('1').AddWide(u"LPT\u00b3.icc", "x").Build()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

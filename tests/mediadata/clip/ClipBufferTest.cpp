@@ -375,4 +375,49 @@ TEST_F(ClipBufferTest, SavingIntoAMedKeepsWhatSurroundsTheSection) {
     EXPECT_EQ(CountFiles(folder), files);
 }
 
+TEST_F(ClipBufferTest, SavingAMedAsAnotherFileLeavesTheSourceAndDropsOnlyAStaleTail) {
+    // Without imported media the section needs no tail; one that has the closing zero all
+    // the same loses it, as a clip file does. Either way the bytes around it stay.
+    for (bool staleTail : {false, true}) {
+        SCOPED_TRACE(staleTail);
+        ClipFileBuilder f = Clip({Rec(0x10), Rec(0x11), Rec(0x12)});
+        if (!staleTail)
+            f.NoTailEnd();
+        const std::string section = f.Build();
+        const std::string trailer = "TRAILING-BYTES";
+        const std::string med = MedFileBuilder().Clip(section).Trailer(trailer).Build();
+        const std::string source = folder + "base0002.med";
+        const std::string target = folder + "copy.med";
+        WriteFileBytes(source, med);
+        WriteFileBytes(target, "old target");
+        const uint32_t offset = U32(med, 65);
+
+        ClipBuffer* b = Load(source, true);
+        const int16_t order[] = {3, 1, 2};
+        ASSERT_EQ(CLIP_ReorderMedia(b, order, 3), 1);
+        ASSERT_EQ(CLIP_SetMediaShown(b, 0x10, 0), 1);
+        ASSERT_EQ(CLIP_SetSaveCounter(b, "123"), 1);
+        const int files = CountFiles(folder);
+        ASSERT_EQ(CLIP_SaveBufferToMedAs(b, target.c_str()), 1);
+        EXPECT_EQ(CountFiles(folder), files);
+        EXPECT_EQ(ReadFileBytes(source), med);
+
+        // The section with its records in the new order, medium 0x10 hidden, the counter.
+        const Block2 b2(reinterpret_cast<const uint8_t*>(section.data()));
+        std::string records[3];
+        for (size_t i = 0; i < 3; ++i) {
+            const size_t end = i + 1 < 3 ? b2.records[i + 1] - 4 : b2.at + b2.size;
+            records[i] = section.substr(b2.records[i] - 4, end - (b2.records[i] - 4));
+        }
+        PutLE32(records[0], 4 + 6, 0x11);
+        std::string expected = section.substr(0, staleTail ? section.size() - 2 : section.size());
+        expected.replace(b2.records[0] - 4, b2.size - 4, records[2] + records[0] + records[1]);
+        expected.replace(25, 3, "123");
+        const std::string now = ReadFileBytes(target);
+        EXPECT_EQ(U32(now, 69), expected.size());
+        EXPECT_EQ(now.substr(0, 69), med.substr(0, 69));
+        EXPECT_EQ(now.substr(offset), expected + trailer);
+    }
+}
+
 } // namespace

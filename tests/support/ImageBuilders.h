@@ -1,5 +1,6 @@
 // Fixture images written from the file formats: baseline TIFF (either byte order, strips,
-// optional PackBits) and Windows BMP (bottom-up, rows padded to four bytes).
+// optional PackBits, optional samples per pixel and resolution) and Windows BMP (bottom-up,
+// rows padded to four bytes).
 #pragma once
 
 #include <algorithm>
@@ -14,7 +15,13 @@ struct TiffSpec {
     std::vector<uint16_t> bitsPerSample = {8};
     uint16_t compression = 1;
     uint16_t photometric = 1;
-    uint32_t rowsPerStrip = 0; // 0: no tag (one strip)
+    uint32_t rowsPerStrip = 0;    // 0: no tag (one strip)
+    uint16_t samplesPerPixel = 0; // 0: no tag
+    // XResolution and YResolution as numerator and denominator; a denominator of 0: no tag.
+    uint32_t xResolution[2] = {0, 0};
+    uint32_t yResolution[2] = {0, 0};
+    uint16_t resolutionUnit = 0; // 0: no tag; 2 inch, 3 centimetre
+    bool withoutCompressionTag = false;
     // Strip data, each already compressed as the compression says.
     std::vector<std::vector<uint8_t>> strips;
 };
@@ -80,22 +87,35 @@ inline std::vector<uint8_t> BuildTiff(const TiffSpec& s) {
         {256, 4, {s.width}},
         {257, 4, {s.height}},
         {258, 3, std::vector<uint32_t>(s.bitsPerSample.begin(), s.bitsPerSample.end())},
-        {259, 3, {s.compression}},
         {262, 3, {s.photometric}},
         {273, 4, offsets},
     };
+    if (!s.withoutCompressionTag)
+        entries.push_back({259, 3, {s.compression}});
+    if (s.samplesPerPixel)
+        entries.push_back({277, 3, {s.samplesPerPixel}});
     if (s.rowsPerStrip)
         entries.push_back({278, 4, {s.rowsPerStrip}});
+    if (s.xResolution[1])
+        entries.push_back({282, 5, {s.xResolution[0], s.xResolution[1]}});
+    if (s.yResolution[1])
+        entries.push_back({283, 5, {s.yResolution[0], s.yResolution[1]}});
+    if (s.resolutionUnit)
+        entries.push_back({296, 3, {s.resolutionUnit}});
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
     const uint32_t dir = static_cast<uint32_t>(w.b.size());
     w.PutU32At(4, dir);
     const uint32_t arrays = dir + 2 + static_cast<uint32_t>(entries.size()) * 12 + 4;
     TiffWriter tail(s.bigEndian);
     w.U16(static_cast<uint32_t>(entries.size()));
     for (const Entry& e : entries) {
+        // A RATIONAL is two LONGs and never fits the field.
         const uint32_t size = e.type == 3 ? 2 : 4;
+        const uint32_t count = static_cast<uint32_t>(e.values.size()) / (e.type == 5 ? 2 : 1);
         w.U16(e.tag);
         w.U16(e.type);
-        w.U32(static_cast<uint32_t>(e.values.size()));
+        w.U32(count);
         if (e.values.size() * size <= 4) {
             const size_t at = w.b.size();
             for (uint32_t v : e.values)

@@ -29,6 +29,8 @@ public:
     void Start(const std::string& mitImage, const std::string& extraState = "");
 
     CCommunicatePrinter& Device() { return *device_; }
+    // The stand-in library's entry points, for a device object of the test's own.
+    const NdxEntryPoints& Api() const { return api_; }
     // Connects by the queue and opens the admin session.
     void Connect();
 
@@ -36,8 +38,10 @@ public:
     void SetInt(const char* attribute, int32_t value);
     void Fault(const char* target, SimFaultKind kind, int32_t value = 0);
     std::vector<uint8_t> DumpMit();
-    // How many jobs the printer has received.
+    // How many jobs the printer has received, and the bytes of one (empty when there is no
+    // such job).
     uint32_t JobCount();
+    std::string JobBytes(uint32_t index);
 
     const std::string& Folder() const { return folder_; }
 

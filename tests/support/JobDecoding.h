@@ -4,11 +4,15 @@
 // PackBits blocks), independently of the generator's encoders.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "qrvagen/QrvaWriter.h"
 #include "qrvagen/WriterMessages.h"
 #include "tests/support/TempFolder.h"
 
@@ -125,6 +129,7 @@ struct RasterPrinter {
     std::vector<uint32_t> blockHeads;   // mode 128: the printable width of each block
     std::vector<int> modeChanges;       // every "\033*b%dM"
     std::vector<std::string> transfers; // "V<n>", "W<n>", "Y<n>" in order
+    bool zeroSeed = false;              // interleaved rows: every seed row is zero bytes
     bool failed = false;
 
     Bytes Pad(Bytes b) const {
@@ -191,7 +196,8 @@ struct RasterPrinter {
                 PackBitsDecode(data, n, row);
                 row = Pad(row);
             } else if (mode == 3) {
-                row = SeedRowDecode(seeds[current.size() % planes], data, n);
+                row = SeedRowDecode(zeroSeed ? Bytes(rowLength, 0) : seeds[current.size() % planes],
+                                    data, n);
             }
             seeds[current.size() % planes] = row;
             current.push_back(row);
@@ -240,6 +246,22 @@ inline std::string ReadText(std::FILE* f) {
     return s;
 }
 
+// The VELA stream that `body` writes between a job's set-up and its end, taken back out of
+// the job file (without the universal exit of the last packet).
+inline std::string StreamOf(const std::function<void()>& body) {
+    QrvaJobItems items;
+    items.JobImpressions = 1;
+    items.OutFilePath = TempPath("stream.dat");
+    EXPECT_EQ(QRVA_SetupJobAttributes(items, 0), 0);
+    body();
+    QRVA_FinishJob();
+    QRVA_CloseJob();
+    std::string s = VelaStream(SplitPackets(ReadAll(items.OutFilePath)));
+    const std::string exit = "\033%-12345X";
+    EXPECT_EQ(s.substr(s.size() - exit.size()), exit);
+    return s.substr(0, s.size() - exit.size());
+}
+
 // The writers' standard error stream caught in a file for the life of the object.
 class CapturedErrors {
 public:
@@ -256,6 +278,29 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+};
+
+// Both of the generator's streams caught in files for the life of the object.
+class CapturedStreams {
+public:
+    explicit CapturedStreams(const std::string& name) {
+        out_ = std::fopen(TempPath(name + ".out").c_str(), "w+b");
+        err_ = std::fopen(TempPath(name + ".err").c_str(), "w+b");
+        QG_SetMessageStreams(out_, err_);
+    }
+    ~CapturedStreams() {
+        QG_SetMessageStreams(nullptr, nullptr);
+        if (out_)
+            std::fclose(out_);
+        if (err_)
+            std::fclose(err_);
+    }
+    std::string Out() { return out_ ? ReadText(out_) : std::string(); }
+    std::string Err() { return err_ ? ReadText(err_) : std::string(); }
+
+private:
+    std::FILE* out_ = nullptr;
+    std::FILE* err_ = nullptr;
 };
 
 } // namespace qg_test

@@ -1,4 +1,4 @@
-#include "tests/standins/SimHarness.h"
+#include "tests/support/SimHarness.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -90,6 +90,19 @@ uint32_t SimHarness::JobCount() {
     r.U8();
     r.I32();
     return r.U32();
+}
+
+std::string SimHarness::JobBytes(uint32_t index) {
+    std::vector<uint8_t> reply;
+    if (Control(SimWriter(kSimOpCtlJob).Str(kSimPrinter).U32(index), &reply) != 0)
+        return std::string();
+    SimReader r(reply);
+    r.U8();
+    r.I32();
+    r.U32();
+    r.Str();
+    const std::vector<uint8_t> bytes = r.Bytes();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 } // namespace testing_support

@@ -1,0 +1,192 @@
+#include "device/PrinterOperation.h"
+
+#include "classlib/CString.h"
+#include "classlib/Seams.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+constexpr int kCancelled = 174;
+constexpr int kNoDevice = 184;
+constexpr int kReadFailed = 151;
+constexpr int kOperationFailedResult = 201;
+constexpr UINT kQuestionStyle = MB_OKCANCEL | MB_ICONWARNING;
+
+int AskOkCancel(HWND owner, unsigned textId) {
+    CString caption, text;
+    caption.LoadString(IDS_CAPTION_WARNING);
+    text.LoadString(textId);
+    return Seams().MessageBox(owner, text, caption, kQuestionStyle);
+}
+
+// The operator's answer through the progress dialog: false when a cancel was asked for.
+bool KeepGoing(const ProgressThreadContext* context, int percent) {
+    if (!context || !context->ProgressCallback)
+        return true;
+    return context->ProgressCallback(percent, nullptr, context->dialog) != 0;
+}
+
+HWND DialogOf(const ProgressThreadContext* context) {
+    return context ? context->dialog : nullptr;
+}
+
+// The device adjustment reports through the plain test-print status, the others through
+// the extended one.
+int QueryStatus(CCommunicatePrinter* device, int kind, int32_t* status) {
+    return kind == 1 ? device->GetTestPrintStatus(status) : device->GetTestPrintExStatus(status);
+}
+
+enum class StartOutcome { kConfirmed, kFailed, kCancelledByDialog, kCancelledByBox };
+
+// Readiness, the start control and, with a confirmation string, the printer's confirmation
+// that the operation began; the whole start again when the operator asks for it.
+StartOutcome StartOperation(int kind, CCommunicatePrinter* device, int progressStart, HWND parent,
+                            int confirmationStringId, const ProgressThreadContext* context,
+                            int& status) {
+    for (;;) {
+        status = device->WaitPrinterReady(parent, confirmationStringId);
+        if (status != 0)
+            return StartOutcome::kFailed;
+        status = device->StartTestPrintEx(kind);
+        if (status != 0)
+            return StartOutcome::kFailed;
+        if (confirmationStringId == 0)
+            return StartOutcome::kConfirmed;
+        for (int poll = 0; poll < kOperationStartPolls; ++poll) {
+            Seams().Sleep(1000);
+            if (!KeepGoing(context, progressStart)) {
+                status = kCancelled;
+                return StartOutcome::kCancelledByDialog;
+            }
+            int32_t reported = 0;
+            status = QueryStatus(device, kind, &reported);
+            if (status != 0)
+                return StartOutcome::kFailed;
+            if (reported == kOperationStarted || reported == kOperationRunning)
+                return StartOutcome::kConfirmed;
+        }
+        if (AskOkCancel(DialogOf(context), IDS_ERR_PRINTER_STATE) == IDOK)
+            continue;
+        if (AskOkCancel(parent, static_cast<unsigned>(confirmationStringId)) == IDOK) {
+            status = kCancelled;
+            return StartOutcome::kCancelledByBox;
+        }
+    }
+}
+
+// Follows a confirmed operation to its end; true when the operator cancelled through the
+// progress dialog.
+bool FollowOperation(int kind, CCommunicatePrinter* device, uint32_t expectedDuration,
+                     uint32_t timeout, int progressStart, int progressEnd,
+                     const ProgressThreadContext* context, int& status) {
+    // An operation whose bar has no room to move still runs to its end at the start mark.
+    const uint32_t span =
+        progressEnd > progressStart ? static_cast<uint32_t>(progressEnd - progressStart) : 0u;
+    const uint64_t stepLength = span ? expectedDuration / span : 0;
+    int percent = progressStart;
+    uint64_t elapsed = 0;
+    for (;;) {
+        Seams().Sleep(1000);
+        if (!KeepGoing(context, percent)) {
+            status = kCancelled;
+            return true;
+        }
+        if (span && elapsed > static_cast<uint64_t>(percent - progressStart + 1) * stepLength &&
+            percent < progressEnd)
+            ++percent;
+        int32_t reported = 0;
+        const int query = QueryStatus(device, kind, &reported);
+        if (query == 0 && reported == kOperationFailed) {
+            status = kOperationFailedResult;
+            return false;
+        }
+        if (query == 0 && reported == kOperationDone) {
+            KeepGoing(context, progressEnd);
+            Seams().Sleep(1000);
+            status = 0;
+            return false;
+        }
+        elapsed += 1000;
+        if (elapsed > timeout) {
+            if (AskOkCancel(DialogOf(context), IDS_OPERATION_TIMEOUT) != IDOK) {
+                status = kCancelled;
+                return false;
+            }
+            percent = progressStart;
+            elapsed = 0;
+        }
+        if (query != 0) {
+            status = query;
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+int CCommunicatePrinter::WaitPrinterReady(HWND parent, int confirmationStringId) {
+    for (;;) {
+        int32_t stateAndReason = 0;
+        if (GetPrinterState(&stateAndReason) != 0)
+            return kReadFailed;
+        const int state = static_cast<int>((static_cast<uint32_t>(stateAndReason) >> 16) & 0xFFFF);
+        if (state == 6)
+            return 0;
+        const unsigned text = state == 8 ? IDS_PRINTER_NOT_READY_STATE8 : IDS_ERR_PRINTER_NOT_READY;
+        if (AskOkCancel(parent, text) == IDOK)
+            continue;
+        if (confirmationStringId == 0)
+            return kCancelled;
+        if (AskOkCancel(parent, static_cast<unsigned>(confirmationStringId)) != IDOK)
+            return kCancelled;
+    }
+}
+
+int RunPrinterOperation(int kind, CCommunicatePrinter* device, uint32_t expectedDuration,
+                        uint32_t timeout, int progressStart, int progressEnd, HWND parent,
+                        int confirmationStringId, int32_t* status,
+                        const ProgressThreadContext* context) {
+    int result = device ? 0 : kNoDevice;
+    bool cancelledByDialog = false;
+    bool opened = false;
+    if (!KeepGoing(context, progressStart)) {
+        result = kCancelled;
+        cancelledByDialog = true;
+    } else if (result == 0) {
+        const int open = device->OpenAdmin();
+        if (open == 0)
+            result = kReadFailed;
+        opened = open == 1;
+    }
+    if (result == 0) {
+        const StartOutcome start = StartOperation(kind, device, progressStart, parent,
+                                                  confirmationStringId, context, result);
+        if (start == StartOutcome::kCancelledByDialog)
+            cancelledByDialog = true;
+        else if (start == StartOutcome::kConfirmed)
+            cancelledByDialog = FollowOperation(kind, device, expectedDuration, timeout,
+                                                progressStart, progressEnd, context, result);
+    }
+    if (opened)
+        device->CloseAdmin();
+    if (status)
+        *status = result;
+    return cancelledByDialog ? 1 : 0;
+}
+
+unsigned __stdcall PrinterOperationThreadProc(void* argument) {
+    auto* context = static_cast<ProgressThreadContext*>(argument);
+    auto* params = context ? static_cast<PrinterOperationParams*>(context->userData) : nullptr;
+    unsigned result = kWorkerNoParams;
+    if (params) {
+        if (params->startDelay > 0)
+            Seams().Sleep(static_cast<DWORD>(params->startDelay));
+        result = static_cast<unsigned>(RunPrinterOperation(
+            params->kind, params->device, params->expectedDuration, params->timeout,
+            params->progressStart, params->progressEnd, params->parent,
+            params->confirmationStringId, &params->status, context));
+    }
+    if (context && context->DoneCallback)
+        context->DoneCallback(static_cast<int>(result), context->dialog);
+    return result;
+}

@@ -1,0 +1,551 @@
+// The ink test print's worker, one set of jobs after another on its thread.
+#include "device/TestPrint.h"
+
+#include "device/CaptionBitmap.h"
+#include "device/GdiTiff.h"
+
+#include "base/FileReplace.h"
+#include "base/FileUtil.h"
+#include "base/PathNames.h"
+#include "base/PathUtil.h"
+#include "base/ProgramFolders.h"
+#include "mediadata/clip/ClipUtil.h"
+#include "resources/ResourceIds.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kPositionMore = 1;
+constexpr uint16_t kPositionLast = 2;
+constexpr uint16_t kHighInkLevelOffset = 16;
+constexpr int kHighestBaseLevel = 99; // its code, 0x9900, still leaves room for the levels
+
+// Width of the paper's margins in tenths of millimetres: {top, bottom}.
+struct Margins {
+    int top, bottom;
+};
+
+void Advance(IConnectionProgress* progress, int step) {
+    if (progress)
+        progress->SetProgressPos(progress->GetProgressPos() + step);
+}
+
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+// "label : value", the form of every caption but the file name.
+CString Caption(UINT labelId, const char* value) {
+    CString text;
+    text.Format("%s : %s", LoadText(labelId).GetString(), value ? value : "");
+    return text;
+}
+
+Margins MarginsFor(int32_t marginFlag, uint16_t trayAlias) {
+    const bool roll = trayAlias == kTrayRoll;
+    if (marginFlag == 1)
+        return roll ? Margins{320, 50} : Margins{320, 720};
+    return roll ? Margins{50, 50} : Margins{50, 230};
+}
+
+// The bound keys of "prn_info" for the paper source: {width min, width max, height min,
+// height max}.
+struct TrayBoundKeys {
+    const char* widthMin;
+    const char* widthMax;
+    const char* heightMin;
+    const char* heightMax;
+};
+
+TrayBoundKeys BoundKeysFor(uint16_t trayAlias) {
+    if (trayAlias == kTrayCutSheet1 || trayAlias == kTrayCutSheet2)
+        return {kPrnCutTrayWidthMin, kPrnCutTrayWidthMax, kPrnCutTrayHeightMin,
+                kPrnCutTrayHeightMax};
+    if (trayAlias == kTrayRoll)
+        return {kPrnRollTrayWidthMin, kPrnRollTrayWidthMax, kPrnRollTrayHeightMin,
+                kPrnRollTrayHeightMax};
+    return {kPrnFrontTrayWidthMin, kPrnFrontTrayWidthMax, kPrnFrontTrayHeightMin,
+            kPrnFrontTrayHeightMax};
+}
+
+int Bound(const c_printer_info* info, const char* key) {
+    return info ? info->GetDecimal(key) : 0;
+}
+
+CString ComputerName() {
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    return ::GetComputerNameA(name, &size) ? CString(name) : CString();
+}
+
+CString UserName() {
+    char name[257] = {};
+    DWORD size = sizeof name;
+    return ::GetUserNameA(name, &size) ? CString(name) : CString();
+}
+
+// Lines as the text-mode stream of the parameter file writes them: CR LF became CR CR LF.
+class ConfigText {
+public:
+    ConfigText& Line(const char* text) {
+        text_ += text;
+        text_ += "\r\r\n";
+        return *this;
+    }
+    ConfigText& Empty() { return Line(""); }
+    ConfigText& Item(const char* name, const char* value) {
+        CString line;
+        line.Format("%s=%s", name, value);
+        return Line(line);
+    }
+    ConfigText& Item(const char* name, long long value) {
+        CString line;
+        line.Format("%s=%lld", name, value);
+        return Line(line);
+    }
+    ConfigText& Quoted(const char* name, const char* value) {
+        CString line;
+        line.Format("%s=\"%s\"", name, value);
+        return Line(line);
+    }
+    const CString& Text() const { return text_; }
+
+private:
+    CString text_;
+};
+
+void ImageSection(ConfigText& text, const CString& path, int32_t resolution) {
+    text.Empty().Line("[Image]");
+    text.Item("StartingPositionX", 0LL).Item("StartingPositionY", 0LL);
+    text.Quoted("ImageFileRGB", path).Empty();
+    text.Item("ColorSpace", 2LL).Item("NumOfPlanes", 3LL);
+    text.Item("CompressionMode", "vela_id_val_compression_packbits_seedrow");
+    text.Item("PixelDepthR", 8LL).Item("PixelDepthG", 8LL).Item("PixelDepthB", 8LL);
+    text.Item("GraphicResolutionH", resolution).Item("GraphicResolutionV", resolution);
+}
+
+int RunJobSteps(TestPrintContext& context, const TestPrintJobRecord& job,
+                const TestPrintClipRecord& clip, int level, const CString& headHeightText,
+                const CString& adsorptionText) {
+    if (!SetTestPrintPaths(context, job, clip))
+        return 8;
+    if (!context.target.device || !IsPrinterReadyForTestPrint(*context.target.device))
+        return 3;
+    if (!ExtractImageTables(context))
+        return 8;
+    if (!CreateCaptionImages(context, job.imagePath, level, headHeightText, adsorptionText))
+        return 5;
+
+    TestPrintJobSettings settings;
+    settings.quality = clip.quality;
+    settings.priority = clip.priority;
+    settings.cuttingType = job.position;
+    settings.trayAlias = job.trayAlias;
+    settings.savePaper = job.savePaper;
+    settings.fileCaption = job.fileCaption;
+    settings.medium = static_cast<int16_t>(job.mediaId);
+    settings.mediumType = job.mediumType;
+    settings.marginFlag = job.marginFlag;
+    settings.resolution = context.resolution;
+    settings.jobCreatorId = kTestPrintJobCreatorId;
+    // The paper takes every strip stacked: the widest and the sum of the heights, with
+    // "file.tiff" counted whether or not it is printed.
+    {
+        CGdi_Tiff gdi;
+        for (const CString* image : {&context.imageTiff, &context.levelTiff, &context.fileTiff,
+                                     &context.absorptionTiff, &context.headHeightTiff}) {
+            RECT rect;
+            gdi.GetImageRectCm(*image, &rect);
+            settings.paperWidthCm = std::max<int32_t>(settings.paperWidthCm, rect.right);
+            settings.paperLengthCm += rect.bottom;
+        }
+    }
+
+    if (!WriteTestPrintConfig(context, settings))
+        return 8;
+    if (CallJobDataGenerator(context) != 0)
+        return 8;
+    if (!SendJobFile(context))
+        return 4;
+    return 0;
+}
+
+} // namespace
+
+UINT TestPrintLevelTextId(int level) {
+    switch (level) {
+    case 0:
+        return IDS_INK_LEVEL_BASE;
+    case 1:
+        return IDS_INK_LEVEL_1;
+    case 2:
+        return IDS_INK_LEVEL_2;
+    case 3:
+        return IDS_CHOICE_STANDARD;
+    case 4:
+        return IDS_INK_LEVEL_4;
+    case 5:
+        return IDS_INK_LEVEL_5;
+    default:
+        return 0;
+    }
+}
+
+uint32_t ToBcd(int value) {
+    uint32_t code = 0;
+    for (int shift = 0; value > 0 && shift < 32; shift += 4, value /= 10)
+        code |= static_cast<uint32_t>(value % 10) << shift;
+    return code;
+}
+
+int TestPrintQualityValue(uint16_t quality) {
+    switch (quality) {
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 4:
+        return 3;
+    default:
+        return 255;
+    }
+}
+
+int TestPrintPriorityValue(int32_t priority) {
+    switch (priority) {
+    case 1:
+        return 3;
+    case 2:
+        return 4;
+    case 4:
+        return 2;
+    default:
+        return 255;
+    }
+}
+
+int32_t BoundPaperSide(int32_t deciMm, int32_t minimum, int32_t maximum) {
+    if (deciMm < minimum)
+        return minimum;
+    if (deciMm > maximum)
+        return maximum;
+    return deciMm;
+}
+
+unsigned __stdcall TestPrintThreadProc(void* raw) {
+    auto* context = static_cast<TestPrintThreadContext*>(raw);
+    if (!context)
+        return 0x40000000;
+    const TestPrintMediumSettings medium = context->medium;
+    const TestPrintSetParams set = context->set;
+    const CString headHeightText = context->headHeightText;
+    const CString adsorptionText = context->adsorptionText;
+    if (context->mainWindow)
+        ::EnableWindow(context->mainWindow, FALSE);
+    const int result = RunTestPrintSet(context->target, medium, set, headHeightText, adsorptionText,
+                                       context->progress);
+    if (context->mainWindow)
+        ::EnableWindow(context->mainWindow, TRUE);
+    context->result = result;
+    return static_cast<unsigned>(result);
+}
+
+int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings& medium,
+                    const TestPrintSetParams& set, const CString& headHeightText,
+                    const CString& adsorptionText, IConnectionProgress* progress) {
+    TestPrintContext context;
+    context.target = target;
+    context.progress = progress;
+    context.imageConverted = 0;
+    context.lastJob = 0;
+    if (progress)
+        progress->SetProgressPos(0);
+
+    const int jobs = static_cast<int>(set.levels.size()) + (set.firstJob ? 1 : 0);
+    if (jobs == 0)
+        return 13;
+    const int step = 90 / (2 * jobs);
+    // A level code is the base level's two decimal digits and the level's: a base level
+    // outside 0 to 99 makes none (a negative byte reads as 0xFFxx), so the set prints no
+    // pattern of some other medium.
+    const int baseLevel = static_cast<int16_t>(set.baseLevel);
+    if (!set.levels.empty() && (baseLevel < 0 || baseLevel > kHighestBaseLevel))
+        return 8;
+
+    TestPrintJobRecord job;
+    job.mediaId = medium.mediaId;
+    job.mediumType = medium.mediumType;
+    job.savePaper = 1;
+    job.fileCaption = medium.fileCaption;
+    job.imagePath = medium.imagePath;
+    job.position = kPositionMore;
+    job.trayAlias = static_cast<uint16_t>(medium.trayAlias);
+    job.marginFlag = medium.marginFlag;
+
+    TestPrintClipRecord clip;
+    clip.baseMedPath = set.baseMedPath;
+    clip.quality = set.quality;
+    clip.priority = set.priority;
+    clip.resolution = set.resolution;
+
+    if (set.firstJob) {
+        clip.firstJob = 1;
+        clip.clipPath = set.clipPath;
+        clip.mediaId = set.baseMediaId;
+        if (set.levels.empty()) {
+            job.position = kPositionLast;
+            context.lastJob = 1;
+        }
+        const int result = RunTestPrintJob(context, job, clip, 0, headHeightText, adsorptionText);
+        context.imageConverted = 1;
+        if (result != 0)
+            return result;
+        Advance(progress, step);
+    }
+
+    clip.firstJob = 0;
+    clip.clipPath = set.referenceClipPath;
+    const uint32_t base = ToBcd(baseLevel * 100) + (set.highInkLevels ? kHighInkLevelOffset : 0);
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        const uint16_t level = set.levels[i];
+        if (i + 1 == set.levels.size()) {
+            job.position = kPositionLast;
+            context.lastJob = 1;
+        }
+        clip.mediaId = static_cast<uint16_t>(base + level);
+        const int result =
+            RunTestPrintJob(context, job, clip, level, headHeightText, adsorptionText);
+        context.imageConverted = 1;
+        if (result != 0)
+            return result;
+        Advance(progress, step);
+    }
+
+    CCommunicatePrinter* device = target.device;
+    const int opened = device ? device->OpenAdmin() : 0;
+    if (opened == 0)
+        return 3;
+    JobWaitProgress wait = {progress, jobs, step};
+    const int result =
+        device->WaitForJobs(nullptr, nullptr, job.trayAlias, progress ? &wait : nullptr);
+    if (opened == 1)
+        device->CloseAdmin();
+    return result;
+}
+
+int RunTestPrintJob(TestPrintContext& context, const TestPrintJobRecord& job,
+                    const TestPrintClipRecord& clip, int level, const CString& headHeightText,
+                    const CString& adsorptionText) {
+    const int result = RunJobSteps(context, job, clip, level, headHeightText, adsorptionText);
+    DeleteTestPrintFiles(context);
+    return result;
+}
+
+bool SetTestPrintPaths(TestPrintContext& context, const TestPrintJobRecord& job,
+                       const TestPrintClipRecord& clip) {
+    context.job = job;
+    context.clip = clip;
+    char folder[kPathBufferSize];
+    if (GetTempFolder(folder, sizeof folder) == 0)
+        return false;
+    auto in = [&folder](const char* name) { return CString(folder) + name; };
+    context.cfgPath = in("TestPrint.cfg");
+    context.prnPath = in("TestPrint.prn");
+    context.imageTiff = in("image.tiff");
+    context.fileTiff = in("file.tiff");
+    context.levelTiff = in("level.tiff");
+    context.headHeightTiff = in("HeadHeight.tiff");
+    context.absorptionTiff = in("absorption.tiff");
+    context.csc2Table = in("csc2.tbl");
+    context.edTable = in("ED.tbl");
+    context.indexTable = in("index.tbl");
+    context.inputGammaTable = in("i_gamma.tbl");
+    context.outputGammaTable = in("o_gamma.tbl");
+    context.resTable = in("Res.tbl");
+    context.fileBmp = in("file.bmp");
+    context.levelBmp = in("level.bmp");
+    context.absorptionBmp = in("absorption.bmp");
+    context.headHeightBmp = in("HeadHeight.bmp");
+    return true;
+}
+
+int IsPrinterReadyForTestPrint(CCommunicatePrinter& device) {
+    int32_t state = 0;
+    if (device.GetPrinterState(&state) != 0)
+        return 0;
+    const int high = static_cast<int>((static_cast<uint32_t>(state) >> 16) & 0xFFFF);
+    return high == 5 || high == 6 || high == 7 ? 1 : 0;
+}
+
+int ExtractImageTables(TestPrintContext& context) {
+    const TestPrintClipRecord& clip = context.clip;
+    CClipUtil util;
+    if (!util.Open(clip.clipPath, clip.mediaId, static_cast<uint32_t>(clip.priority), clip.quality,
+                   static_cast<uint16_t>(clip.resolution)))
+        return 0;
+    if (!util.SaveCsc2Table(context.csc2Table) || !util.SaveEdTable(context.edTable) ||
+        !util.SaveIndexTable(context.indexTable) ||
+        !util.SaveInputGammaTable(context.inputGammaTable) ||
+        !util.SaveOutputGammaTable(context.outputGammaTable) ||
+        !util.SaveResTable(context.resTable))
+        return 0;
+    context.resolution = clip.resolution;
+    return 1;
+}
+
+int CreateCaptionImages(TestPrintContext& context, const char* imagePath, int level,
+                        const char* headHeightText, const char* adsorptionText) {
+    const UINT levelId = TestPrintLevelTextId(level);
+    const CString levelText = levelId ? LoadText(levelId) : CString();
+    WriteTextBitmap(context.fileBmp, GetFileNamePart(imagePath), kCaptionBlack,
+                    kCaptionHeightParameter);
+    WriteTextBitmap(context.levelBmp, Caption(IDS_TEST_PRINT_LEVEL, levelText), kCaptionBlack,
+                    kCaptionHeightParameter);
+    WriteTextBitmap(context.absorptionBmp, Caption(IDS_TEST_PRINT_ADSORPTION, adsorptionText),
+                    kCaptionBlack, kCaptionHeightParameter);
+    WriteTextBitmap(context.headHeightBmp, Caption(IDS_TEST_PRINT_HEAD_HEIGHT, headHeightText),
+                    kCaptionBlack, kCaptionHeightParameter);
+
+    const int dpi = context.resolution;
+    bool made = true;
+    {
+        CGdi_Tiff gdi;
+        made = gdi.SaveImageAsTiff(dpi, dpi, context.fileBmp, context.fileTiff) && made;
+        made = gdi.SaveImageAsTiff(dpi, dpi, context.levelBmp, context.levelTiff) && made;
+        made = gdi.SaveImageAsTiff(dpi, dpi, context.absorptionBmp, context.absorptionTiff) && made;
+        made = gdi.SaveImageAsTiff(dpi, dpi, context.headHeightBmp, context.headHeightTiff) && made;
+        if (!context.imageConverted)
+            made = gdi.SaveImageAsTiff(dpi, dpi, imagePath, context.imageTiff) && made;
+    }
+    for (const CString* bmp :
+         {&context.fileBmp, &context.levelBmp, &context.absorptionBmp, &context.headHeightBmp})
+        ::DeleteFileA(*bmp);
+    return made ? 1 : 0;
+}
+
+CString FormatTestPrintConfig(const TestPrintContext& context,
+                              const TestPrintJobSettings& settings) {
+    ConfigText text;
+    text.Line("[Global]").Quoted("OutFilePath", context.prnPath).Empty();
+    for (const CString* table :
+         {&context.csc2Table, &context.edTable, &context.indexTable, &context.inputGammaTable,
+          &context.outputGammaTable, &context.resTable})
+        text.Quoted("ImageProcessingFile", *table);
+
+    text.Empty().Line("[QRVA]").Item("Version", 2LL).Empty();
+    text.Item("JobCreatorID", settings.jobCreatorId);
+    text.Quoted("JobName", "Custom::Test");
+    text.Quoted("JobOwner", UserName());
+    text.Quoted("PanelMessage", "TestPrint_Func").Empty();
+    text.Item("TrayAlias", settings.trayAlias).Empty();
+    text.Item("Medium", settings.medium);
+    text.Item("MediumTypeEx", settings.mediumType);
+    text.Item("Quality", TestPrintQualityValue(settings.quality)).Empty();
+    text.Item("QualityOptimizedLevel", TestPrintPriorityValue(settings.priority)).Empty();
+    text.Item("MediumCuttingType", settings.cuttingType);
+    text.Item("HeadOneWayPrint", 1LL).Empty();
+    text.Item("JobStartExecutionMode", 1LL).Empty();
+    text.Item("COLMode", 3LL).Empty();
+    text.Item("COLCount", 0LL).Empty();
+    text.Item("JobStartMode", 4LL).Empty();
+    text.Item("ClientJobID_UUID", kTestPrintClientJobUuid).Empty();
+    // The job wait tells this computer's jobs by this name.
+    text.Quoted("ClientJobID_JobInfo", ComputerName()).Empty();
+
+    const TrayBoundKeys keys = BoundKeysFor(settings.trayAlias);
+    const c_printer_info* info = context.target.printerInfo;
+    const Margins margins = MarginsFor(settings.marginFlag, settings.trayAlias);
+    text.Line("[VELA]");
+    text.Item("PrinterResolutionH", settings.resolution);
+    text.Item("PrinterResolutionV", settings.resolution);
+    text.Quoted("PaperName", "CUSTOM");
+    text.Item("PaperSizeInDeciMilliMeterH",
+              BoundPaperSide(settings.paperWidthCm * 100, Bound(info, keys.widthMin),
+                             Bound(info, keys.widthMax)));
+    text.Item("PaperSizeInDeciMilliMeterV",
+              BoundPaperSide(settings.paperLengthCm * 100, Bound(info, keys.heightMin),
+                             Bound(info, keys.heightMax)));
+    text.Item("MarginTop", margins.top).Item("MarginBottom", margins.bottom);
+    text.Item("MarginLeft", 50LL).Item("MarginRight", 50LL);
+    text.Quoted("SavePaper", settings.savePaper == 1 ? "ON" : "OFF");
+
+    ImageSection(text, context.imageTiff, settings.resolution);
+    if (settings.fileCaption == 1)
+        ImageSection(text, context.fileTiff, settings.resolution);
+    ImageSection(text, context.levelTiff, settings.resolution);
+    ImageSection(text, context.headHeightTiff, settings.resolution);
+    ImageSection(text, context.absorptionTiff, settings.resolution);
+    return text.Text();
+}
+
+int WriteTestPrintConfig(const TestPrintContext& context, const TestPrintJobSettings& settings) {
+    // Written whole or not at all: a file cut short would make another job than the one asked.
+    const CString text = FormatTestPrintConfig(context, settings);
+    return ReplaceFileContent(context.cfgPath, text.GetString(),
+                              static_cast<size_t>(text.GetLength()))
+               ? 1
+               : 0;
+}
+
+int CallJobDataGenerator(const TestPrintContext& context) {
+    // The generator's result alone does not tell a finished job from one left by an earlier
+    // run, so no job-data file may be there before it runs.
+    ::DeleteFileA(context.prnPath);
+    if (::GetFileAttributesA(context.prnPath) != INVALID_FILE_ATTRIBUTES)
+        return 1;
+    // Only the copy beside the program is taken, never one in the current folder or on PATH.
+    HMODULE library =
+        ::LoadLibraryExA(kJobDataGeneratorFile, nullptr,
+                         LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!library)
+        return -1;
+    using MakeJobData = int (*)(const char*);
+    auto make = reinterpret_cast<MakeJobData>(
+        reinterpret_cast<void*>(::GetProcAddress(library, kJobDataGeneratorExport)));
+    if (!make) {
+        ::FreeLibrary(library);
+        return -1;
+    }
+    const int result = make(context.cfgPath);
+    ::FreeLibrary(library);
+    // A failed job leaves an incomplete job-data file behind; it is never sent.
+    return result == 0 ? 0 : 1;
+}
+
+int SendJobFile(const TestPrintContext& context) {
+    DWORD size = 0;
+    if (QueryFileSize(context.prnPath, &size) != 0 || !context.target.device)
+        return 0;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (FileOpen(file, context.prnPath) != kFileOk)
+        return 0;
+    const int read = size ? FileRead(file, bytes.data(), size) : kFileOk;
+    FileClose(file);
+    if (read != kFileOk)
+        return 0;
+    return context.target.device->SendRawJob(size, bytes.data()) == 0 ? 1 : 0;
+}
+
+void DeleteTestPrintFiles(const TestPrintContext& context) {
+    for (const CString* file :
+         {&context.fileTiff, &context.levelTiff, &context.absorptionTiff, &context.headHeightTiff,
+          &context.cfgPath, &context.prnPath, &context.csc2Table, &context.edTable,
+          &context.inputGammaTable, &context.indexTable, &context.outputGammaTable,
+          &context.resTable}) {
+        if (!file->IsEmpty())
+            ::DeleteFileA(*file);
+    }
+    if (context.lastJob && !context.imageTiff.IsEmpty())
+        ::DeleteFileA(context.imageTiff);
+}

@@ -1,0 +1,6 @@
+// A Windows BMP file given to the job-data generator.
+#include "fuzz/QrvaImageFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return FuzzImageFile(data, size, "image.bmp", QZWindowsBMP_FromBytes);
+}

@@ -1,0 +1,110 @@
+#include "qrvagen/BoundedReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// 64-bit offsets on every platform: the C runtime's long is 32 bits on Windows.
+bool SeekTo(std::FILE* f, uint64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+bool SizeOf(std::FILE* f, uint64_t* size) {
+#ifdef _WIN32
+    if (_fseeki64(f, 0, SEEK_END) != 0)
+        return false;
+    const __int64 end = _ftelli64(f);
+#else
+    if (fseeko(f, 0, SEEK_END) != 0)
+        return false;
+    const off_t end = ftello(f);
+#endif
+    if (end < 0)
+        return false;
+    *size = static_cast<uint64_t>(end);
+    return true;
+}
+
+} // namespace
+
+BoundedReader::~BoundedReader() {
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool BoundedReader::Open(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    uint64_t size = 0;
+    if (!SizeOf(f, &size)) {
+        std::fclose(f);
+        return false;
+    }
+    // Reads go straight into the window: no second buffer inside the runtime.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    if (m_file)
+        std::fclose(m_file);
+    m_file = f;
+    m_size = size;
+    m_inMemory = false;
+    m_windowLength = 0;
+    return true;
+}
+
+void BoundedReader::UseBytes(std::vector<uint8_t> bytes) {
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    m_window = std::move(bytes);
+    m_size = m_window.size();
+    m_windowStart = 0;
+    m_windowLength = m_window.size();
+    m_inMemory = true;
+}
+
+bool BoundedReader::Load(uint64_t start, size_t length, uint8_t* into) {
+    return m_file && SeekTo(m_file, start) && std::fread(into, 1, length, m_file) == length;
+}
+
+const uint8_t* BoundedReader::Fetch(uint64_t offset, size_t length) {
+    if (!Has(offset, length))
+        return nullptr;
+    if (m_inMemory)
+        return m_window.data() + offset;
+    if (offset >= m_windowStart && offset - m_windowStart + length <= m_windowLength)
+        return m_window.data() + (offset - m_windowStart);
+    const size_t capacity = std::max(kWindow, length);
+    // Walking backwards (the rows of a bottom-up file), the window ends where the piece
+    // ends, so the rows before it come from the same read.
+    uint64_t start = offset;
+    if (m_windowLength > 0 && offset < m_windowStart)
+        start = offset + length > capacity ? offset + length - capacity : 0;
+    const size_t span = static_cast<size_t>(std::min<uint64_t>(capacity, m_size - start));
+    if (m_window.size() < span)
+        m_window.resize(span);
+    m_windowLength = 0;
+    if (!Load(start, span, m_window.data()))
+        return nullptr;
+    m_windowStart = start;
+    m_windowLength = span;
+    return m_window.data() + (offset - start);
+}
+
+bool BoundedReader::ReadAt(uint64_t offset, void* out, size_t length) {
+    if (!Has(offset, length))
+        return false;
+    if (!m_inMemory && length >= kWindow)
+        return Load(offset, length, static_cast<uint8_t*>(out));
+    const uint8_t* p = Fetch(offset, length);
+    if (!p)
+        return false;
+    if (length)
+        std::memcpy(out, p, length);
+    return true;
+}

@@ -1,0 +1,46 @@
+// An input file read at offsets that are checked against its size, through one window of
+// its own: the image readers and the table files never read past a file's end and never
+// hold more of a file than the window (or the longest piece asked for at once).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class BoundedReader {
+public:
+    static constexpr size_t kWindow = size_t(1) << 20;
+
+    BoundedReader() = default;
+    ~BoundedReader();
+    BoundedReader(const BoundedReader&) = delete;
+    BoundedReader& operator=(const BoundedReader&) = delete;
+
+    // False, with errno set, when the file does not open for reading.
+    bool Open(const std::string& path);
+    // A file already in memory (tests and fuzzing read through the same checks).
+    void UseBytes(std::vector<uint8_t> bytes);
+
+    uint64_t Size() const { return m_size; }
+    bool Has(uint64_t offset, uint64_t length) const {
+        return offset <= m_size && length <= m_size - offset;
+    }
+
+    // `length` bytes at `offset`, valid until the next call; nullptr when they lie outside
+    // the file or cannot be read.
+    const uint8_t* Fetch(uint64_t offset, size_t length);
+    // The same into `out`; false outside the file or on a short read.
+    bool ReadAt(uint64_t offset, void* out, size_t length);
+
+private:
+    bool Load(uint64_t start, size_t length, uint8_t* into);
+
+    std::FILE* m_file = nullptr;
+    uint64_t m_size = 0;
+    bool m_inMemory = false;
+    std::vector<uint8_t> m_window; // the whole file when in memory
+    uint64_t m_windowStart = 0;
+    size_t m_windowLength = 0;
+};

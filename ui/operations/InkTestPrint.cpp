@@ -1,0 +1,296 @@
+#include "ui/operations/InkTestPrint.h"
+
+#include "ui/DlgProgEntryNowConnecting.h"
+#include "ui/dialogs/BaseClipCopy.h"
+#include "ui/dialogs/DlgPrintPrepareInk.h"
+#include "ui/dialogs/DlgSelectPrintLevel.h"
+
+#include "device/TestPrint.h"
+
+#include "base/ProgramFolders.h"
+#include "mediadata/clip/ClipManager.h"
+#include "resources/ResourceIds.h"
+
+#include "classlib/Seams.h"
+
+#include <process.h>
+
+#include <memory>
+
+// The spooler header renames GetPrinter; the application object's member keeps its name.
+#undef GetPrinter
+
+namespace {
+
+constexpr uint16_t kTemporaryMediaId = 0x9999;
+constexpr DWORD kReadBackPauseMs = 500;
+constexpr DWORD kDonePauseMs = 1000;
+constexpr uint32_t kFlagHighInkLevels = 0x20000;
+constexpr int kResultSilent = -1;
+constexpr int kResultCancelled = 174;
+constexpr int kResultPaperNotLoaded = 176;
+constexpr int kResultNoClipData = 162;
+constexpr int kResultPrinterIo = 152;
+constexpr int kResultReadFailed = 151;
+
+CString LoadText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+HWND MainWindow() {
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->m_hWnd : nullptr;
+}
+
+void Notice(UINT textId) {
+    Seams().MessageBox(MainWindow(), LoadText(textId), LoadText(IDS_CAPTION_NOTICE),
+                       MB_OK | MB_ICONINFORMATION);
+}
+
+void Warning(const CString& text) {
+    Seams().MessageBox(MainWindow(), text, LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);
+}
+
+// The level code the preparation dialog names, from the base medium's CLIP flags.
+uint8_t PreparationLevel(uint32_t flags) {
+    if (flags & 0x1000)
+        return 32;
+    if (flags & 0x2000)
+        return 16;
+    if (flags & 0x4000)
+        return 8;
+    if (flags & 0x8000)
+        return 4;
+    if (flags & 0x10000)
+        return 2;
+    return 0;
+}
+
+// The hint after string 111 for a failure of the set.
+UINT FailureHint(int result) {
+    switch (result) {
+    case 3:
+        return IDS_HINT_CONNECTION;
+    case 5:
+        return IDS_HINT_CAPTION;
+    case 9:
+        return IDS_HINT_JOB_FAILED;
+    case 10:
+        return IDS_HINT_JOB_STOPPED;
+    case 11:
+        return IDS_HINT_PRINTER_STOPPED;
+    default:
+        return 0;
+    }
+}
+
+bool SameReadBack(const CustomMediaSettings& a, const CustomMediaSettings& b) {
+    return a.rollPaperCut == b.rollPaperCut && a.borderlessPrint == b.borderlessPrint &&
+           a.inkDryingTime == b.inkDryingTime;
+}
+
+// Step 7: the settings read back. Once a read differs, the next read that succeeds ends the
+// wait whatever it holds; a printer that answers none of the retries has not taken them.
+int ReadBackSettings(CCommunicatePrinter& device, const CustomMediaSettings& sent) {
+    Seams().Sleep(kReadBackPauseMs);
+    CustomMediaSettings read = {};
+    const int first = device.GetCustomMediaSettings(&read);
+    if (first != 0 || SameReadBack(read, sent))
+        return first;
+    for (int retry = 0; retry < kSettingsReadBackRetries; ++retry) {
+        Seams().Sleep(kReadBackPauseMs);
+        if (device.GetCustomMediaSettings(&read) == 0)
+            return 0;
+    }
+    return kResultReadFailed;
+}
+
+void ReportResult(int result, CVelloraApp& app, CCommunicatePrinter& device) {
+    switch (result) {
+    case 0: {
+        Notice(IDS_TEST_PRINT_DONE);
+        CInfoUserMedia* user = app.GetUserMedia();
+        CustomMediaSettings settings = {};
+        if (user && device.GetCustomMediaSettings(&settings) == 0)
+            user->SetTextsFromSettings(settings);
+        // Roll paper that is not cut is cut by hand.
+        if (user && user->rollPaperCutText.CompareNoCase(LoadText(IDS_ROLL_CUT_NONE)) == 0)
+            Notice(IDS_TEST_PRINT_CUT_BY_HAND);
+        break;
+    }
+    case kResultPrinterIo:
+        Warning(LoadText(IDS_ERR_PRINTER_IO) + "\n" + LoadText(IDS_HINT_CONNECTION));
+        break;
+    case kResultCancelled:
+    case kResultSilent:
+        break;
+    default: {
+        CString text = LoadText(IDS_TEST_PRINT_FAILED);
+        if (const UINT hint = FailureHint(result))
+            text += "\n" + LoadText(hint);
+        Warning(text);
+        break;
+    }
+    }
+}
+
+// Steps 8 to 12: the preparation dialog, the job values and the worker behind the progress
+// window.
+int PrepareAndPrint(CVelloraApp& app, IInkTestPrintDialogs& dialogs, CCommunicatePrinter& device,
+                    const CBaseClipCopy& clip, uint32_t clipFlags) {
+    CInfoUserMedia& user = *app.GetUserMedia();
+    const MediaEntry& base = user.baseMedia;
+    PrintPrepareChoices choices;
+    if (dialogs.Prepare(PreparationLevel(clipFlags), base.panelName, choices) != IDOK)
+        return kResultCancelled;
+    if (choices.imageChoice != kImageChoiceStandard && choices.imageChoice != kImageChoiceOwn)
+        return kResultSilent;
+
+    TestPrintThreadContext context;
+    context.mainWindow = MainWindow();
+    context.medium.mediaId = static_cast<uint16_t>(base.mediaKind);
+    context.medium.mediumType = kTemporaryMediaId;
+    context.medium.fileCaption = choices.imageChoice == kImageChoiceOwn ? 1 : 0;
+    context.medium.imagePath = choices.imagePath;
+    context.medium.trayAlias = user.paperSource;
+    context.medium.marginFlag = choices.imageChoice == kImageChoiceStandard ? 1 : 0;
+
+    TestPrintSetParams& set = context.set;
+    set.firstJob = choices.patternFlags & 1;
+    if (set.firstJob)
+        set.clipPath = clip.Path();
+    set.quality = choices.quality;
+    set.priority = choices.printMode;
+    set.resolution = choices.resolution;
+    set.baseMedPath = clip.BaseMedPath();
+    set.baseMediaId = static_cast<uint16_t>(base.clipMediaId);
+    set.baseLevel =
+        static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(base.mitParams.setting405)));
+    if (choices.patternFlags >= 2)
+        set.referenceClipPath =
+            GetProgramPath(kPathCustomFolder) + "\\" + app.m_infoFile.GetValue("ReferenceCLIPName");
+    for (int bit = 1; bit <= 5; ++bit)
+        if (choices.patternFlags & (1 << bit))
+            set.levels.push_back(static_cast<uint16_t>(6 - bit));
+    set.highInkLevels = clipFlags & kFlagHighInkLevels ? 1 : 0;
+    context.headHeightText = user.headHeightText;
+    context.adsorptionText = user.adsorptionText;
+    const c_printer_model* model = app.FindPrinterModel(nullptr);
+    context.target.device = &device;
+    context.target.printerInfo = model ? &model->GetInfo() : nullptr;
+
+    CWnd* main = AfxGetMainWnd();
+    CDlgProgEntryNowConnecting progress(main);
+    progress.SetInitialCaption(LoadText(IDS_TEST_PRINT_CAPTION));
+    progress.SetInitialText(LoadText(IDS_TEST_PRINT_TEXT));
+    if (progress.Create(main)) {
+        progress.ShowWindow(SW_SHOW);
+        progress.Invalidate();
+        progress.UpdateWindow();
+        context.progress = &progress;
+    }
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, &TestPrintThreadProc, &context, 0, nullptr));
+    int result = kTestPrintWorkerNotStarted;
+    if (thread) {
+        // The worker moves the bar and disables the main window; this thread keeps the
+        // windows answering until it ends.
+        PumpUntilSignalled(thread, progress.m_hWnd);
+        ::CloseHandle(thread);
+        result = context.result;
+    }
+    if (result == 0 && context.progress) {
+        progress.SetProgressPos(100);
+        Seams().Sleep(kDonePauseMs);
+    }
+    progress.DestroyWindow();
+    return result;
+}
+
+} // namespace
+
+int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs) {
+    CWaitCursor wait;
+    CInfoUserMedia* user = app.GetUserMedia();
+    if (!user)
+        return kResultSilent;
+    CCommunicatePrinter& device = *app.GetPrinter();
+
+    const int opened = device.OpenAdmin();
+    int result = opened == 0 ? kResultPrinterIo : 0;
+    if (result == 0) {
+        result = device.IsMediaLoaded(user->paperSource, kTemporaryMediaId);
+        if (result == kResultPaperNotLoaded) {
+            CString text;
+            text.Format(LoadText(IDS_LOAD_USER_MEDIUM), user->panelName.GetString());
+            Warning(text);
+            if (opened == 1)
+                device.CloseAdmin();
+            return kResultPaperNotLoaded;
+        }
+    }
+    // The base medium's CLIP data, kept until the operation ends: the first job prints from it.
+    std::unique_ptr<CBaseClipCopy> clip;
+    if (result == 0) {
+        clip.reset(new CBaseClipCopy(app));
+        if (!clip->IsCopied())
+            result = kResultNoClipData;
+    }
+    uint32_t clipFlags = 0;
+    if (result == 0) {
+        CCLIPManager manager(clip->Path(), CCLIPManager::kClipFile);
+        if (manager.GetMediaFlags(static_cast<uint16_t>(user->baseMedia.clipMediaId), &clipFlags) !=
+            1)
+            clipFlags = 0;
+        CustomMediaSettings settings = {};
+        user->MakeSettingsBlock(&settings);
+        result = device.SetCustomMediaSettings(&settings);
+        if (result == 0)
+            result = ReadBackSettings(device, settings);
+    }
+    if (result == 0)
+        result = PrepareAndPrint(app, dialogs, device, *clip, clipFlags);
+
+    ReportResult(result, app, device);
+    if (result == 0) {
+        int chosen = -1;
+        if (dialogs.SelectLevel(chosen) == IDOK && level)
+            *level = chosen;
+    }
+    if (opened == 1)
+        device.CloseAdmin();
+    return result;
+}
+
+INT_PTR CModalTestPrintDialogs::Prepare(uint8_t levelCode, const char* mediaName,
+                                        PrintPrepareChoices& choices) {
+    CDlgPrintPrepareInk dialog(AfxGetMainWnd());
+    dialog.SetLevel(levelCode);
+    dialog.SetMediaName(mediaName);
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    choices.imageChoice = dialog.GetImageChoice();
+    choices.imagePath = dialog.GetImagePath();
+    choices.patternFlags = dialog.GetPatternFlags();
+    choices.printMode = dialog.GetPrintMode();
+    choices.quality = dialog.GetQuality();
+    choices.resolution = dialog.GetResolution();
+    return IDOK;
+}
+
+INT_PTR CModalTestPrintDialogs::SelectLevel(int& level) {
+    CDlgSelectPrintLevel dialog(AfxGetMainWnd());
+    const INT_PTR answer = dialog.DoModal();
+    level = dialog.GetLevel();
+    return answer;
+}
+
+int RunInkTestPrint(int* level) {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultSilent;
+    CModalTestPrintDialogs dialogs;
+    return RunInkTestPrint(level, *app, dialogs);
+}
