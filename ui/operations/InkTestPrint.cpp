@@ -17,9 +17,6 @@
 
 #include <memory>
 
-// The spooler header renames GetPrinter; the application object's member keeps its name.
-#undef GetPrinter
-
 namespace {
 
 constexpr uint16_t kTemporaryMediaId = 0x9999;
