@@ -4,6 +4,7 @@
 #include "app/Function.h"
 
 #include "app/MediaNames.h"
+#include "app/MessagePump.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "app/WorkFiles.h"
@@ -13,6 +14,7 @@
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "device/PrinterModel.h"
+#include "mediadata/BaseMedRebuild.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
@@ -23,6 +25,10 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <new>
+
+#include <process.h>
 
 namespace {
 
@@ -152,6 +158,32 @@ void ForEachMediaMedFile(CVelloraApp* app, const char* folder, uint32_t mediaId,
 }
 
 } // namespace
+
+int CFunction::RunWorkerWithMessagePump(const char* baseMedPath, const MediaList& list,
+                                        const MediaList& added, int regionCode, HWND dialogWindow,
+                                        const char* outputPath) {
+    std::unique_ptr<RebuildBaseMedContext> context;
+    try {
+        context = std::make_unique<RebuildBaseMedContext>();
+        context->medPath = baseMedPath;
+        context->targetPath = outputPath;
+        context->list = list;
+        context->removedList = added;
+    } catch (const std::bad_alloc&) {
+        return kResultOutOfMemory;
+    }
+    context->regionId = regionCode;
+    context->uiLanguage = m_app ? m_app->m_uiLanguage : 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, RebuildBaseMedThreadProc, context.get(), 0, nullptr));
+    if (!thread)
+        return kResultOutOfMemory;
+    PumpMessagesUntilEnded(thread, dialogWindow);
+    DWORD code = 0;
+    const int result = ::GetExitCodeThread(thread, &code) ? static_cast<int>(code) : kResultGeneric;
+    ::CloseHandle(thread);
+    return result;
+}
 
 bool CFunction::ReadMedHeader(const char* path, MedFileHeader* header) {
     if (!path || !header)
