@@ -7,8 +7,8 @@
 #include "app/MediaNames.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
-#include "app/WorkFiles.h"
 #include "base/ByteReader.h"
+#include "base/FileUtil.h"
 #include "base/PathNames.h"
 #include "base/ProgramFolders.h"
 #include "device/CommunicatePrinter.h"
@@ -66,9 +66,10 @@ int TakeSourceClip(const CInfoUserMedia& userMedia, const CString& referenceClip
     }
     if (userMedia.editedMedia) {
         // The edited medium's own record carries the old choices: start again from the base.
-        WorkFile baseClip;
+        TempFile baseClip;
         CMEDFile med(baseMed);
-        if (!baseClip.IsValid() || !med.ExtractClipSection(baseClip.Path(), &noClip) || noClip)
+        if (baseClip.Path().IsEmpty() || !med.ExtractClipSection(baseClip.Path(), &noClip) ||
+            noClip)
             return kResultMedWrite;
         CCLIPManager clip(baseClip.Path(), CCLIPManager::kClipFile);
         return clip.ExportMedia(static_cast<uint16_t>(userMedia.baseMedia.clipMediaId), clipPath) ==
@@ -176,8 +177,8 @@ int CFunction::BuildUserMediaMed(const CInfoUserMedia* userMedia, uint32_t media
     const uint32_t sourceId =
         userMedia->editedMedia ? userMedia->editedMedia->mediaId : base.mediaId;
 
-    WorkFile exported, mit, clip;
-    if (!exported.IsValid() || !mit.IsValid() || !clip.IsValid())
+    TempFile exported, mit, clip;
+    if (exported.Path().IsEmpty() || mit.Path().IsEmpty() || clip.Path().IsEmpty())
         return -1;
     int result = ExportMediaEntry(baseMed, sourceId, exported.Path(), nullptr, nullptr);
     if (result != 0)
@@ -243,8 +244,8 @@ int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {
     if (userMedia->editedMedia)
         result = HideEditedMedium(device, *userMedia->editedMedia, mitId);
     if (result == 0) {
-        WorkFile built;
-        result = built.IsValid()
+        TempFile built;
+        result = !built.Path().IsEmpty()
                      ? BuildUserMediaMed(userMedia, kTemporaryMediaId, built.Path(), nullptr)
                      : -1;
         MedMediaRecord record;
