@@ -245,7 +245,7 @@ int CFunction::WriteMediaNameToMed(const char* path, uint32_t mediaId, uint16_t 
             });
         },
         [&](CCLIPManager& clip) {
-            const int own = ClipNameSlotOf(language);
+            const int own = ClipNameSlotOfLanguage(language);
             const CString name = CutOnCharBoundary(CString(mediaName), kClipNameLimit);
             const CString ascii = CutOnCharBoundary(CString(asciiPanelName), kClipNameLimit);
             for (int slot = 0; slot < kClipNameSlotCount; ++slot) {

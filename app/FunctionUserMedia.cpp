@@ -14,6 +14,7 @@
 #include "device/CommunicatePrinter.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
+#include "mediadata/MedMediaList.h"
 #include "mediadata/MediaList.h"
 #include "mediadata/MitEditor.h"
 #include "resources/ResourceIds.h"
@@ -92,7 +93,7 @@ int EditUserClip(const CInfoUserMedia& userMedia, const char* clipPath, uint16_t
     if (clip.SetMediaIdAndKind(sourceClipId, newClipId, kUserMediaKind,
                                static_cast<uint16_t>(mediaId)) <= 0)
         return kResultModelDataInvalid;
-    const int own = ClipNameSlotOf(uiLanguage);
+    const int own = ClipNameSlotOfLanguage(uiLanguage);
     const CString name = CutOnCharBoundary(userMedia.mediaName, kClipNameLimit);
     const CString ascii = CutOnCharBoundary(userMedia.asciiPanelName, kClipNameLimit);
     for (int slot = 0; slot < kClipNameSlotCount; ++slot) {
