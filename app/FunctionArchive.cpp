@@ -6,7 +6,7 @@
 #include "app/ResultCodes.h"
 #include "app/StartUp.h"
 #include "app/VelloraApp.h"
-#include "app/WorkFiles.h"
+#include "app/WorkFolder.h"
 #include "base/FileUtil.h"
 #include "base/PathNames.h"
 #include "classlib/Mbcs.h"
@@ -156,7 +156,7 @@ int CFunction::ExportMediaToArchive(const MediaEntry& media, const char* archive
     // The exported file goes into the archive under its own name, so it is written into a
     // folder of this export's own.
     WorkFolder folder;
-    if (!folder.IsValid())
+    if (folder.Path().IsEmpty())
         return kResultMedRead;
     const CString medPath = folder.Path() + fileName;
     int result = ExportMediaEntry(baseMedPath, media.mediaId, medPath, nullptr, nullptr);
@@ -165,9 +165,9 @@ int CFunction::ExportMediaToArchive(const MediaEntry& media, const char* archive
 
     std::vector<CString> profiles;
     if (media.noClipRecord == 0) {
-        WorkFile clip;
+        TempFile clip;
         CMEDFile med(medPath);
-        if (!clip.IsValid() || !med.ExtractClipSection(clip.Path()))
+        if (clip.Path().IsEmpty() || !med.ExtractClipSection(clip.Path()))
             return kResultMedWrite;
         result = CollectProfiles(clip.Path(), static_cast<uint16_t>(media.clipMediaId), profiles);
         if (result != 0)

@@ -4,15 +4,16 @@
 #include "app/Function.h"
 
 #include "app/MediaNames.h"
+#include "app/MessagePump.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
-#include "app/WorkFiles.h"
 #include "base/ByteReader.h"
 #include "base/FileReplace.h"
 #include "base/FileUtil.h"
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "device/PrinterModel.h"
+#include "mediadata/BaseMedRebuild.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
@@ -23,20 +24,12 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <new>
+
+#include <process.h>
 
 namespace {
-
-// Closes what a handle variable of the file functions holds when the scope ends.
-class HandleGuard {
-public:
-    explicit HandleGuard(HANDLE& handle) : m_handle(handle) {}
-    ~HandleGuard() { FileClose(m_handle); }
-    HandleGuard(const HandleGuard&) = delete;
-    HandleGuard& operator=(const HandleGuard&) = delete;
-
-private:
-    HANDLE& m_handle;
-};
 
 // The program's own media files may carry the read-only attribute; the finished work file
 // takes their place only as a whole, so the old content stays when the move fails.
@@ -72,8 +65,8 @@ int EditMiniMed(CFunction& function, const char* path, const MitEdit& editMit,
     if (!path || !*path)
         return kResultModelDataInvalid;
     CMEDFile med(path);
-    WorkFile mit;
-    if (!mit.IsValid() || !med.ExtractMitSection(mit.Path()))
+    TempFile mit;
+    if (mit.Path().IsEmpty() || !med.ExtractMitSection(mit.Path()))
         return kResultModelDataInvalid;
     CMITEditor editor(mit.Path());
     if (editor.LoadMitIds() < 0)
@@ -82,9 +75,9 @@ int EditMiniMed(CFunction& function, const char* path, const MitEdit& editMit,
     if (result != 0)
         return result;
 
-    WorkFile clip;
+    TempFile clip;
     int noClip = 0;
-    if (!clip.IsValid() || !med.ExtractClipSection(clip.Path(), &noClip))
+    if (clip.Path().IsEmpty() || !med.ExtractClipSection(clip.Path(), &noClip))
         return kResultMedWrite;
     if (!noClip) {
         CCLIPManager manager(clip.Path(), CCLIPManager::kClipFile);
@@ -153,6 +146,32 @@ void ForEachMediaMedFile(CVelloraApp* app, const char* folder, uint32_t mediaId,
 
 } // namespace
 
+int CFunction::RunWorkerWithMessagePump(const char* baseMedPath, const MediaList& list,
+                                        const MediaList& added, int regionCode, HWND dialogWindow,
+                                        const char* outputPath) {
+    std::unique_ptr<RebuildBaseMedContext> context;
+    try {
+        context = std::make_unique<RebuildBaseMedContext>();
+        context->medPath = baseMedPath;
+        context->targetPath = outputPath;
+        context->list = list;
+        context->removedList = added;
+    } catch (const std::bad_alloc&) {
+        return kResultOutOfMemory;
+    }
+    context->regionId = regionCode;
+    context->uiLanguage = m_app ? m_app->m_uiLanguage : 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, RebuildBaseMedThreadProc, context.get(), 0, nullptr));
+    if (!thread)
+        return kResultOutOfMemory;
+    PumpMessagesUntilEnded(thread, dialogWindow);
+    DWORD code = 0;
+    const int result = ::GetExitCodeThread(thread, &code) ? static_cast<int>(code) : kResultGeneric;
+    ::CloseHandle(thread);
+    return result;
+}
+
 bool CFunction::ReadMedHeader(const char* path, MedFileHeader* header) {
     if (!path || !header)
         return false;
@@ -170,7 +189,7 @@ bool CFunction::RebuildMedFile(const char* targetPath, const MedFileHeader& head
     HANDLE file = INVALID_HANDLE_VALUE;
     bool written = false;
     {
-        HandleGuard guard(file);
+        FileHandleCloser closer(file);
         MedFileHeader h = header;
         DWORD mitEnd = 0, clipEnd = 0;
         const bool withClip = clipPath && *clipPath;
@@ -226,7 +245,7 @@ int CFunction::WriteMediaNameToMed(const char* path, uint32_t mediaId, uint16_t 
             });
         },
         [&](CCLIPManager& clip) {
-            const int own = ClipNameSlotOf(language);
+            const int own = ClipNameSlotOfLanguage(language);
             const CString name = CutOnCharBoundary(CString(mediaName), kClipNameLimit);
             const CString ascii = CutOnCharBoundary(CString(asciiPanelName), kClipNameLimit);
             for (int slot = 0; slot < kClipNameSlotCount; ++slot) {
@@ -257,16 +276,16 @@ int CFunction::ExportMediaEntry(const char* sourcePath, uint32_t mediaId, const 
 
     // The medium's CLIP record alone.
     const bool withClip = entry.noClipRecord == 0;
-    WorkFile sourceClip, clip;
+    TempFile sourceClip, clip;
     if (withClip) {
         CString from = clipPath && *clipPath ? CString(clipPath) : CString();
         if (from.IsEmpty()) {
-            if (!sourceClip.IsValid() || !source.ExtractClipSection(sourceClip.Path()))
+            if (sourceClip.Path().IsEmpty() || !source.ExtractClipSection(sourceClip.Path()))
                 return kResultMedRead;
             from = sourceClip.Path();
         }
         CCLIPManager manager(from, CCLIPManager::kClipFile);
-        if (!clip.IsValid() ||
+        if (clip.Path().IsEmpty() ||
             manager.ExportMedia(static_cast<uint16_t>(entry.clipMediaId), clip.Path()) != 1)
             return kResultMedRead;
     }
@@ -278,7 +297,7 @@ int CFunction::ExportMediaEntry(const char* sourcePath, uint32_t mediaId, const 
         return kResultMedRead;
     {
         HANDLE file = INVALID_HANDLE_VALUE;
-        HandleGuard guard(file);
+        FileHandleCloser closer(file);
         const uint32_t mitOffset = LoadU32LE(header.bytes + MedFileHeader::kMitOffset);
         if (mitOffset > 0x7FFFFFFF || FileOpen(file, sourcePath) != kFileOk ||
             FileSeek(file, static_cast<LONG>(mitOffset), 0, nullptr) != kFileOk ||
@@ -319,7 +338,7 @@ int CFunction::ExportMediaEntry(const char* sourcePath, uint32_t mediaId, const 
     bool written = false;
     {
         HANDLE file = INVALID_HANDLE_VALUE;
-        HandleGuard guard(file);
+        FileHandleCloser closer(file);
         static const MedMediaRecord kEmpty = {};
         written = FileCreate(file, temp) == kFileOk &&
                   WriteAt(file, 0, header.bytes, MedFileHeader::kSize) == kFileOk &&

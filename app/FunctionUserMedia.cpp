@@ -7,13 +7,14 @@
 #include "app/MediaNames.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
-#include "app/WorkFiles.h"
 #include "base/ByteReader.h"
+#include "base/FileUtil.h"
 #include "base/PathNames.h"
 #include "base/ProgramFolders.h"
 #include "device/CommunicatePrinter.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
+#include "mediadata/MedMediaList.h"
 #include "mediadata/MediaList.h"
 #include "mediadata/MitEditor.h"
 #include "resources/ResourceIds.h"
@@ -66,9 +67,10 @@ int TakeSourceClip(const CInfoUserMedia& userMedia, const CString& referenceClip
     }
     if (userMedia.editedMedia) {
         // The edited medium's own record carries the old choices: start again from the base.
-        WorkFile baseClip;
+        TempFile baseClip;
         CMEDFile med(baseMed);
-        if (!baseClip.IsValid() || !med.ExtractClipSection(baseClip.Path(), &noClip) || noClip)
+        if (baseClip.Path().IsEmpty() || !med.ExtractClipSection(baseClip.Path(), &noClip) ||
+            noClip)
             return kResultMedWrite;
         CCLIPManager clip(baseClip.Path(), CCLIPManager::kClipFile);
         return clip.ExportMedia(static_cast<uint16_t>(userMedia.baseMedia.clipMediaId), clipPath) ==
@@ -91,7 +93,7 @@ int EditUserClip(const CInfoUserMedia& userMedia, const char* clipPath, uint16_t
     if (clip.SetMediaIdAndKind(sourceClipId, newClipId, kUserMediaKind,
                                static_cast<uint16_t>(mediaId)) <= 0)
         return kResultModelDataInvalid;
-    const int own = ClipNameSlotOf(uiLanguage);
+    const int own = ClipNameSlotOfLanguage(uiLanguage);
     const CString name = CutOnCharBoundary(userMedia.mediaName, kClipNameLimit);
     const CString ascii = CutOnCharBoundary(userMedia.asciiPanelName, kClipNameLimit);
     for (int slot = 0; slot < kClipNameSlotCount; ++slot) {
@@ -176,8 +178,8 @@ int CFunction::BuildUserMediaMed(const CInfoUserMedia* userMedia, uint32_t media
     const uint32_t sourceId =
         userMedia->editedMedia ? userMedia->editedMedia->mediaId : base.mediaId;
 
-    WorkFile exported, mit, clip;
-    if (!exported.IsValid() || !mit.IsValid() || !clip.IsValid())
+    TempFile exported, mit, clip;
+    if (exported.Path().IsEmpty() || mit.Path().IsEmpty() || clip.Path().IsEmpty())
         return -1;
     int result = ExportMediaEntry(baseMed, sourceId, exported.Path(), nullptr, nullptr);
     if (result != 0)
@@ -243,8 +245,8 @@ int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {
     if (userMedia->editedMedia)
         result = HideEditedMedium(device, *userMedia->editedMedia, mitId);
     if (result == 0) {
-        WorkFile built;
-        result = built.IsValid()
+        TempFile built;
+        result = !built.Path().IsEmpty()
                      ? BuildUserMediaMed(userMedia, kTemporaryMediaId, built.Path(), nullptr)
                      : -1;
         MedMediaRecord record;

@@ -4,7 +4,6 @@
 // per UI language.
 #pragma once
 
-#include "classlib/CString.h"
 #include "mediadata/MitImage.h"
 
 // The longest name a record's name field takes, its terminating zero aside (bytes in the ANSI
@@ -14,14 +13,10 @@ constexpr int kMitNameLimit = 19;
 constexpr int kClipNameLimit = 64;
 constexpr int kClipNameSlotCount = 9;
 
-// The CLIP name slot (0 to 8) of the UI language: 1 to 6 take 0 to 5, 7 takes 7, 8 takes 6,
-// 9 takes 8; any other value takes English's, 1.
-int ClipNameSlotOf(int uiLanguage);
-
 // Clears the nine name fields of a stored (big-endian) record and fills every one with
 // asciiPanelName, then the UI language's field (English's for any other value) with
 // panelName. Each name is cut so that a zero ends it inside its field: 19 bytes on a character
-// boundary in the ANSI fields, 19 UTF-16 units (never half a surrogate pair) in the others,
-// converted from the ANSI code page.
+// boundary in the ANSI fields, 19 UTF-16 units in the others, converted from the ANSI code
+// page. The CLIP name slot of a UI language is ClipNameSlotOfLanguage's (MedMediaList.h).
 void WriteMitNameFields(MedMediaRecord& record, const char* asciiPanelName, const char* panelName,
                         int uiLanguage);

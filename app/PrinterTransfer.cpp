@@ -2,6 +2,7 @@
 // worker thread behind the connection progress window while this thread handles messages.
 #include "app/PrinterTransfer.h"
 
+#include "app/MessagePump.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "device/MitTransfer.h"
@@ -11,38 +12,6 @@
 #include <process.h>
 
 #include <memory>
-
-namespace {
-
-// Handles every message until the thread has ended, the window's keys through its dialog
-// processing; sleeps between messages instead of polling.
-void PumpUntilEnded(HANDLE thread, HWND window) {
-    CWaitCursor wait;
-    for (;;) {
-        const DWORD woken =
-            ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woken != WAIT_OBJECT_0 + 1) {
-            // Ended, or the wait itself failed: then only the thread's end can be awaited.
-            ::WaitForSingleObject(thread, INFINITE);
-            return;
-        }
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // For the loop outside, once the worker has ended.
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                ::WaitForSingleObject(thread, INFINITE);
-                return;
-            }
-            if (window && ::IsDialogMessageA(window, &msg))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
-}
-
-} // namespace
 
 int CVelloraApp::RunPrinterTransfer(int type, HWND owner, int* outValue, const MediaList& media,
                                     const char* modelName) {
@@ -83,7 +52,7 @@ int CVelloraApp::RunPrinterTransfer(int type, HWND owner, int* outValue, const M
             // Nothing runs to wait for; a thread that cannot be had is a want of resources.
             result = kResultOutOfMemory;
         } else {
-            PumpUntilEnded(thread, window ? window->Window() : nullptr);
+            PumpMessagesUntilEnded(thread, window ? window->Window() : nullptr);
             DWORD code = 0;
             result = ::GetExitCodeThread(thread, &code) ? static_cast<int>(code) : kResultGeneric;
             ::CloseHandle(thread);

@@ -175,14 +175,14 @@ CString GetMitPanelName(const MedMediaRecord& stored, int uiLanguage) {
                      MedMediaRecord::kPanelNameSize);
 }
 
-void SetMitPanelName(MedMediaRecord& stored, const char* name, int uiLanguage) {
+void SetMitPanelName(MedMediaRecord& stored, const char* name, int uiLanguage, size_t limit) {
     const std::string text = name ? name : "";
+    if (limit > MedMediaRecord::kPanelNameSize)
+        limit = MedMediaRecord::kPanelNameSize;
     if (uiLanguage >= 7 && uiLanguage <= 9) {
         const std::wstring wide =
             CodePageToWide(text.data(), static_cast<int>(text.size()), CP_ACP);
-        const size_t units = wide.size() < MedMediaRecord::kWideNameUnits
-                                 ? wide.size()
-                                 : MedMediaRecord::kWideNameUnits;
+        const size_t units = wide.size() < limit ? wide.size() : limit;
         uint8_t* field = stored.bytes + WidePanelOffset(uiLanguage);
         for (size_t i = 0; i < MedMediaRecord::kWideNameUnits; ++i)
             StoreU16BE(field + 2 * i, i < units ? static_cast<uint16_t>(wide[i]) : 0);
@@ -191,14 +191,14 @@ void SetMitPanelName(MedMediaRecord& stored, const char* name, int uiLanguage) {
     const int slot = (uiLanguage >= 1 && uiLanguage <= 6) ? uiLanguage - 1 : 1;
     uint8_t* field =
         stored.bytes + MedMediaRecord::kPanelNames + slot * MedMediaRecord::kPanelNameSize;
-    const size_t size = MedMediaRecord::kPanelNameSize;
-    const size_t length = text.size() < size ? text.size() : size;
-    std::memset(field, 0, size);
+    const size_t length = text.size() < limit ? text.size() : limit;
+    std::memset(field, 0, MedMediaRecord::kPanelNameSize);
     std::memcpy(field, text.data(), length);
     // Only a walk from the start tells a lead byte from a trail byte: in code page 932 many
     // trail bytes could also begin a character.
-    const size_t last = size - 1;
-    if (text.size() > last && mbcs::CharStart(text.data(), text.size(), last) == last &&
+    const size_t last = limit - 1;
+    if (limit > 0 && text.size() > last &&
+        mbcs::CharStart(text.data(), text.size(), last) == last &&
         mbcs::IsLeadByte(static_cast<unsigned char>(text[last])))
         field[last] = 0;
 }

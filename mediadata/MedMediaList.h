@@ -33,11 +33,12 @@ int ReadMediaListFromMed(const char* medPath, MediaList& list, c_medianame_def* 
 CString GetMitPanelName(const MedMediaRecord& stored, int uiLanguage);
 
 // The way back: writes name into that field of a stored entry. Languages 1 to 6 (and any
-// other value, English): the field is cleared and takes at most 20 bytes of the name, the
-// 20th cleared when a double-byte character begins there, so no half character is stored.
-// Languages 7 to 9: the name in UTF-16, exactly 20 big-endian units, cut at 20 and padded
-// with zero units.
-void SetMitPanelName(MedMediaRecord& stored, const char* name, int uiLanguage);
+// other value, English): the field is cleared and takes at most limit (20 or fewer) bytes of
+// the name, the last of them cleared when a double-byte character begins there, so no half
+// character is stored. Languages 7 to 9: the name in UTF-16, exactly 20 big-endian units, cut
+// at limit and padded with zero units.
+void SetMitPanelName(MedMediaRecord& stored, const char* name, int uiLanguage,
+                     size_t limit = MedMediaRecord::kPanelNameSize);
 
 // The name slot (0 to 8) of the CLIP data that holds a medium's name in the UI language.
 int ClipNameSlotOfLanguage(int uiLanguage);

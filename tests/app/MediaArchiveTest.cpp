@@ -6,6 +6,7 @@
 
 #include "app/ParamMap.h"
 #include "base/FileUtil.h"
+#include "mediadata/archive/MediaPackage.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "tests/app/MediaOpsFixture.h"
@@ -194,6 +195,26 @@ TEST_F(MediaArchiveTest, HostileArchivesUnpackNothing) {
     EXPECT_EQ(function.ExtractMediaArchive((folder + "missing.am1").c_str(), nullptr, nullptr),
               167);
     EXPECT_EQ(function.ExtractMediaArchive("", nullptr, nullptr), 167);
+}
+
+TEST_F(MediaArchiveTest, PackagesAreImportedThroughTheWorkFolder) {
+    FixtureMedium medium;
+    medium.mediaId = 0xFF00;
+    medium.kind = 50;
+    medium.clipId = 0xFF00;
+    medium.clipName = "Packaged";
+    const std::string path = Write(
+        "media.amf", ArchiveBuilder().Kind('1').Add("VJ628/a.med", MedOf({medium}, '1')).Build());
+    MediaList list;
+    std::vector<ArchiveItem> items;
+    CString version, extracted;
+    ASSERT_EQ(ImportMediaPackage(path.c_str(), &list, &items, &version, &extracted, function, 2),
+              0);
+    EXPECT_EQ(std::string(extracted.GetString()), ProcessTempFolder() + "ArcvFile\\media.amf_");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].mediaId, 0xFF00u);
+    EXPECT_EQ(std::string(list[0].sourcePath.GetString()),
+              ProcessTempFolder() + "ArcvFile\\media.amf_\\VJ628\\a.med");
 }
 
 // Profiles of this test process in the system colour directory, removed at the end.

@@ -329,4 +329,33 @@ TEST_F(MediaFileEditTest, TheMiniMedOfAMediumIsFoundAndDeletedInItsModelsFolder)
         function.DeleteMediaMedFile(CString(MakeScratchFolder("nomodel").c_str()), 0xFF00));
 }
 
+TEST_F(MediaFileEditTest, TheBaseMedIsRebuiltOnAWorkerFromTheListsTheRegionAndTheLanguage) {
+    const std::string base = model.BaseMedPath();
+    WriteFileBytes(base, MedOf({Vendor(), User(0xFF00, 0xFF00, 0x40)}));
+    const std::string before = FileBytes(base);
+    MediaList list = ReadList(base), added;
+    list[1].panelName = "Renamed";
+    list[1].panelNameChanged = 1;
+    app.m_uiLanguage = 3;
+    const std::string output = folder + "rebuilt.med";
+
+    ASSERT_EQ(
+        function.RunWorkerWithMessagePump(base.c_str(), list, added, 2, nullptr, output.c_str()),
+        0);
+    EXPECT_EQ(FileBytes(base), before) << "another output was named";
+    std::string out = FileBytes(output);
+    ASSERT_GT(out.size(), kMitEnd);
+    EXPECT_EQ(out.substr(47, 2), "US");
+    EXPECT_EQ(GetU16BE(out, 100 + 34), 2);
+    const size_t second = 164 + kMitSlotSize;
+    EXPECT_EQ(out.substr(second + 52, 8), std::string("Renamed\0", 8)) << "the French field";
+    EXPECT_EQ(out.substr(second + 32, 10), std::string("User 65280", 10)) << "English untouched";
+
+    ASSERT_EQ(function.RunWorkerWithMessagePump(base.c_str(), list, added, 2, nullptr, nullptr), 0);
+    EXPECT_EQ(FileBytes(base).substr(kMedHeaderSize), out.substr(kMedHeaderSize));
+    EXPECT_NE(function.RunWorkerWithMessagePump((folder + "none.med").c_str(), list, added, 2,
+                                                nullptr, nullptr),
+              0);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -64,6 +65,48 @@ std::string ClipRecordWith(const FixtureMedium& medium, const std::vector<std::s
 
 } // namespace
 
+int StubPrinter::OpenAdmin() {
+    ++opened;
+    return openResult;
+}
+
+int StubPrinter::CloseAdmin() {
+    ++closed;
+    return 1;
+}
+
+int StubPrinter::GetMitMediaInfo(MitMediaRecordList& list) {
+    if (failRead)
+        return -1;
+    for (const MitMediaRecord& r : records)
+        list.Add(r);
+    return static_cast<int>(records.size());
+}
+
+int StubPrinter::AppointMediaByKey(const GUID&, uint8_t* entry) {
+    if (appointResult == 0)
+        std::memcpy(entry, appointedEntry.data(), appointedEntry.size());
+    return appointResult;
+}
+
+int StubPrinter::SendMediaInfoJob(const uint8_t* entry, uint8_t mitLayoutId, int32_t mode) {
+    jobs.push_back({std::string(reinterpret_cast<const char*>(entry), 5880), mitLayoutId, mode});
+    return 0;
+}
+
+int StubPrinter::GetLoadedMedia(LoadedMediaRecord** records) {
+    *records = new LoadedMediaRecord[1];
+    return 0;
+}
+
+void StubPrinter::Add(uint32_t id, uint16_t kind, const MediaKey& key) {
+    MitMediaRecord r = {};
+    r.mediaId = id;
+    r.mediaKind = kind;
+    std::memcpy(&r.key, key.bytes, sizeof r.key);
+    records.push_back(r);
+}
+
 std::string StoredKey(uint8_t seed) {
     std::string key(16, '\0');
     for (int i = 0; i < 16; ++i)
@@ -108,15 +151,19 @@ std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
     return file.Build();
 }
 
-std::string MedOf(const std::vector<FixtureMedium>& media, char kind) {
+std::string MitOf(const std::vector<FixtureMedium>& media) {
     MitImageBuilder image;
-    bool withClip = false;
-    for (const FixtureMedium& m : media) {
+    for (const FixtureMedium& m : media)
         image.Add(MitRecordOf(m));
+    return image.Build();
+}
+
+std::string MedOf(const std::vector<FixtureMedium>& media, char kind) {
+    bool withClip = false;
+    for (const FixtureMedium& m : media)
         withClip = withClip || m.clipId != 0;
-    }
     MedFileBuilder file;
-    file.HeaderId(kFixtureHeaderId).Kind(kind).Mit(image.Build());
+    file.HeaderId(kFixtureHeaderId).Kind(kind).Mit(MitOf(media));
     if (withClip)
         file.Clip(ClipDataOfMedia(media));
     return file.Build();

@@ -23,6 +23,35 @@ public:
     CCommunicatePrinter* device = nullptr;
 };
 
+// A device object that answers from the test: the admin session, the printer's media
+// records, the definition of a medium by key, the trays; the media-definition jobs it is sent
+// are recorded.
+class StubPrinter : public CCommunicatePrinter {
+public:
+    int OpenAdmin() override;
+    int CloseAdmin() override;
+    int GetMitMediaInfo(MitMediaRecordList& list) override;
+    int AppointMediaByKey(const GUID& key, uint8_t* entry) override;
+    int SendMediaInfoJob(const uint8_t* entry, uint8_t mitLayoutId, int32_t mode) override;
+    int GetLoadedMedia(LoadedMediaRecord** records) override;
+
+    // A media record of the printer.
+    void Add(uint32_t id, uint16_t kind, const MediaKey& key);
+
+    int openResult = 1;
+    bool failRead = false;
+    int appointResult = 203; // 0: the entry below
+    std::string appointedEntry = std::string(5880, '\0');
+    int opened = 0, closed = 0;
+    std::vector<MitMediaRecord> records;
+    struct Job {
+        std::string entry;
+        uint8_t mitId;
+        int32_t mode;
+    };
+    std::vector<Job> jobs;
+};
+
 // One medium of a fixture file.
 struct FixtureMedium {
     uint32_t mediaId = 0;
@@ -41,6 +70,8 @@ std::string ClipRecordOf(const FixtureMedium& medium);
 // CLIP data holding the records of the media that have one, with the print-mode names they
 // use in its name block.
 std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media);
+// The MIT image of the media, in order.
+std::string MitOf(const std::vector<FixtureMedium>& media);
 // A ".med" of the kind ('0' base, '1' mini) with the fixture header id, the media in MIT
 // order and, when any has one, their CLIP records.
 std::string MedOf(const std::vector<FixtureMedium>& media, char kind = '0');

@@ -4,6 +4,8 @@
 // written. The process's exit code is the code its start-up ended with.
 #include "app/StartUp.h"
 
+#include "base/FileUtil.h"
+#include "tests/support/ArchiveBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/TempFolder.h"
 
@@ -165,6 +167,20 @@ private:
     bool started_ = false;
 };
 
+BOOL CALLBACK FindControl(HWND child, LPARAM param) {
+    std::pair<int, bool>* wanted = reinterpret_cast<std::pair<int, bool>*>(param);
+    if (GetDlgCtrlID(child) == wanted->first)
+        wanted->second = true;
+    return !wanted->second;
+}
+
+// Whether a window below the main window has the control id.
+bool HasControl(HWND main, int id) {
+    std::pair<int, bool> wanted(id, false);
+    EnumChildWindows(main, FindControl, reinterpret_cast<LPARAM>(&wanted));
+    return wanted.second;
+}
+
 std::string LibraryString(UINT id) {
     HMODULE library =
         LoadLibraryExA(BinFile("VLRRESEN.DLL").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -324,6 +340,58 @@ TEST_F(ProgramRunTest, UnknownPrinterTypeEndsThePresetStartWithTheGenericText) {
     std::string autoLoad;
     EXPECT_TRUE(GetString(HKEY_LOCAL_MACHINE, kOneShotKey, "VlrAutoLoad", autoLoad));
     EXPECT_EQ(autoLoad, "0");
+}
+
+TEST_F(ProgramRunTest, AnArchiveNamedOnTheCommandLineIsCheckedBeforeThePrinterPageOpens) {
+    const std::string folder = MakeProgramFolder();
+    ASSERT_EQ(EnsureDirectory((folder + "VJ628").c_str()), 0);
+    WriteInfoFile(
+        folder + "VJ628\\prn_info",
+        {{"DriverName", "Orvik VJ-628"}, {"MEDHeader", "QZW1HEAD"}, {"BaseMEDName", "QZW1.med"}});
+    const std::string good = folder + "good user.am1";
+    WriteFileBytes(good, ArchiveBuilder()
+                             .Kind('4')
+                             .HeaderId("QZW1HEAD")
+                             .Add("u.med", "m")
+                             .Add("a.icc", "p")
+                             .Build());
+    const std::string other = folder + "other.am1";
+    WriteFileBytes(other,
+                   ArchiveBuilder().Kind('4').HeaderId("ZZZZHEAD").Add("u.med", "m").Build());
+    const std::string twoMed = folder + "two.am1";
+    WriteFileBytes(twoMed, ArchiveBuilder()
+                               .Kind('4')
+                               .HeaderId("QZW1HEAD")
+                               .Add("u.med", "m")
+                               .Add("v.med", "m")
+                               .Build());
+
+    {
+        // The printer selection page: the page with its Next button.
+        Program program(folder, "/path \"" + good + "\"");
+        ASSERT_TRUE(program.Started());
+        Window main = program.WaitForWindow();
+        ASSERT_NE(main.handle, nullptr);
+        ASSERT_FALSE(main.isMessageBox);
+        EXPECT_TRUE(HasControl(main.handle, 1025));
+        EXPECT_FALSE(HasControl(main.handle, 11312)) << "the start page";
+        PostMessageA(main.handle, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.WaitForExit(), 0u);
+    }
+    const struct {
+        std::string path;
+        DWORD code;
+        UINT text;
+    } refused[] = {{other, 145, 10025}, {twoMed, 167, 247}, {folder + "missing.am1", 31, 182}};
+    for (const auto& r : refused) {
+        Program program(folder, "/path \"" + r.path + "\"");
+        std::wstring caption, text;
+        ExpectMessage(program, caption, text);
+        char narrow[1024] = {};
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+        EXPECT_EQ(std::string(narrow), LibraryString(r.text)) << r.path;
+        EXPECT_EQ(program.WaitForExit(), r.code) << r.path;
+    }
 }
 
 } // namespace

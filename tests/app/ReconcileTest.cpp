@@ -4,7 +4,6 @@
 // a printer whose media cannot be read stops it before anything changes.
 #include "app/Function.h"
 
-#include "device/CommunicatePrinter.h"
 #include "mediadata/MedMediaList.h"
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/TempFolder.h"
@@ -18,39 +17,6 @@
 using namespace testing_support;
 
 namespace {
-
-// A device object that answers the admin session and the media records from the test.
-class StubPrinter : public CCommunicatePrinter {
-public:
-    int OpenAdmin() override {
-        ++opened;
-        return openResult;
-    }
-    int CloseAdmin() override {
-        ++closed;
-        return 1;
-    }
-    int GetMitMediaInfo(MitMediaRecordList& list) override {
-        if (failRead)
-            return -1;
-        for (const MitMediaRecord& r : records)
-            list.Add(r);
-        return static_cast<int>(records.size());
-    }
-
-    void Add(uint32_t id, uint16_t kind, const MediaKey& key) {
-        MitMediaRecord r = {};
-        r.mediaId = id;
-        r.mediaKind = kind;
-        std::memcpy(&r.key, key.bytes, sizeof r.key);
-        records.push_back(r);
-    }
-
-    int openResult = 1;
-    bool failRead = false;
-    int opened = 0, closed = 0;
-    std::vector<MitMediaRecord> records;
-};
 
 FixtureMedium User(uint32_t id, uint16_t clipId, uint8_t seed) {
     FixtureMedium m;

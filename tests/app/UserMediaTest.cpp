@@ -5,6 +5,7 @@
 #include "app/Function.h"
 
 #include "app/InfoUserMedia.h"
+#include "device/CommunicatePrinter.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
@@ -256,6 +257,63 @@ TEST_F(UserMediaTest, CollectUserMediaTakesTheCustomMediaOfAList) {
     EXPECT_EQ(target[2].mediaId, 350u);
     EXPECT_EQ(function.CollectUserMedia(nullptr, &target, true), -1);
     EXPECT_EQ(function.CollectUserMedia(&source, nullptr, true), -1);
+}
+
+TEST_F(UserMediaTest, TheTemporaryDefinitionEndsItsSessionAndItsFilesOnEveryPath) {
+    StubPrinter printer;
+    app.device = &printer;
+    app.m_mediaList = base;
+    user.SetUserMediaEntry(base[4]);
+    const std::vector<std::string> before = FolderEntries(ProcessTempFolder());
+
+    // A printer that cannot tell whether it holds the edited medium.
+    printer.appointResult = 151;
+    EXPECT_EQ(function.SendUserMediaDefinition(&user), 151);
+    EXPECT_TRUE(printer.jobs.empty());
+    EXPECT_EQ(printer.closed, 1);
+    EXPECT_EQ(user.definitionSent, 0);
+
+    // One it does not hold: the definition alone, with the model's MIT id.
+    printer.appointResult = 203;
+    ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(GetU16BE(printer.jobs[0].entry, 2), 0x9999);
+    EXPECT_EQ(printer.jobs[0].mitId, 0x10);
+    EXPECT_EQ(printer.jobs[0].mode, 0);
+    EXPECT_EQ(printer.jobs[0].entry[406], 0x21) << "the copy medium 50 holds";
+    EXPECT_EQ(user.definitionSent, 1);
+    EXPECT_EQ(printer.closed, 2);
+
+    // Held: hidden first, sent back whole with the panel flag cleared.
+    printer.appointResult = 0;
+    printer.appointedEntry = MitRecordOf(Medium(0xFF00, 50, 0xFF00));
+    printer.jobs.clear();
+    ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    std::string hidden = printer.appointedEntry;
+    hidden[402] = 0;
+    EXPECT_EQ(printer.jobs[0].entry, hidden);
+    EXPECT_EQ(printer.jobs[0].mode, 1);
+
+    // A session that was open already stays open; none at all is 158.
+    printer.openResult = 2;
+    ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
+    EXPECT_EQ(printer.closed, 3);
+    printer.openResult = 0;
+    EXPECT_EQ(function.SendUserMediaDefinition(&user), 158);
+
+    // Without medium 50 the definition cannot be made, unless the base asks for 45.
+    printer.openResult = 1;
+    app.m_mediaList.erase(app.m_mediaList.begin());
+    printer.jobs.clear();
+    EXPECT_EQ(function.SendUserMediaDefinition(&user), 149);
+    EXPECT_EQ(printer.jobs.size(), 1u) << "only the hidden medium";
+    user.baseMedia.mitParams.setting407 = 1;
+    ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
+    EXPECT_EQ(printer.jobs.back().entry[406], 45);
+
+    EXPECT_EQ(function.SendUserMediaDefinition(nullptr), 184);
+    EXPECT_EQ(FolderEntries(ProcessTempFolder()), before) << "work files left behind";
 }
 
 } // namespace

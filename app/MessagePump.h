@@ -1,0 +1,10 @@
+// How the user-interface thread waits for a worker thread of a long operation: it goes on
+// handling its messages (the progress window's keys through its dialog processing) and
+// sleeps between them, so the windows stay alive and nothing spins.
+#pragma once
+
+#include <windows.h>
+
+// Returns once the thread has ended. A WM_QUIT met on the way is posted again for the loop
+// outside.
+void PumpMessagesUntilEnded(HANDLE thread, HWND dialogWindow);

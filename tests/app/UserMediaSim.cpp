@@ -1,0 +1,120 @@
+// The user medium's temporary definition and the reconciliation against a real printer-sim:
+// the definition goes in as 0x9999, the edited medium is hidden and its trays told they hold a
+// user medium; a printer whose media list cannot be read stops the reconciliation with 159.
+#include "app/Function.h"
+
+#include "app/InfoUserMedia.h"
+#include "mediadata/MedMediaList.h"
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/SimHarness.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+FixtureMedium Medium(uint32_t id, uint16_t kind, uint16_t clipId) {
+    FixtureMedium m;
+    m.mediaId = id;
+    m.kind = kind;
+    m.clipId = clipId;
+    m.keySeed = static_cast<uint8_t>(id);
+    m.panelName = "Panel " + std::to_string(id);
+    m.clipName = "Medium " + std::to_string(id);
+    return m;
+}
+
+// The printer's entry of a medium, as stored; empty when it holds none.
+std::string PrinterEntry(const std::vector<uint8_t>& mit, uint32_t id) {
+    for (size_t slot = 0; slot < kMitSlotCount; ++slot) {
+        const std::string entry(reinterpret_cast<const char*>(mit.data()) +
+                                    testing_support::kMitHeadSize + slot * kMitSlotSize,
+                                kMitSlotSize);
+        if (GetU16BE(entry, 0) == (id >> 16) && GetU16BE(entry, 2) == (id & 0xFFFF))
+            return entry;
+    }
+    return std::string();
+}
+
+class UserMediaSimTest : public testing::Test {
+protected:
+    void SetUp() override {
+        media = {Medium(50, 3, 50), Medium(0x0101, 3, 0x0101), Medium(0xFF00, 50, 0xFF00)};
+        WriteFileBytes(model.BaseMedPath(), MedOf(media));
+        ASSERT_EQ(
+            ReadMediaListFromMed(model.BaseMedPath().c_str(), app.m_mediaList, nullptr, nullptr, 2),
+            0);
+        app.m_uiLanguage = 2;
+        // Roll paper and the rear tray hold the edited medium, the front tray another one.
+        ASSERT_NO_FATAL_FAILURE(
+            sim.Start(MitOf(media), "Trays=201:1:65280;101:1:257;18:1:65280\r\n"));
+        ASSERT_EQ(sim.Device().ConnectByAddress(kSimQueue), 0);
+        app.device = &sim.Device();
+    }
+
+    SimHarness sim;
+    MediaOpsApp app;
+    ModelFixture model{app, "sim", "10"};
+    CFunction& function = *app.GetFunction();
+    std::vector<FixtureMedium> media;
+};
+
+TEST_F(UserMediaSimTest, TheDefinitionGoesInAs9999AndTheEditedMediumIsHidden) {
+    CInfoUserMedia user;
+    user.baseMedia = app.m_mediaList[1];
+    user.SetUserMediaEntry(app.m_mediaList[2]);
+    user.mediaName = "Edited Gloss";
+    user.panelName = "Edited";
+    user.asciiPanelName = "Edited";
+
+    ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
+    EXPECT_EQ(user.definitionSent, 1);
+    EXPECT_FALSE(sim.Device().IsAdminOpen()) << "the session it opened is closed";
+
+    const std::vector<uint8_t> mit = sim.DumpMit();
+    const std::string edited = PrinterEntry(mit, 0xFF00);
+    ASSERT_FALSE(edited.empty());
+    EXPECT_EQ(edited[402], 0) << "hidden on the panel";
+    EXPECT_EQ(edited.substr(403), MitRecordOf(media[2]).substr(403));
+    const std::string definition = PrinterEntry(mit, 0x9999);
+    ASSERT_FALSE(definition.empty());
+    EXPECT_EQ(GetU16BE(definition, 8), 50);
+    EXPECT_EQ(GetU16BE(definition, 6), 0x0101);
+    EXPECT_EQ(definition[402], 1);
+    EXPECT_EQ(definition.substr(384, 16), std::string(16, '\xFF'));
+    EXPECT_EQ(definition.substr(380, 4), std::string(4, '\0'));
+    EXPECT_EQ(definition[406], 0x21) << "taken from medium 50";
+    EXPECT_EQ(definition.substr(32, 7), std::string("Edited\0", 7));
+
+    LoadedMediaRecord* raw = nullptr;
+    ASSERT_EQ(sim.Device().OpenAdmin(), 1);
+    const int count = sim.Device().GetLoadedMedia(&raw);
+    std::unique_ptr<LoadedMediaRecord[]> trays(raw);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(trays[0].mediumCode, 50);
+    EXPECT_EQ(trays[1].mediumCode, 257);
+    EXPECT_EQ(trays[2].mediumCode, 50);
+}
+
+TEST_F(UserMediaSimTest, AFailingMediaListReadGives159AndChangesNoFile) {
+    const std::string mini = model.MiniFolder() + "own.med";
+    WriteFileBytes(mini, MedOf({media[2]}, '1'));
+    const std::string before = FileBytes(mini), base = FileBytes(model.BaseMedPath());
+    MediaIdKey request = {};
+    MediaList list = app.m_mediaList, added;
+    sim.Fault("qelvo.MitMediaInfo", kSimFaultFail, 5);
+    EXPECT_EQ(function.ReconcileCustomMediaIds(&request, 1, list, added, true), 159);
+    EXPECT_EQ(FileBytes(mini), before);
+    EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
+    EXPECT_TRUE(list == app.m_mediaList);
+    EXPECT_TRUE(added.empty());
+}
+
+} // namespace
