@@ -255,13 +255,7 @@ protected:
 
     FixtureMedium Medium(uint32_t id, uint16_t kind, uint16_t clipId,
                          std::vector<std::string> modes) {
-        FixtureMedium m;
-        m.mediaId = id;
-        m.kind = kind;
-        m.clipId = clipId;
-        m.keySeed = static_cast<uint8_t>(id);
-        m.panelName = "Panel " + std::to_string(id);
-        m.clipName = "Medium " + std::to_string(id);
+        FixtureMedium m = MakeMedium(id, kind, clipId);
         m.modeNames = std::move(modes);
         return m;
     }

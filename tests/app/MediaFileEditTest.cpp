@@ -26,25 +26,7 @@ namespace {
 constexpr size_t kMitEnd = kMedHeaderSize + kMitImageSize; // 752,804
 
 FixtureMedium Vendor() {
-    FixtureMedium m;
-    m.mediaId = 0x0101;
-    m.kind = 3;
-    m.clipId = 0x0101;
-    m.keySeed = 0x10;
-    m.panelName = "Gloss";
-    m.clipName = "Gloss Paper";
-    return m;
-}
-
-FixtureMedium User(uint32_t id, uint16_t clipId, uint8_t seed) {
-    FixtureMedium m;
-    m.mediaId = id;
-    m.kind = 50;
-    m.clipId = clipId;
-    m.keySeed = seed;
-    m.panelName = "User " + std::to_string(id);
-    m.clipName = "User medium " + std::to_string(id);
-    return m;
+    return MakeMedium(0x0101, 3, 0x0101, 0x10);
 }
 
 std::string Today() {
@@ -79,7 +61,7 @@ protected:
 };
 
 TEST_F(MediaFileEditTest, ExportOfAMediumWithoutClipRecordWritesItFirstInAWholeMit) {
-    const FixtureMedium user = User(0xFF02, 0, 0x40);
+    const FixtureMedium user = MakeMedium(0xFF02, 50, 0, 0x40);
     MitImageBuilder image;
     image.MitText("W123").MitVersion(7000).Add(MitRecordOf(Vendor())).Add(MitRecordOf(user));
     const std::string source = folder + "base.med";
@@ -118,7 +100,7 @@ TEST_F(MediaFileEditTest, ExportOfAMediumWithoutClipRecordWritesItFirstInAWholeM
 
 TEST_F(MediaFileEditTest, ExportTakesTheSourcesSectionsWhereItsHeaderPutsThem) {
     // The source keeps its MIT section 100 bytes further on than usual.
-    const std::vector<FixtureMedium> media = {User(0xFF00, 0xFF00, 0x40), Vendor()};
+    const std::vector<FixtureMedium> media = {MakeMedium(0xFF00, 50, 0xFF00, 0x40), Vendor()};
     const std::string clip = ClipDataOfMedia(media);
     MitImageBuilder image;
     image.MitText("W456").Add(MitRecordOf(media[0])).Add(MitRecordOf(media[1]));
@@ -149,12 +131,12 @@ TEST_F(MediaFileEditTest, ExportTakesTheSourcesSectionsWhereItsHeaderPutsThem) {
     EXPECT_EQ(list[0].mediaId, 0x0101u);
     EXPECT_EQ(list[0].clipMediaId, 0x0101u);
     EXPECT_EQ(list[0].noClipRecord, 0);
-    EXPECT_EQ(std::string(list[0].mediaName.GetString()), "Gloss Paper");
+    EXPECT_EQ(std::string(list[0].mediaName.GetString()), "Medium 257");
 }
 
 TEST_F(MediaFileEditTest, FailedExportsGive161AndLeaveTheTarget) {
     const std::string source = folder + "base.med";
-    WriteFileBytes(source, MedOf({Vendor(), User(0xFF00, 0xFF00, 0x40)}));
+    WriteFileBytes(source, MedOf({Vendor(), MakeMedium(0xFF00, 50, 0xFF00, 0x40)}));
     const std::string target = folder + "kept.med";
     const struct {
         const char* what;
@@ -180,7 +162,7 @@ TEST_F(MediaFileEditTest, FailedExportsGive161AndLeaveTheTarget) {
 
 TEST_F(MediaFileEditTest, RenumberingAMiniMedWithoutClipChangesOnlyItsMitRecord) {
     const std::string path = model.MiniFolder() + "user.med";
-    const FixtureMedium user = User(0xFF00, 0, 0x40);
+    const FixtureMedium user = MakeMedium(0xFF00, 50, 0, 0x40);
     WriteFileBytes(path, MedOf({user}, '1'));
     const std::string before = FileBytes(path);
 
@@ -204,7 +186,7 @@ TEST_F(MediaFileEditTest, RenumberingAMiniMedWithoutClipChangesOnlyItsMitRecord)
 
 TEST_F(MediaFileEditTest, RenumberingAMiniMedRenumbersItsClipRecordToo) {
     const std::string path = model.MiniFolder() + "user.med";
-    WriteFileBytes(path, MedOf({User(0xFF00, 0xFF00, 0x40)}, '1'));
+    WriteFileBytes(path, MedOf({MakeMedium(0xFF00, 50, 0xFF00, 0x40)}, '1'));
 
     ASSERT_EQ(function.EditMedRecord(path.c_str(), {0xFF00, 50, 0xFF00}, {0xFF07, 50, 0xFF07}), 0);
 
@@ -213,7 +195,7 @@ TEST_F(MediaFileEditTest, RenumberingAMiniMedRenumbersItsClipRecordToo) {
     EXPECT_EQ(list[0].mediaId, 0xFF07u);
     EXPECT_EQ(list[0].clipMediaId, 0xFF07u);
     EXPECT_EQ(list[0].noClipRecord, 0);
-    EXPECT_EQ(std::string(list[0].mediaName.GetString()), "User medium 65280");
+    EXPECT_EQ(std::string(list[0].mediaName.GetString()), "Medium 65280");
 
     // A medium the file does not hold, and a CLIP record it does not hold.
     const std::string kept = FileBytes(path);
@@ -226,7 +208,7 @@ TEST_F(MediaFileEditTest, RenumberingAMiniMedRenumbersItsClipRecordToo) {
 
 TEST_F(MediaFileEditTest, AFailedReplaceKeepsTheOldFile) {
     const std::string path = model.MiniFolder() + "held.med";
-    WriteFileBytes(path, MedOf({User(0xFF00, 0xFF00, 0x40)}, '1'));
+    WriteFileBytes(path, MedOf({MakeMedium(0xFF00, 50, 0xFF00, 0x40)}, '1'));
     const std::string before = FileBytes(path);
     // Another program reads the file and lets nobody delete or replace it meanwhile.
     HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -298,16 +280,18 @@ TEST_F(MediaFileEditTest, TheMiniMedOfAMediumIsFoundAndDeletedInItsModelsFolder)
     EXPECT_FALSE(function.FindMediaMedFile(folder, 0xFF00, found));
 
     // Files that hold the medium but are no mini .med of this model come first.
-    WriteFileBytes(mini + "a_other.med",
-                   MedFileBuilder()
-                       .HeaderId("ZZZ9HEAD")
-                       .Kind('1')
-                       .Mit(MitImageBuilder().Add(MitRecordOf(User(0xFF00, 0, 1))).Build())
-                       .Build());
-    WriteFileBytes(mini + "b_base.med", MedOf({User(0xFF00, 0, 2)}, '0'));
-    WriteFileBytes(mini + "c_second.med", MedOf({User(0xFF01, 0, 3), User(0xFF00, 0, 4)}, '1'));
+    WriteFileBytes(
+        mini + "a_other.med",
+        MedFileBuilder()
+            .HeaderId("ZZZ9HEAD")
+            .Kind('1')
+            .Mit(MitImageBuilder().Add(MitRecordOf(MakeMedium(0xFF00, 50, 0, 1))).Build())
+            .Build());
+    WriteFileBytes(mini + "b_base.med", MedOf({MakeMedium(0xFF00, 50, 0, 2)}, '0'));
+    WriteFileBytes(mini + "c_second.med",
+                   MedOf({MakeMedium(0xFF01, 50, 0, 3), MakeMedium(0xFF00, 50, 0, 4)}, '1'));
     CreateDirectoryA((mini + "d_folder.med").c_str(), nullptr);
-    WriteFileBytes(mini + "e_mine.med", MedOf({User(0xFF00, 0xFF00, 5)}, '1'));
+    WriteFileBytes(mini + "e_mine.med", MedOf({MakeMedium(0xFF00, 50, 0xFF00, 5)}, '1'));
 
     ASSERT_TRUE(function.FindMediaMedFile(folder, 0xFF00, found));
     EXPECT_EQ(std::string(found.GetString()), mini + "e_mine.med");
@@ -331,7 +315,7 @@ TEST_F(MediaFileEditTest, TheMiniMedOfAMediumIsFoundAndDeletedInItsModelsFolder)
 
 TEST_F(MediaFileEditTest, TheBaseMedIsRebuiltOnAWorkerFromTheListsTheRegionAndTheLanguage) {
     const std::string base = model.BaseMedPath();
-    WriteFileBytes(base, MedOf({Vendor(), User(0xFF00, 0xFF00, 0x40)}));
+    WriteFileBytes(base, MedOf({Vendor(), MakeMedium(0xFF00, 50, 0xFF00, 0x40)}));
     const std::string before = FileBytes(base);
     MediaList list = ReadList(base), added;
     list[1].panelName = "Renamed";
@@ -349,7 +333,7 @@ TEST_F(MediaFileEditTest, TheBaseMedIsRebuiltOnAWorkerFromTheListsTheRegionAndTh
     EXPECT_EQ(GetU16BE(out, 100 + 34), 2);
     const size_t second = 164 + kMitSlotSize;
     EXPECT_EQ(out.substr(second + 52, 8), std::string("Renamed\0", 8)) << "the French field";
-    EXPECT_EQ(out.substr(second + 32, 10), std::string("User 65280", 10)) << "English untouched";
+    EXPECT_EQ(out.substr(second + 32, 11), "Panel 65280") << "English untouched";
 
     ASSERT_EQ(function.RunWorkerWithMessagePump(base.c_str(), list, added, 2, nullptr, nullptr), 0);
     EXPECT_EQ(FileBytes(base).substr(kMedHeaderSize), out.substr(kMedHeaderSize));

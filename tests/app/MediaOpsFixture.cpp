@@ -107,6 +107,17 @@ void StubPrinter::Add(uint32_t id, uint16_t kind, const MediaKey& key) {
     records.push_back(r);
 }
 
+FixtureMedium MakeMedium(uint32_t id, uint16_t kind, uint16_t clipId, int seed) {
+    FixtureMedium m;
+    m.mediaId = id;
+    m.kind = kind;
+    m.clipId = clipId;
+    m.keySeed = static_cast<uint8_t>(seed < 0 ? id : static_cast<uint32_t>(seed));
+    m.panelName = "Panel " + std::to_string(id);
+    m.clipName = "Medium " + std::to_string(id);
+    return m;
+}
+
 std::string StoredKey(uint8_t seed) {
     std::string key(16, '\0');
     for (int i = 0; i < 16; ++i)

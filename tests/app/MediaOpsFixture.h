@@ -64,6 +64,10 @@ struct FixtureMedium {
     std::vector<std::string> modeNames; // print-mode names of the CLIP record (at most 2)
 };
 
+// A medium named after its identifier ("Panel <id>" in every ANSI field, "Medium <id>" in
+// CLIP name slots 0 and 1), with the key of seed (the identifier's low byte when seed < 0).
+FixtureMedium MakeMedium(uint32_t id, uint16_t kind, uint16_t clipId, int seed = -1);
+
 std::string StoredKey(uint8_t seed);
 std::string MitRecordOf(const FixtureMedium& medium);
 std::string ClipRecordOf(const FixtureMedium& medium);

@@ -18,17 +18,6 @@ using namespace testing_support;
 
 namespace {
 
-FixtureMedium User(uint32_t id, uint16_t clipId, uint8_t seed) {
-    FixtureMedium m;
-    m.mediaId = id;
-    m.kind = 50;
-    m.clipId = clipId;
-    m.keySeed = seed;
-    m.panelName = "User " + std::to_string(id);
-    m.clipName = "User medium " + std::to_string(id);
-    return m;
-}
-
 MediaKey KeyOf(uint8_t seed) {
     const std::string stored = StoredKey(seed);
     return MediaKey::FromStored(reinterpret_cast<const uint8_t*>(stored.data()));
@@ -54,8 +43,8 @@ protected:
         app.GetParamMap()->SetParamString("VENDOR_ID_LOWER1", "300");
         app.GetParamMap()->SetParamString("VENDOR_ID_UPPER1", "399");
         // 0xFF00 has its own mini ".med"; 0xFF01, without CLIP record, has none.
-        const std::vector<FixtureMedium> media = {User(0xFF00, 0xFF00, 0x10),
-                                                  User(0xFF01, 0, 0x20)};
+        const std::vector<FixtureMedium> media = {MakeMedium(0xFF00, 50, 0xFF00, 0x10),
+                                                  MakeMedium(0xFF01, 50, 0, 0x20)};
         WriteFileBytes(model.BaseMedPath(), MedOf({media[0], media[1]}));
         WriteFileBytes(ownMini, MedOf({media[0]}, '1'));
         list = ReadList(model.BaseMedPath());

@@ -20,17 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-FixtureMedium Medium(uint32_t id, uint16_t kind, uint16_t clipId) {
-    FixtureMedium m;
-    m.mediaId = id;
-    m.kind = kind;
-    m.clipId = clipId;
-    m.keySeed = static_cast<uint8_t>(id);
-    m.panelName = "Panel " + std::to_string(id);
-    m.clipName = "Medium " + std::to_string(id);
-    return m;
-}
-
 // The printer's entry of a medium, as stored; empty when it holds none.
 std::string PrinterEntry(const std::vector<uint8_t>& mit, uint32_t id) {
     for (size_t slot = 0; slot < kMitSlotCount; ++slot) {
@@ -46,7 +35,8 @@ std::string PrinterEntry(const std::vector<uint8_t>& mit, uint32_t id) {
 class UserMediaSimTest : public testing::Test {
 protected:
     void SetUp() override {
-        media = {Medium(50, 3, 50), Medium(0x0101, 3, 0x0101), Medium(0xFF00, 50, 0xFF00)};
+        media = {MakeMedium(50, 3, 50), MakeMedium(0x0101, 3, 0x0101),
+                 MakeMedium(0xFF00, 50, 0xFF00)};
         WriteFileBytes(model.BaseMedPath(), MedOf(media));
         ASSERT_EQ(
             ReadMediaListFromMed(model.BaseMedPath().c_str(), app.m_mediaList, nullptr, nullptr, 2),

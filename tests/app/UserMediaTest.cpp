@@ -30,17 +30,6 @@ const std::string kAscii25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
 const std::string kMediaName = "My Own Glossy Paper";
 const std::string kPanelName = "Own Gloss";
 
-FixtureMedium Medium(uint32_t id, uint16_t kind, uint16_t clipId) {
-    FixtureMedium m;
-    m.mediaId = id;
-    m.kind = kind;
-    m.clipId = clipId;
-    m.keySeed = static_cast<uint8_t>(id);
-    m.panelName = "Panel " + std::to_string(id);
-    m.clipName = "Medium " + std::to_string(id);
-    return m;
-}
-
 // The record in slot 0 of a mini ".med", as stored.
 std::string FirstRecord(const std::string& path) {
     return FileBytes(path).substr(kMedHeaderSize + testing_support::kMitHeadSize, kMitSlotSize);
@@ -65,9 +54,10 @@ std::string Padded(const std::string& text, size_t width) {
 class UserMediaTest : public testing::Test {
 protected:
     void SetUp() override {
-        WriteFileBytes(model.BaseMedPath(),
-                       MedOf({Medium(50, 3, 50), Medium(0x0101, 3, 0x0101), Medium(99, 3, 99),
-                              Medium(0x0300, 3, 0), Medium(0xFF00, 50, 0xFF00)}));
+        WriteFileBytes(
+            model.BaseMedPath(),
+            MedOf({MakeMedium(50, 3, 50), MakeMedium(0x0101, 3, 0x0101), MakeMedium(99, 3, 99),
+                   MakeMedium(0x0300, 3, 0), MakeMedium(0xFF00, 50, 0xFF00)}));
         ASSERT_EQ(ReadMediaListFromMed(model.BaseMedPath().c_str(), base, nullptr, nullptr, 2), 0);
         ASSERT_EQ(base.size(), 5u);
         app.m_uiLanguage = 2;
@@ -174,6 +164,7 @@ TEST_F(UserMediaTest, BaseMedium99AndBorderlessRollPaper) {
     user.paperSource = 101;
     ASSERT_EQ(function.BuildUserMediaMed(&user, 0xFF06, target.c_str(), nullptr), 0);
     EXPECT_EQ(static_cast<uint8_t>(FirstRecord(target)[411]), 0xFF);
+
 }
 
 TEST_F(UserMediaTest, ABaseMediumWithoutClipRecordGivesNoClipSection) {
@@ -199,7 +190,7 @@ TEST_F(UserMediaTest, AnEditedMediumStartsFromItsOwnRecordAndItsBasesClipRecord)
 }
 
 TEST_F(UserMediaTest, AReadyRecordIsWrittenAsItIs) {
-    const std::string ready = MitRecordOf(Medium(0xFF09, 50, 0xFF09));
+    const std::string ready = MitRecordOf(MakeMedium(0xFF09, 50, 0xFF09));
     MedMediaRecord record;
     std::memcpy(record.bytes, ready.data(), sizeof record.bytes);
     ASSERT_EQ(function.BuildUserMediaMed(&user, 0xFF09, target.c_str(), &record), 0);
@@ -216,7 +207,7 @@ TEST_F(UserMediaTest, AReadyRecordIsWrittenAsItIs) {
 TEST_F(UserMediaTest, RenamingAMiniMedWritesEveryFieldAndSlot) {
     app.m_uiLanguage = 7;
     const std::string mini = model.MiniFolder() + "named.med";
-    WriteFileBytes(mini, MedOf({Medium(0xFF00, 50, 0xFF00)}, '1'));
+    WriteFileBytes(mini, MedOf({MakeMedium(0xFF00, 50, 0xFF00)}, '1'));
     ASSERT_EQ(function.WriteMediaNameToMed(mini.c_str(), 0xFF00, 0xFF00, kMediaName.c_str(),
                                            kPanelName.c_str(), kAscii25.c_str()),
               0);
@@ -286,7 +277,7 @@ TEST_F(UserMediaTest, TheTemporaryDefinitionEndsItsSessionAndItsFilesOnEveryPath
 
     // Held: hidden first, sent back whole with the panel flag cleared.
     printer.appointResult = 0;
-    printer.appointedEntry = MitRecordOf(Medium(0xFF00, 50, 0xFF00));
+    printer.appointedEntry = MitRecordOf(MakeMedium(0xFF00, 50, 0xFF00));
     printer.jobs.clear();
     ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
     ASSERT_EQ(printer.jobs.size(), 2u);
