@@ -210,6 +210,8 @@ TEST_F(MediaFileEditTest, AFailedReplaceKeepsTheOldFile) {
     const std::string path = model.MiniFolder() + "held.med";
     WriteFileBytes(path, MedOf({MakeMedium(0xFF00, 50, 0xFF00, 0x40)}, '1'));
     const std::string before = FileBytes(path);
+    const std::string source = folder + "base.med";
+    WriteFileBytes(source, MedOf({Vendor()}));
     // Another program reads the file and lets nobody delete or replace it meanwhile.
     HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -218,6 +220,8 @@ TEST_F(MediaFileEditTest, AFailedReplaceKeepsTheOldFile) {
     EXPECT_EQ(function.EditMedRecord(path.c_str(), {0xFF00, 50, 0xFF00}, {0xFF07, 50, 0xFF07}),
               149);
     EXPECT_EQ(function.WriteMediaNameToMed(path.c_str(), 0xFF00, 0xFF00, "New", "New", "New"), 149);
+    EXPECT_EQ(function.ExportMediaEntry(source.c_str(), 0x0101, path.c_str(), nullptr, nullptr),
+              161);
     CloseHandle(held);
 
     EXPECT_EQ(FileBytes(path), before);

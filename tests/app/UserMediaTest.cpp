@@ -165,6 +165,17 @@ TEST_F(UserMediaTest, BaseMedium99AndBorderlessRollPaper) {
     ASSERT_EQ(function.BuildUserMediaMed(&user, 0xFF06, target.c_str(), nullptr), 0);
     EXPECT_EQ(static_cast<uint8_t>(FirstRecord(target)[411]), 0xFF);
 
+    // Its temporary definition on the printer carries 4 at 414; other bases keep their own.
+    StubPrinter printer;
+    app.device = &printer;
+    app.m_mediaList = base;
+    ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(printer.jobs[0].entry[414], 4);
+    user.baseMedia = base[1];
+    ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    EXPECT_EQ(printer.jobs[1].entry[414], 0x22);
 }
 
 TEST_F(UserMediaTest, ABaseMediumWithoutClipRecordGivesNoClipSection) {
