@@ -7,6 +7,7 @@
 #include "base/FileUtil.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
+#include "tests/support/ProgramResources.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -206,11 +207,16 @@ protected:
     }
 
     // Starts the program, expects a message box first, and gives its caption and text.
-    void ExpectMessage(Program& program, std::wstring& caption, std::wstring& text) {
+    // screenshot: the file name of the message's picture in the test output folder, or none.
+    void ExpectMessage(Program& program, std::wstring& caption, std::wstring& text,
+                       const std::string& screenshot = std::string()) {
         ASSERT_TRUE(program.Started());
         Window box = program.WaitForWindow();
         ASSERT_NE(box.handle, nullptr) << "no window came up";
         ASSERT_TRUE(box.isMessageBox);
+        if (!screenshot.empty())
+            EXPECT_TRUE(
+                SaveWindowScreenshot(box.handle, std::string(VLR_TEST_RES_DIR) + screenshot));
         caption = WideText(box.handle);
         text = WideText(GetDlgItem(box.handle, 0xFFFF));
         PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
@@ -375,6 +381,8 @@ TEST_F(ProgramRunTest, AnArchiveNamedOnTheCommandLineIsCheckedBeforeThePrinterPa
         ASSERT_FALSE(main.isMessageBox);
         EXPECT_TRUE(HasControl(main.handle, 1025));
         EXPECT_FALSE(HasControl(main.handle, 11312)) << "the start page";
+        EXPECT_TRUE(SaveWindowScreenshot(main.handle,
+                                         std::string(VLR_TEST_RES_DIR) + "PathArchivePrinter.bmp"));
         PostMessageA(main.handle, WM_CLOSE, 0, 0);
         EXPECT_EQ(program.WaitForExit(), 0u);
     }
@@ -382,11 +390,14 @@ TEST_F(ProgramRunTest, AnArchiveNamedOnTheCommandLineIsCheckedBeforeThePrinterPa
         std::string path;
         DWORD code;
         UINT text;
-    } refused[] = {{other, 145, 10025}, {twoMed, 167, 247}, {folder + "missing.am1", 31, 182}};
+        const char* screenshot;
+    } refused[] = {{other, 145, 10025, "PathArchiveOtherModel.bmp"},
+                   {twoMed, 167, 247, "PathArchiveRefused.bmp"},
+                   {folder + "missing.am1", 31, 182, "PathArchiveMissing.bmp"}};
     for (const auto& r : refused) {
         Program program(folder, "/path \"" + r.path + "\"");
         std::wstring caption, text;
-        ExpectMessage(program, caption, text);
+        ExpectMessage(program, caption, text, r.screenshot);
         char narrow[1024] = {};
         WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
         EXPECT_EQ(std::string(narrow), LibraryString(r.text)) << r.path;
