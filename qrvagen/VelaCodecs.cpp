@@ -1,5 +1,6 @@
 #include "qrvagen/VelaCodecs.h"
 
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -121,6 +122,70 @@ bool ForEachRun(const uint8_t* seed, const uint8_t* row, size_t length, OnRun on
     return run == 0 || onRun(gap, start, run);
 }
 
+// The encoded size from the difference masks alone, 64 bytes a step and no walk per run:
+// every differing byte, plus one command byte per piece (a piece begins a run and every
+// eighth byte after it). An equal stretch of 16 bytes or more may need offset bytes: then
+// SIZE_MAX, and the caller counts run by run. Past `limit` it stops with the size so far.
+// Photographs' rows, which differ almost everywhere and mostly cannot fit, are refused this way at
+// a fraction of a walk's cost.
+size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit) {
+    constexpr uint64_t kEveryEighth = 0x0101010101010101ull;
+    size_t size = 0;
+    bool carried = false; // the previous block ended inside a run
+    unsigned phase = 0;   // then: the position in that run of this block's first byte, mod 8
+    size_t equalTail = 0; // equal bytes at the end of the previous block
+    for (size_t at = 0; at < length; at += 64) {
+        const size_t n = length - at < 64 ? length - at : 64;
+        const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+        const uint64_t d = DifferingBits(seed, row, at, n);
+        const uint64_t e = ~d & valid;
+        // Sixteen equal bytes in a row, within the block or across its start.
+        uint64_t e16 = e & (e >> 1);
+        e16 &= e16 >> 2;
+        e16 &= e16 >> 4;
+        e16 &= e16 >> 8;
+        if (e16 != 0)
+            return SIZE_MAX;
+        // Without such a stretch d is not 0 here, or the block is shorter than 16 bytes.
+        const size_t equalHead = static_cast<size_t>(__builtin_ctzll(d | ~valid));
+        if (equalHead + equalTail >= 16)
+            return SIZE_MAX;
+
+        // The run that goes on from the previous block: pieces where its position is 0 mod 8.
+        const size_t lead = !carried ? 0 : ~d ? static_cast<size_t>(__builtin_ctzll(~d)) : 64;
+        const uint64_t leadMask = lead >= 64 ? ~uint64_t(0) : (uint64_t(1) << lead) - 1;
+        uint64_t pieces = (kEveryEighth << ((8 - phase) & 7)) & leadMask;
+        // Runs that begin in this block, and every eighth byte after each while it lasts.
+        uint64_t p = d & ~(d << 1) & ~leadMask;
+        uint64_t f8 = d & (d << 1);
+        f8 &= f8 << 2;
+        f8 &= f8 << 4;
+        f8 &= d << 8; // bytes p-8 .. p all differ
+        const uint64_t f16 = f8 & (f8 << 8);
+        const uint64_t f32 = f16 & (f16 << 16);
+        p |= (p << 8) & f8;
+        p |= (p << 16) & f16;
+        p |= (p << 32) & f32;
+        pieces |= p;
+        size += static_cast<size_t>(__builtin_popcountll(d) + __builtin_popcountll(pieces));
+        if (size > limit)
+            return size;
+
+        // The run at the block's end begins after its last equal byte, or goes on from before.
+        const unsigned before = carried ? phase : 0;
+        carried = (d >> (n - 1)) & 1;
+        if (carried) {
+            phase = e ? static_cast<unsigned>((n - 64 + __builtin_clzll(e)) & 7)
+                      : static_cast<unsigned>((before + n) & 7);
+            equalTail = 0;
+        } else {
+            phase = 0;
+            equalTail = d ? n - 64 + static_cast<size_t>(__builtin_clzll(d)) : equalTail + n;
+        }
+    }
+    return size;
+}
+
 } // namespace
 
 size_t VELA_LeadingRun(const uint8_t* row, size_t length, uint8_t value) {
@@ -165,12 +230,17 @@ bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, 
                         size_t limit, size_t* outLength) {
     // The size first, without writing: most rows that cannot fit are photographs' rows of
     // nearly all different bytes, told apart in one quick pass.
-    size_t size = 0;
-    const bool small = ForEachRun(seed, row, length, [&](size_t gap, size_t, size_t run) {
-        size += run + (run + 7) / 8 + (gap >= 31 ? (gap - 31) / 255 + 1 : 0);
-        return size <= limit;
-    });
-    if (!small)
+    size_t size = SizeFromMasks(seed, row, length, limit);
+    if (size == SIZE_MAX) {
+        size = 0;
+        const bool small = ForEachRun(seed, row, length, [&](size_t gap, size_t, size_t run) {
+            size += run + (run + 7) / 8 + (gap >= 31 ? (gap - 31) / 255 + 1 : 0);
+            return size <= limit;
+        });
+        if (!small)
+            return false;
+    }
+    if (size > limit)
         return false;
     size_t out = 0;
     const bool fits = ForEachRun(seed, row, length, [&](size_t gap, size_t start, size_t run) {

@@ -154,6 +154,45 @@ TEST(VelaSeedRow, FailsRatherThanPassTheLimit) {
     }
 }
 
+// Rows that differ nearly everywhere are sized from their difference masks, 64 bytes at a time,
+// so runs that cross those blocks at every phase, and runs longer than a block, must fit at
+// exactly their own size and not one byte below it.
+TEST(VelaSeedRow, FitsAtExactlyItsOwnSize) {
+    std::mt19937 rng(11);
+    for (size_t length : {1u, 9u, 63u, 64u, 65u, 130u, 200u, 1000u, 8000u}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            Bytes seed(length), row(length);
+            size_t k = 0;
+            while (k < length) {
+                // Differing runs of 1 to 8, 1 to 70 or 1 to 300 bytes between 1 to 15 equal
+                // ones; kind 3 is a photograph's grain (one byte in nine equal).
+                const size_t run = kind == 0   ? 1 + rng() % 8
+                                   : kind == 1 ? 1 + rng() % 70
+                                   : kind == 2 ? 1 + rng() % 300
+                                               : 1;
+                const size_t equal = kind == 3 ? (rng() % 9 == 0) : 1 + rng() % 15;
+                for (size_t i = 0; i < run && k < length; ++i, ++k) {
+                    seed[k] = static_cast<uint8_t>(rng());
+                    row[k] = static_cast<uint8_t>(seed[k] ^ (1 + rng() % 255));
+                }
+                for (size_t i = 0; i < equal && k < length; ++i, ++k)
+                    row[k] = seed[k] = static_cast<uint8_t>(rng());
+            }
+            Bytes out(2 * length + 16);
+            size_t m = 0;
+            ASSERT_TRUE(
+                VELA_SeedRowEncode(seed.data(), row.data(), length, out.data(), out.size(), &m));
+            EXPECT_EQ(SeedRowDecode(seed, out.data(), m), row) << length << " " << kind;
+            size_t n = 0;
+            EXPECT_TRUE(VELA_SeedRowEncode(seed.data(), row.data(), length, out.data(), m, &n))
+                << length << " " << kind;
+            EXPECT_EQ(n, m);
+            EXPECT_FALSE(VELA_SeedRowEncode(seed.data(), row.data(), length, out.data(), m - 1, &n))
+                << length << " " << kind;
+        }
+    }
+}
+
 // The blank tests and the trimming of the row transfer count runs sixteen bytes at a time:
 // every length and every position of the first other byte.
 TEST(VelaRuns, LeadingAndTrailingRunsAtEveryPosition) {
