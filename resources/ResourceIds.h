@@ -211,3 +211,6 @@
 #define IDS_HINT_JOB_FAILED 133
 #define IDS_HINT_JOB_STOPPED 127
 #define IDS_HINT_PRINTER_STOPPED 129
+
+// Texts of the media-archive export.
+#define IDS_EXPORT_ARCHIVE_PROGRESS 21 // "%d", "%d": the medium's number and the count
