@@ -12,6 +12,7 @@
 #pragma once
 
 #include "classlib/CString.h"
+#include "device/ExportArchives.h"
 #include "mediadata/archive/ArchiveReader.h"
 #include "mediadata/archive/MediaPackage.h"
 #include "mediadata/clip/MedFileHeader.h"
@@ -54,7 +55,7 @@ struct MediaIds {
     uint16_t mediaId;
 };
 
-class CFunction : public IMediaArchiveExtractor {
+class CFunction : public IMediaArchiveExtractor, public IMediaArchiveExporter {
 public:
     ~CFunction() override = default;
 
@@ -139,7 +140,7 @@ public:
     // a new media archive. 0; 161 the medium cannot be exported; 162 its CLIP section cannot
     // be taken out; 171 a profile is unusable or missing, or the archive is not written.
     int ExportMediaToArchive(const MediaEntry& media, const char* archivePath,
-                             const char* baseMedPath);
+                             const char* baseMedPath) override;
 
     // User media.
 

@@ -53,8 +53,10 @@ ROOMS = [
     ("portio/", ["portio/**"]),
     ("cleanup/", ["cleanup/**"] + BASE),
     ("standins/", ["standins/**", "device/NdxApi.h"]),
+    # The simulator models the calibration chart the printer prints: it needs the chart's
+    # layout, the program's maps, and nothing else of colour/.
     ("tools/printer-sim/", ["tools/printer-sim/**", "standins/ovwndx6/SimProtocol.h",
-                            "standins/ovwndx6/SimFrame.h"]),
+                            "standins/ovwndx6/SimFrame.h", "colour/CalibrationMaps.h"]),
 ]
 
 # Folders whose files may include anything of the tree.

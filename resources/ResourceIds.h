@@ -243,3 +243,6 @@
 #define IDS_PAPER_SOURCE_FRONT 141 // 101
 #define IDS_PAPER_SOURCE_CUT 142 // 18
 #define IDS_PAPER_SOURCE_MANUAL 143 // 19
+
+// Texts of the media-archive export.
+#define IDS_EXPORT_ARCHIVE_PROGRESS 21 // "%d", "%d": the medium's number and the count

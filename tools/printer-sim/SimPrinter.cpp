@@ -2,6 +2,7 @@
 
 #include "standins/ovwndx6/SimFrame.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,10 @@ constexpr uint16_t kOpJobStart = 0x6B;
 constexpr uint16_t kElementClientJobId = 0x0118;
 
 constexpr char kPrefix[] = "qelvo.";
+// The test-print statuses, and the start code of the device adjustment.
+constexpr char kPlainStatus[] = "qelvo.KTXTestPrint2Status";
+constexpr char kExStatus[] = "qelvo.KTXTestPrint2ExStatus";
+constexpr int32_t kAdjustmentCode = 142;
 
 uint32_t U32BE(const uint8_t* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
@@ -227,11 +232,18 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
         } else if (item.name == "qelvo.AcquireResourceHandle") {
             acquireHandle = item.value == 0x100000;
         } else if (item.name == "qelvo.KTXTestPrint2") {
-            ints["qelvo.KTXTestPrint2Status"] = 1;
+            if (!StartOperation(kPlainStatus))
+                ints[kPlainStatus] = 1;
         } else if (item.name == "qelvo.KTXTestPrint2Ex") {
-            ints["qelvo.KTXTestPrint2ExStatus"] = item.value;
+            // The device adjustment reports on the plain test print's status.
+            if (!StartOperation(item.value == kAdjustmentCode ? kPlainStatus : kExStatus))
+                ints[kExStatus] = item.value;
         } else if (item.name == "qelvo.KTXTestPrint2ExCancel") {
-            ints["qelvo.KTXTestPrint2ExStatus"] = 0;
+            if (!operationStatus.empty())
+                ints[operationStatus] = 0;
+            ints[kExStatus] = 0;
+            operation.clear();
+            operationStatus.clear();
         }
         (void)op;
     }
@@ -305,6 +317,11 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
             // The resource is handed out only to a request that names its handle.
             if (acquireHandle && data.count(n))
                 values.push_back(DataValue(item, data[n]));
+        } else if (n == operationStatus && !operation.empty()) {
+            ints[n] = operation.front();
+            if (operation.size() > 1)
+                operation.erase(operation.begin());
+            values.push_back(IntValue(item, ints[n]));
         } else if (data.count(n)) {
             values.push_back(DataValue(item, data[n]));
         } else if (ints.count(n)) {
@@ -320,6 +337,42 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
         listed = std::move(still);
     }
     return 0;
+}
+
+bool SimPrinter::StartOperation(const std::string& statusAttribute) {
+    if (operationScripts.empty())
+        return false;
+    const size_t k =
+        nextScript < operationScripts.size() ? nextScript++ : operationScripts.size() - 1;
+    operation = operationScripts[k];
+    operationStatus = statusAttribute;
+    ints[statusAttribute] = 0;
+    return true;
+}
+
+bool ParseOperationScripts(const std::string& text, std::vector<std::vector<int32_t>>& scripts) {
+    std::vector<std::vector<int32_t>> parsed(1);
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = text.find_first_of(",;", at);
+        const std::string item = text.substr(at, end == std::string::npos ? end : end - at);
+        char* rest = nullptr;
+        const long status = std::strtol(item.c_str(), &rest, 0);
+        long count = 1;
+        if (*rest == '*')
+            count = std::strtol(rest + 1, &rest, 10);
+        if (item.empty() || *rest != '\0' || count < 1 || count > 100000)
+            return false;
+        parsed.back().insert(parsed.back().end(), static_cast<size_t>(count),
+                             static_cast<int32_t>(status));
+        if (end == std::string::npos)
+            break;
+        if (text[end] == ';')
+            parsed.emplace_back();
+        at = end + 1;
+    }
+    scripts = std::move(parsed);
+    return true;
 }
 
 std::vector<uint8_t> SimPrinter::ReadHead() {

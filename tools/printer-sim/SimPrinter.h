@@ -89,6 +89,18 @@ struct SimPrinter {
     bool versionHidden = false;
     uint8_t hiddenVersion[2] = {};
     int hiddenReadsLeft = 0;
+    // Test-print operations (the adjustment, the chart and sensor measurements): each start
+    // takes the next status script (the last one serves every later start); each read of the
+    // operation's status reports the script's next status, the last one staying. A cancel
+    // ends the operation. No scripts: a start sets the status at once (see Answer).
+    std::vector<std::vector<int32_t>> operationScripts;
+    size_t nextScript = 0;
+    std::string operationStatus;    // the status attribute of the running operation
+    std::vector<int32_t> operation; // its statuses still to report
+    // The measurement blocks from the patch model (SimMeasurement.h) for this many channels
+    // (12 or 8; 0: the blocks are byte patterns) and the chart mode.
+    int modelChannels = 0;
+    int chartMode = 2;
     uint32_t nextJobId = 1;
     std::vector<SimJob> listed;   // the job list the printer reports
     std::vector<SimJob> received; // every job taken, in order
@@ -98,6 +110,9 @@ struct SimPrinter {
     // Takes a finished job: applies a media definition it carries, lists any other job for
     // jobPolls job-list reads with jobStatus and jobReason, and records every job.
     SimJobKind TakeJob(const std::string& client, std::vector<uint8_t> data);
+    // Starts an operation that reports on the status attribute with the next script; false
+    // when there are no scripts.
+    bool StartOperation(const std::string& statusAttribute);
     // The 64-byte head as a head read reports it (and counts the read).
     std::vector<uint8_t> ReadHead();
 
@@ -105,6 +120,10 @@ struct SimPrinter {
     std::vector<uint8_t> MediaRecords() const;
     const uint8_t* FindEntry(uint32_t mediaId) const;
 };
+
+// Operation scripts as text: scripts separated by ';', statuses by ',', "19*40" for 40 reads
+// of 19 ("18,19*40,1;18,2"). false, nothing changed, for a malformed text.
+bool ParseOperationScripts(const std::string& text, std::vector<std::vector<int32_t>>& scripts);
 
 // Loads the MIT from a ".mit" (the image at its start) or ".med" (the section its header
 // names); false, the MIT unchanged, when the file is unreadable or malformed.

@@ -1,5 +1,7 @@
 #include "tools/printer-sim/SimRequests.h"
 
+#include "tools/printer-sim/SimMeasurement.h"
+
 namespace {
 
 SimPrinter* FindPrinter(SimWorld& w, const std::string& name) {
@@ -271,8 +273,12 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
             p->mitVersionDelay = value;
         else if (attribute == "sim.JobCountExtra")
             p->jobCountExtra = value;
-        else
+        else if (attribute != "sim.MeasurementChannels" && attribute != "sim.ChartMode")
             p->ints[attribute] = value;
+        if (attribute == "sim.MeasurementChannels" || attribute == "sim.ChartMode") {
+            (attribute == "sim.ChartMode" ? p->chartMode : p->modelChannels) = value;
+            ApplyModelMeasurements(*p);
+        }
         return out;
     }
     case kSimOpCtlSetData: {
@@ -280,6 +286,12 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
         const std::vector<uint8_t> data = r.Bytes();
         if (!r.Ok() || !r.AtEnd())
             return malformed();
+        if (attribute == "sim.Operations") {
+            if (!ParseOperationScripts(std::string(data.begin(), data.end()), p->operationScripts))
+                out.reply = SimReply(kSimErrBadAttribute);
+            p->nextScript = 0;
+            return out;
+        }
         p->data[attribute] = data;
         return out;
     }

@@ -5,6 +5,7 @@
 //
 //   printer-sim.exe --state <file> --port-file <file> [--port <n>]
 #include "standins/ovwndx6/SimProtocol.h"
+#include "tools/printer-sim/SimMeasurement.h"
 #include "tools/printer-sim/SimPrinter.h"
 #include "tools/printer-sim/SimRequests.h"
 
@@ -117,6 +118,12 @@ bool LoadState() {
             Pattern(static_cast<size_t>(GetInt(section, "MultiSensorSize", 256)) & 0xFFFFF, 0x10);
         p.data["qelvo.AcquireResource"] = Pattern(
             static_cast<size_t>(GetInt(section, "AcquireResourceSize", 512)) & 0xFFFFF, 0x80);
+        const std::string scripts = Get(section, "Operations");
+        if (!scripts.empty() && !ParseOperationScripts(scripts, p.operationScripts))
+            std::fprintf(stderr, "printer-sim: bad operation scripts for %s\n", p.name.c_str());
+        p.modelChannels = GetInt(section, "MeasurementChannels", 0);
+        p.chartMode = GetInt(section, "ChartMode", 2);
+        ApplyModelMeasurements(p);
         g_world.printers.push_back(std::move(p));
     }
     return !g_world.printers.empty();
