@@ -211,3 +211,9 @@
 #define IDS_HINT_JOB_FAILED 133
 #define IDS_HINT_JOB_STOPPED 127
 #define IDS_HINT_PRINTER_STOPPED 129
+
+// Texts of the apply steps, the model set-up at start-up and the printer-preset start.
+#define IDS_UPDATE_PROGRESS_TEXT 223
+#define IDS_UPDATE_PROGRESS_TITLE 224
+#define IDS_MODEL_SETUP_TEXT 255
+#define IDS_CONFIRM_LIST_UPDATE 271
