@@ -196,19 +196,40 @@ TEST_F(PresetModeRun, FailuresAreToldAndLeaveVlrAutoLoadAtZero) {
     ASSERT_NO_FATAL_FAILURE(RunToFailure(121));
     EXPECT_EQ(AutoLoad(), "0");
 
-    // A base ".med" whose header cannot be written carries no mark.
+    // A transfer that fails is told too, and nothing is marked or copied.
     SimIdentity local;
     local.name = "VJ-628 (USB001)";
     local.port = "Local";
     local.address = "USB001";
     ASSERT_NO_FATAL_FAILURE(sim.Start(MitImageBuilder().Build(), "", local));
-    SetFileAttributesA((model + baseName).c_str(), FILE_ATTRIBUTE_READONLY);
+    sim.Fault("JobOpen", kSimFaultFail, 5);
     SetHklmString(kOneShotKey, "VlrprtName", "VJ-628 (USB001)");
     SetHklmString(kOneShotKey, "VlrPrtType", "Local");
-    ASSERT_NO_FATAL_FAILURE(RunToFailure(161));
+    RunToFailure(159);
     EXPECT_EQ(AutoLoad(), "0");
     EXPECT_EQ(ReadFileBytes(target), "old copy");
-    SetFileAttributesA((model + baseName).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileBytes(model + baseName)[79], 0);
+}
+
+TEST_F(PresetModeRun, AHeaderThatCannotBeMarkedEndsItWithoutTheMarkPromised) {
+    // The program's own preset step on a model of this test, its printer found on a local
+    // port by the model's name; no transfer is due, so the header is the first thing read.
+    MediaOpsApp app;
+    ModelFixture fixture(app, "preset");
+    SimIdentity local;
+    local.name = fixture.Name() + " (USB002)";
+    local.model = fixture.Name();
+    local.port = "Local";
+    local.address = "USB002";
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitImageBuilder().Build(), "", local));
+    app.device = &sim.Device();
+    WriteFileBytes(fixture.BaseMedPath(), "too short for a header");
+    app.m_presetPrinterName = local.name.c_str();
+    app.m_presetPrinterType = "Local";
+    app.m_presetSearchKey = fixture.Name().c_str();
+    ASSERT_EQ(app.SetPrinterTypeParam("Local"), 0);
+    EXPECT_EQ(app.RunPresetMode(false), 161);
+    EXPECT_EQ(AutoLoad(), "<none>");
 }
 
 } // namespace

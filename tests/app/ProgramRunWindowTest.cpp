@@ -133,7 +133,8 @@ TEST_F(ProgramRunTest, OneShotValuesAreReadAndDeleted) {
     const std::string folder = MakeProgramFolder();
     Program program(folder);
     ASSERT_TRUE(program.Started());
-    Window main = program.WaitForWindow();
+    // The start page's control: the progress window of the set-up may come first.
+    Window main = program.WaitForMessageOrControl(11312);
     ASSERT_NE(main.handle, nullptr);
     EXPECT_FALSE(main.isMessageBox);
     EXPECT_FALSE(HasValue(kOneShotKey, "VlrPrtType"));

@@ -31,9 +31,10 @@ void SimHarness::Start(const std::string& mitImage, const std::string& extraStat
     const std::string mitPath = folder_ + "printer.mit";
     WriteFileBytes(mitPath, mitImage);
     const std::string statePath = folder_ + "state.ini";
-    WriteFileBytes(statePath, "[Printer1]\r\nName=" + identity.name + "\r\nModel=VJ-628\r\nPort=" +
-                                  identity.port + "\r\nAddress=" + identity.address +
-                                  "\r\nMit=" + mitPath + "\r\n" + extraState);
+    WriteFileBytes(statePath, "[Printer1]\r\nName=" + identity.name +
+                                  "\r\nModel=" + identity.model + "\r\nPort=" + identity.port +
+                                  "\r\nAddress=" + identity.address + "\r\nMit=" + mitPath +
+                                  "\r\n" + extraState);
     ASSERT_NO_FATAL_FAILURE(sim_.Start(folder_, statePath));
     port_ = sim_.Port();
     const std::string p = std::to_string(port_);

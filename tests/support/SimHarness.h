@@ -20,6 +20,7 @@ extern const char kSimQueue[];   // the queue the device object connects by
 // Who the simulated printer is and where it is reached.
 struct SimIdentity {
     std::string name = kSimPrinter;
+    std::string model = "VJ-628";
     std::string port = "TCPIP";        // "TCPIP", "TCPIP_V6" or "Local"
     std::string address = "127.0.0.1"; // the local port's name for "Local"
 };
