@@ -178,8 +178,8 @@ int CVelloraApp::TakeOneShotValues(bool& endSilently) {
     CString type;
     bool typeExisted = false;
     TakeOneShotString("VlrPrtType", type, typeExisted);
+    m_presetPrinterType = type;
     if (nameExisted && typeExisted && !type.IsEmpty()) {
-        m_presetPrinterType = type;
         m_presetSearchKey = PrinterSearchKey(name);
         const int code = SetPrinterTypeParam(type);
         if (code != 0)

@@ -168,7 +168,9 @@ public:
     bool m_presetMode = false;
     CString m_presetPrinterName;
     CString m_presetSearchKey;
-    CString m_presetPrinterType; // "VlrPrtType", empty when none was given
+    // "VlrPrtType" as the installer left it, empty when none was given; it also makes the
+    // model set-up strict about pending packages.
+    CString m_presetPrinterType;
     int m_startUpCode = 0;
 
 private:

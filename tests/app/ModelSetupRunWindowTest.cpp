@@ -8,6 +8,7 @@
 #include "mediadata/MedMediaList.h"
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/ArchiveBuilders.h"
+#include "tests/support/ConverterWorld.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/ProgramRun.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,42 @@ TEST_F(ModelSetupRunTest, ASetUpPackageWithoutAKnownRegionStopsTheStartAndKeepsI
     for (const char* kept : {"first.amf", "user.am1", "region.txt"})
         EXPECT_TRUE(Exists(folder + kept)) << kept;
     EXPECT_FALSE(Exists(folder + "VJ628"));
+}
+
+TEST_F(ModelSetupRunTest, AnArchiveConvertedForOneModelStaysAsItCameForTheNext) {
+    // TX10 and TX11 take archives of SR20 converted, SR20 takes them as they are: in whatever
+    // order the models come, one that converted the pending file itself would leave a later
+    // one a file of another model.
+    ConverterWorld world;
+    world.program = folder;
+    world.archive = folder + "user.am1";
+    world.vlrInfo.push_back({"Title", kProgramTitle});
+    world.Install();
+    const struct {
+        const char* name;
+        const char* header;
+        bool converts;
+    } others[] = {{"TX11", "TX11HEAD", true}, {"SR20", "SR20HEAD", false}};
+    std::vector<std::string> bases = {folder + "TX10\\" + world.baseName};
+    for (const auto& o : others) {
+        std::string med = world.BaseMed();
+        med.replace(15, 8, o.header);
+        const std::string model = AddModel(o.name, med);
+        InfoPairs info = {{"DriverName", std::string("Orvik ") + o.name},
+                          {"MEDHeader", o.header},
+                          {"BaseMEDName", "QZW1.med"}};
+        if (o.converts)
+            info.push_back({"Conversion1", "SR20HEAD,SR30"});
+        WriteInfoFile(model + "prn_info", info);
+        bases.push_back(model + "QZW1.med");
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ExpectMainWindow());
+    for (const std::string& base : bases) {
+        const std::vector<uint32_t> ids = BaseIds(base);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), kConverterUserId), ids.end()) << base;
+    }
+    EXPECT_FALSE(Exists(world.archive)) << "processed, so removed";
 }
 
 TEST_F(ModelSetupRunTest, AddedMiniMedsMergeIntoTheWholeBaseList) {
