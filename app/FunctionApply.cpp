@@ -195,7 +195,9 @@ int CFunction::ApplyMediaListEdit() {
     if (app.m_mediaNameDef.IsDifferent(onDisk))
         app.m_mediaNameDef.WriteMediaNameDef();
 
-    if (!model->GetInfo().SetMediaArcVersion())
+    // A model that never had an archive version has none to keep in step.
+    if (!model->GetInfo().GetValue(kPrnMediaArcVersion).IsEmpty() &&
+        !model->GetInfo().SetMediaArcVersion())
         return kResultArcVersionNotWritten;
 
     if (changes) {

@@ -102,7 +102,10 @@ protected:
             folder + "vlr_info",
             {{"Title", kProgramTitle}, {"miniMEDPosition", "0"}, {"PrinterPanelMax", "20"}});
     }
-    void TearDown() override { DeleteValue(kLocaleKey, "LocaleInfo"); }
+    void TearDown() override {
+        DeleteValue(kLocaleKey, "LocaleInfo");
+        DeleteValue(kOneShotKey, "VlrPrtType");
+    }
 
     // A model folder of the program folder with its base ".med" and "prn_info".
     std::string AddModel(const std::string& name, const std::string& baseMed) {
@@ -257,6 +260,19 @@ TEST_F(ModelSetupRunTest, FullListsAreWarnedAboutOnceAndStillRebuilt) {
         EXPECT_EQ(std::string(list[0].panelName.GetString()), "Renamed") << model;
         EXPECT_TRUE(Exists(model + "AddedminiMED\\new.med"));
     }
+}
+
+TEST_F(ModelSetupRunTest, WithAPrinterTypeAFullListEndsTheStartAndThePendingFilesGo) {
+    std::vector<FixtureMedium> full = {kPlain};
+    for (uint32_t i = 1; full.size() < 127; ++i)
+        full.push_back(Medium(0x2000 + i, 3, static_cast<uint8_t>(i), false));
+    const std::string model = AddModel("VJ628", MedOf(full));
+    WriteFileBytes(model + "AddedminiMED\\new.med", MiniOf({kUserB}, "25/01/01"));
+    WriteFileBytes(folder + "other.am1", UserArchive(kUserA));
+    SetHklmString(kOneShotKey, "VlrPrtType", "IPv4");
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(165, 10036));
+    EXPECT_FALSE(Exists(folder + "other.am1"));
+    EXPECT_TRUE(Exists(model + "AddedminiMED\\new.med"));
 }
 
 } // namespace
