@@ -164,6 +164,36 @@ public:
     int ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaList& list, MediaList& added,
                                 bool readPrinter, c_printer_model* model = nullptr);
 
+    // Apply steps: each writes the result of one wizard operation into the current model's
+    // media files and ends by rebuilding its base ".med" from the application's current and
+    // added lists, with the main window disabled and a progress window shown meanwhile.
+    // Sending the result to the printer and registering it with the driver are the caller's.
+
+    // The edited media list ("OPERATION_MODE" 1), after the operator agreed: support folders,
+    // added and deleted mini ".med" files, deleted identifiers, "MediaName.def" and
+    // "MediaArcVersion"; the lists are read again from the rebuilt file. 0; 174 cancelled;
+    // 184 no current model; 187 "prn_info" not rewritten; 191 a deleted medium's mini ".med"
+    // stays; 200 "AddedminiMED" cannot be made; the codes of the called operations.
+    int ApplyMediaListEdit();
+    // The media chosen from extracted archives ("SELECTED_MEDIA", "FILE_IN_ARCV"), with
+    // identifiers agreed with the printer and names made unique. 0; 149 base ".med" invalid or
+    // no requests; 173 a list missing; 184 no current model; the codes of the called operations.
+    int ImportArchiveMedia();
+    // The application's user medium, defined on the printer under its identifier and put into
+    // the lists and its own mini ".med". 0; -1 no user medium or a negative ink level; 159 no
+    // session or state; 180, 181 printer not ready; 184 no current model; 200; the codes of
+    // the printer and file operations.
+    int CommitUserMedia();
+    // The user media of "SELECTED_MEDIA" taken out of the lists and the model's files (a list
+    // left empty is rebuilt too). 0; 175 no selection or a mini ".med" that stays; 184 no
+    // current model; the codes of the called operations.
+    int DeleteUserMedia();
+    // The measured calibration of the user medium into its definition on the printer, the
+    // lists and its own mini ".med". 0; 159; 180; 181; 184 no user medium, no edited entry or
+    // no current model; 200; 203 the medium is not in the current list; the codes of the
+    // printer and file operations.
+    int ApplyCalibrationToMedia(CInfoUserMedia* userMedia);
+
 private:
     CVelloraApp* m_app = nullptr;
     ParamMap* m_params = nullptr;

@@ -45,6 +45,14 @@ using MainWindowFactory = std::function<std::unique_ptr<CMainWindowHost>(CVellor
 
 using PrinterModelMap = CMap<CString, const char*, c_printer_model, const c_printer_model&>;
 
+// The application's three archive item lists (CVelloraApp::m_archiveItems), filled by the
+// add-media pages and read by the media-list apply step.
+enum ArchiveItemListIndex : int {
+    kItemsAddedPackages = 0, // the items of the media packages added to the list
+    kItemsSupportFiles = 1,  // ICC profiles and help pages for the driver's support folders
+    kItemsAddedMiniMeds = 2, // mini ".med" files added from files or folders
+};
+
 class CVelloraApp : public CWinApp {
 public:
     CVelloraApp();
@@ -95,11 +103,50 @@ public:
     // taken.
     int LoadVendorIdRanges();
     int CopyAddedMediaFiles(const std::vector<CString>& paths);
-    // "PRINTER_TYPE" from a type text ("Local", "IPv4", "IPv6", any case) with
-    // zeroed search addresses; 0, or -1 for any other text.
+    // "PRINTER_TYPE" from a type text ("Local", "IPv4", "IPv6", any case), with a zeroed
+    // search address of that type only; 0, or -1 for any other text or no memory.
     int SetPrinterTypeParam(const char* typeText);
     // The model folders below the program folder whose "prn_info" loads.
     void BuildModelMap();
+
+    // Model set-up at start-up: the pending media package of kind '0', the model map, and
+    // for every model its added mini ".med" files, the pending packages and archives merged
+    // into its base ".med", "MediaName.def" and "MediaArcVersion"; processed files removed.
+    // 0 or the code that ends start-up. *regionFlag: the second line of "region.txt" was not
+    // "0" (true when no package was set up).
+    int SetUpModels(bool* regionFlag);
+    // The mini ".med" files of folder (a model's "AddedminiMED") into list: a medium already
+    // there replaces it (its old state into added), a new one goes to the front part
+    // (insertAtFront) or the end, while the list has room. Files older than baseDate that
+    // replace a medium go to deleteList instead (when given); names into names (when given).
+    // 0; 165 when a medium found no room (its file stays); 184 no folder; 160 a file that
+    // holds other than one medium; the codes of the file checks and reads.
+    int MergeAddedMiniMeds(const char* folder, MediaList& list, MediaList& added,
+                           const char* baseDate, std::vector<CString>* deleteList,
+                           int insertAtFront, c_medianame_def* names);
+    // The media of the pending packages of kind '1' or '2' for the model (strict: a package
+    // of kind '0' among them is not passed over in silence) into list, their items into items;
+    // version becomes the larger archive version. 0 or a code.
+    int ProcessPackageFilesAtStart(const std::vector<CString>& packages, MediaList& list,
+                                   MediaList& copy, MediaList& added,
+                                   std::vector<ArchiveItem>& items, c_printer_model& model,
+                                   bool strict, CString& version);
+    // The media of the pending media archives that suit the model (converted for it in the
+    // work folder when they must be), with identifiers agreed with the printer. 0 or a code.
+    int ProcessArchiveFilesAtStart(const std::vector<CString>& archives, MediaList& list,
+                                   MediaList& copy, MediaList& added,
+                                   std::vector<ArchiveItem>& items, c_printer_model& model);
+    // The mini ".med" files, ICC profiles and help pages of items into the model's folder,
+    // the program's "icc" folder and the driver's support folders. 0; 184 no model; 149 a
+    // model name that is no plain folder name while a help page is to go below it.
+    int CopySupportFiles(const std::vector<ArchiveItem>& items, const c_printer_model* model,
+                         c_medianame_def* names);
+    // The model folders of an extracted package (only that of modelName when given) into the
+    // program folder, its ICC profiles and help pages into place. 0 or 149.
+    int UpdateDriverSupportFolders(const std::vector<ArchiveItem>& items, const char* modelName);
+    // The printer-preset start: connect to the named printer, send the model's media, mark
+    // the base ".med" and copy it into the driver folder. 0 or the code.
+    int RunPresetMode(bool regionFlag);
 
     // Shared state, read and written directly by the pages and operations.
     PrinterEntry m_currentPrinter;
@@ -121,6 +168,9 @@ public:
     bool m_presetMode = false;
     CString m_presetPrinterName;
     CString m_presetSearchKey;
+    // "VlrPrtType" as the installer left it, empty when none was given; it also makes the
+    // model set-up strict about pending packages.
+    CString m_presetPrinterType;
     int m_startUpCode = 0;
 
 private:
@@ -133,6 +183,12 @@ private:
     // The archive named by "/path" checked against every model's "MEDHeader"; its code.
     int CheckImportFile();
     int RunMainWindow(int startPage);
+    // One model of the set-up (its steps 6.1 to 6.9); 165 when its list could not take
+    // every medium but everything else was done.
+    int SetUpModel(c_printer_model& model, bool packageSetUp, const CString& packageVersion,
+                   const std::vector<ArchiveItem>& packageItems,
+                   const std::vector<CString>& packages, const std::vector<CString>& archives,
+                   bool strict, HWND progressWindow);
 
     ParamMap m_params;
     CFunction m_function;

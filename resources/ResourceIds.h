@@ -246,3 +246,9 @@
 
 // Texts of the media-archive export.
 #define IDS_EXPORT_ARCHIVE_PROGRESS 21 // "%d", "%d": the medium's number and the count
+
+// Texts of the apply steps, the model set-up at start-up and the printer-preset start.
+#define IDS_UPDATE_PROGRESS_TEXT 223
+#define IDS_UPDATE_PROGRESS_TITLE 224
+#define IDS_MODEL_SETUP_TEXT 255
+#define IDS_CONFIRM_LIST_UPDATE 271

@@ -3,6 +3,7 @@
 // single-instance mutexes (under names of this process, never the program's), the copies of
 // added media files and the archive work folder.
 #include "app/StartUp.h"
+#include "app/VelloraApp.h"
 #include "base/CodeTables.h"
 
 #include "tests/support/TempFolder.h"
@@ -198,6 +199,27 @@ TEST(StartUpFiles, ArchiveWorkFolderIsMadeAndRemovedWithItsContent) {
     EXPECT_EQ(GetArchiveWorkFolder(path), 0); // already there
     EXPECT_EQ(DeleteArchiveWorkFolder(), 0);
     EXPECT_EQ(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(StartUpOneShot, APrinterTypeSetsOnlyItsOwnSearchAddress) {
+    const struct {
+        const char* text;
+        int result;
+        int type; // 0: "PRINTER_TYPE" not set
+        bool ipv4, ipv6;
+    } cases[] = {
+        {"ipv4", 0, 2, true, false},     {"IPV6", 0, 3, false, true}, {"local", 0, 1, false, false},
+        {"Serial", -1, 0, false, false}, {"", -1, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        CVelloraApp app;
+        ParamMap& params = *app.GetParamMap();
+        EXPECT_EQ(app.SetPrinterTypeParam(c.text), c.result) << c.text;
+        const int* type = static_cast<const int*>(params.GetParam(kParamPrinterType));
+        EXPECT_EQ(type ? *type : 0, c.type) << c.text;
+        EXPECT_EQ(params.GetParam(kParamSearchAddressIpv4) != nullptr, c.ipv4) << c.text;
+        EXPECT_EQ(params.GetParam(kParamSearchAddressIpv6) != nullptr, c.ipv6) << c.text;
+    }
 }
 
 } // namespace

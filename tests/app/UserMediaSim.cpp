@@ -4,10 +4,12 @@
 #include "app/Function.h"
 
 #include "app/InfoUserMedia.h"
+#include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramResources.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -88,9 +90,52 @@ TEST_F(UserMediaSimTest, TheDefinitionGoesInAs9999AndTheEditedMediumIsHidden) {
     const int count = sim.Device().GetLoadedMedia(&raw);
     std::unique_ptr<LoadedMediaRecord[]> trays(raw);
     ASSERT_EQ(count, 3);
-    EXPECT_EQ(trays[0].mediumCode, 50);
+    // A user medium on a tray is the one under definition while the printer holds it.
+    EXPECT_EQ(trays[0].mediumCode, 0x9999);
     EXPECT_EQ(trays[1].mediumCode, 257);
-    EXPECT_EQ(trays[2].mediumCode, 50);
+    EXPECT_EQ(trays[2].mediumCode, 0x9999);
+}
+
+TEST_F(UserMediaSimTest, ACommittedDefinitionBecomesTheEditedMediumsOwn) {
+    ProgramResources resources;
+    ASSERT_EQ(app.CreateUserMedia(), 1);
+    CInfoUserMedia& user = *app.GetUserMedia();
+    user.baseMedia = app.m_mediaList[1];
+    user.SetUserMediaEntry(app.m_mediaList[2]);
+    user.mediaName = "Edited Gloss";
+    user.panelName = "Edited";
+    user.asciiPanelName = "Edited";
+    int rows = 0;
+    user.inkLevelText = GetChoiceText(GetChoiceTable(kChoiceInkLevel, rows)[0]);
+    ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
+    sim.SetInt("qelvo.PrinterStateAndReason", 6 << 16);
+
+    ASSERT_EQ(function.CommitUserMedia(), 0);
+    EXPECT_EQ(user.assignedMediaId, 0xFF00u) << "the edited medium keeps its identifier";
+    const std::vector<uint8_t> mit = sim.DumpMit();
+    EXPECT_TRUE(PrinterEntry(mit, 0x9999).empty());
+    const std::string own = PrinterEntry(mit, 0xFF00);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own[402], 1) << "the definition, not the hidden entry";
+    EXPECT_EQ(own.substr(32, 7), std::string("Edited\0", 7));
+
+    LoadedMediaRecord* raw = nullptr;
+    ASSERT_EQ(sim.Device().OpenAdmin(), 1);
+    const int count = sim.Device().GetLoadedMedia(&raw);
+    std::unique_ptr<LoadedMediaRecord[]> trays(raw);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(trays[0].mediumCode, 0xFF00);
+
+    CMEDFile base(model.BaseMedPath().c_str());
+    MedMediaRecord record;
+    ASSERT_TRUE(base.FindMitEntry(0xFF00, &record));
+    const std::string stored(reinterpret_cast<const char*>(record.bytes), MedMediaRecord::kSize);
+    EXPECT_EQ(GetU16BE(stored, 6), 0x0101) << "the base medium";
+    EXPECT_EQ(stored.substr(384, 16), StoredKey(media[2].keySeed)) << "the edited medium's key";
+    EXPECT_EQ(stored.substr(32, 7), std::string("Edited\0", 7));
+    EXPECT_FALSE(FileBytes(model.MiniFolder() +
+                           MakeKeyMedFileName(user.editedMedia->mitParams.mediaKey).GetString())
+                     .empty());
 }
 
 TEST_F(UserMediaSimTest, AFailingMediaListReadGives159AndChangesNoFile) {

@@ -240,12 +240,18 @@ TEST_F(SetupModelsTest, AnUnreadableSecondPrnInfoFailsBeforeAnyBaseMed) {
 
 TEST_F(SetupModelsTest, UnsafeNamesFromAPrnInfoFailTheSetUp) {
     int n = 0;
-    for (const char* base : {"..\\escape.med", "sub\\x.med"}) {
-        SCOPED_TRACE(base);
+    const struct {
+        const char* model;
+        const char* base;
+    } cases[] = {{"Orvik BETA", "..\\escape.med"},
+                 {"Orvik BETA", "sub\\x.med"},
+                 {"Orvik ..\\..", "escape.med"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
         const std::string name = "unsafe" + std::to_string(++n) + ".amf";
         const std::string path = Package(
             InfoFileText(
-                {{"DriverName", "Orvik BETA"}, {"BaseMEDName", base}, {"MEDHeader", "QZWBHEAD"}}),
+                {{"DriverName", c.model}, {"BaseMEDName", c.base}, {"MEDHeader", "QZWBHEAD"}}),
             name);
         EXPECT_EQ(Run(path), 0);
         EXPECT_EQ(status, 149);

@@ -6,6 +6,7 @@
 
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/ClipBuilders.h"
+#include "tests/support/ConverterWorld.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/TempFolder.h"
@@ -24,15 +25,12 @@ namespace {
 
 using namespace testing_support;
 
-// The target model TX10 and an archive made for SR20.
-constexpr char kModel[] = "TX10";
-constexpr char kTargetHeader[] = "TX10HEAD";
-constexpr uint32_t kUserId = 0xFF10;
-constexpr uint16_t kUserClipId = 0x0777;
-constexpr uint32_t kBaseId = 0x0200;
-
-// The converter's language rows, in the order the clip fixtures list their codes.
-const std::vector<std::string> kRows = {"JA", "EN", "FR", "IT", "DE", "ES", "KO", "SC", "RU"};
+constexpr const char* kModel = kConverterModel;
+constexpr const char* kTargetHeader = kConverterTargetHeader;
+constexpr uint32_t kUserId = kConverterUserId;
+constexpr uint16_t kUserClipId = kConverterUserClipId;
+constexpr uint32_t kBaseId = kConverterBaseId;
+const std::vector<std::string>& kRows = kConverterRows;
 
 uint16_t U16LE(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
@@ -41,31 +39,6 @@ uint16_t U16LE(const std::string& b, size_t at) {
 
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void Fill(std::string& bytes, size_t from, size_t to, char value) {
-    for (size_t i = from; i < to; ++i)
-        bytes[i] = value;
-}
-
-// One CLIP medium linked to an MIT medium: names "<tag>-<code>" in slots 0 to 8 and the tag
-// alone in slot 12 (which nothing writes, so it tells where a record came from); both
-// field masks open, field 16 = 111 and field 20 = 222.
-std::string ClipMedium(uint16_t id, uint8_t kind, uint16_t mitId, uint32_t flags,
-                       const std::string& tag) {
-    ClipPriorityBuilder priority;
-    priority.Key(1).QualityMask(1).LevelMask(1, 1);
-    ClipRecordBuilder r;
-    r.Id(id).Kind(kind).KindValue(mitId).Flags(flags).PriorityMask(1);
-    r.Word(14, 0xFFFF).Word(16, 111).Word(18, 0xFFFF).Word(20, 222);
-    for (size_t slot = 0; slot < kRows.size(); ++slot)
-        r.Name(slot, tag + "-" + kRows[slot]);
-    r.Name(12, tag);
-    return r.Priority(priority).Build();
-}
-
-std::string ClipOf(const std::vector<std::string>& media) {
-    return ClipDataOf(media, kRows);
 }
 
 // The first record of clip data, read from the layout: block 2 follows block 1 at 256.
@@ -79,123 +52,8 @@ std::string NameSlot(const std::string& record, size_t slot) {
     return name.substr(0, name.find('\0'));
 }
 
-// A base medium of the target: every setting distinct from the archive's medium.
-std::string BaseRecord(uint32_t id, uint16_t kind) {
-    std::string r = MedRecordBuilder()
-                        .MediaId(id)
-                        .BaseMediaId(0x0100)
-                        .Kind(kind)
-                        .BaseKind(3)
-                        .PanelName(2, "Base")
-                        .EntryKind(1)
-                        .Build();
-    Fill(r, 12, 380, 'b');
-    Fill(r, 384, 5880, '\x5B');
-    r[414] = 0x5E;
-    r[407] = 0;
-    return r;
-}
-
-// The archive's user medium on base medium 0x0200.
-std::string ArchiveRecord() {
-    std::string r = MedRecordBuilder()
-                        .MediaId(kUserId)
-                        .BaseMediaId(kBaseId)
-                        .Kind(50)
-                        .BaseKind(7)
-                        .EntryKind(1)
-                        .Build();
-    Fill(r, 12, 380, 'u');
-    Fill(r, 384, 5880, '\xA0');
-    r[404] = 3; // ink level
-    r[405] = 1;
-    r[407] = 1;
-    r[411] = 0; // borderless
-    Fill(r, 3156, 4938, '\0');
-    return r;
-}
-
-// A program folder with the model TX10 (its "prn_info", base ".med" and the reference CLIP
-// file named by "vlr_info"), and an archive of model SR20 holding a user medium and two
-// profiles. Tests change the parts and install.
-struct World {
-    std::string program = MakeScratchFolder("program");
-    std::string archives = MakeScratchFolder("archives");
-    std::string archive = archives + "user.am1";
-    InfoPairs prnInfo = {{"DriverName", "Orvik TX10 Driver"},
-                         {"MEDHeader", kTargetHeader},
-                         {"BaseMEDName", "TX10BASE.med"},
-                         {"Conversion1", "SR20HEAD,SR30"}};
-    InfoPairs vlrInfo = {{"ReferenceCLIPName", "TX10REF.cip"}};
-    std::string archiveHeaderId = "SR20HEAD";
-    std::string archiveRecord = ArchiveRecord();
-    bool archiveClip = true;
-    uint32_t baseClipFlags = 0x10; // hidden
-    // Where the archive's and the base's MIT sections stand (100: right behind the header).
-    uint32_t archiveMitOffset = 100, baseMitOffset = 100;
-    std::vector<std::pair<std::u16string, std::string>> entries = {{u"a.icc", "profile a"},
-                                                                   {u"B.ICC", "profile b"}};
-    bool writePrnInfo = true;
-    std::string referenceName = "TX10REF.cip";
-    std::string baseName = "TX10BASE.med";
-
-    // header, optional gap, MIT section, CLIP section; the header's offsets follow.
-    static std::string MedWithMitAt(MedFileBuilder builder, uint32_t mitOffset) {
-        std::string med = builder.Build();
-        if (mitOffset == 100)
-            return med;
-        const uint32_t gap = mitOffset - 100;
-        med.insert(100, std::string(gap, '\x7E'));
-        PutU32LE(med, 49, mitOffset);
-        if (GetU32LE(med, 69) != 0)
-            PutU32LE(med, 65, GetU32LE(med, 65) + gap);
-        return med;
-    }
-
-    std::string BaseMed() const {
-        MitImageBuilder mit;
-        mit.Add(BaseRecord(kBaseId, 7)).Add(BaseRecord(0x0201, 8)).Add(BaseRecord(99, 9));
-        const std::string clip = ClipOf({ClipMedium(0x0A00, 7, kBaseId, baseClipFlags, "base0200"),
-                                         ClipMedium(0x0A01, 8, 0x0201, 0x10, "base0201"),
-                                         ClipMedium(0x0A63, 9, 99, 0x10, "base0099")});
-        MedFileBuilder med;
-        med.HeaderId(kTargetHeader).Region("US").Kind('0').Mit(mit.Build()).Clip(clip);
-        return MedWithMitAt(med, baseMitOffset);
-    }
-
-    std::string ArchiveMed() const {
-        MedFileBuilder med;
-        med.HeaderId(archiveHeaderId).Region("EU").Kind('1').SaveCounter("004");
-        med.Mit(MitImageBuilder().Add(archiveRecord).Build());
-        if (archiveClip)
-            med.Clip(ClipOf({ClipMedium(kUserClipId, 50, kUserId, 0x01, "user")}));
-        return MedWithMitAt(med, archiveMitOffset);
-    }
-
-    std::string ArchiveBytes() const {
-        ArchiveBuilder builder;
-        builder.Kind('4').HeaderId(archiveHeaderId).Region("EU").Name(1, u"User medium");
-        builder.Add("user.med", ArchiveMed());
-        for (const auto& entry : entries)
-            builder.AddWide(entry.first, entry.second);
-        return builder.Build();
-    }
-
-    void Install() {
-        const std::string model = program + kModel + "\\";
-        CreateDirectoryA(model.c_str(), nullptr);
-        if (writePrnInfo)
-            WriteInfoFile(model + "prn_info", prnInfo);
-        WriteInfoFile(program + "vlr_info", vlrInfo);
-        WriteFileBytes(model + baseName, BaseMed());
-        const std::string reference = ClipOf({ClipMedium(0x0103, 3, 0x0103, 0x10, "ref0103"),
-                                              ClipMedium(0x0113, 3, 0x0113, 0x10, "ref0113"),
-                                              ClipMedium(0x0105, 3, 0x0105, 0x10, "ref0105")});
-        if (!referenceName.empty())
-            WriteFileBytes(program + referenceName, reference);
-        WriteFileBytes(archive, ArchiveBytes());
-    }
-
+// The converter's world with its run.
+struct World : ConverterWorld {
     int Convert(const std::string& destination, int* verdict) {
         MedConverter converter(program.c_str());
         return converter.ConvertMed(
