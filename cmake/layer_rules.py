@@ -52,7 +52,7 @@ ROOMS = [
     ("qrvagen/", ["qrvagen/**"]),
     ("portio/", ["portio/**"]),
     ("cleanup/", ["cleanup/**"] + BASE),
-    ("standins/", ["standins/**", "device/NdxApi.h"]),
+    ("standins/", ["standins/**", "device/NdxApi.h", "ui/WebShowPage.h"]),
     ("tools/printer-sim/", ["tools/printer-sim/**", "standins/ovwndx6/SimProtocol.h",
                             "standins/ovwndx6/SimFrame.h"]),
 ]
