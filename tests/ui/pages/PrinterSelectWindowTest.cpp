@@ -306,6 +306,23 @@ TEST_F(PrinterSelectTest, AnAddressWithoutPrinterIsReportedInTheDialogAndCancelC
     EXPECT_EQ(operations_.confirmations, 2);
 }
 
+TEST_F(PrinterSelectTest, ALocalPortSearchThatFindsNothingSaysSoAndStays) {
+    ASSERT_NO_FATAL_FAILURE(StartSim(""));
+    CDlgConnectedSituation dialog;
+    ASSERT_TRUE(dialog.Create(IDD_CONNECTED_SITUATION, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    CheckRadioButton(dialog.m_hWnd, IDC_SEARCH_ADDRESS, IDC_SEARCH_LOCAL_PORTS,
+                     IDC_SEARCH_LOCAL_PORTS);
+    dialog.OnBnClickedOk();
+    void* kind = app_.GetParamMap()->GetParam(kParamPrinterType);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(*static_cast<int*>(kind), 1);
+    EXPECT_EQ(Warnings(), std::vector<std::string>{GetErrorMessageText(198).str()});
+    EXPECT_TRUE(IsWindowVisible(dialog.m_hWnd)) << "the dialog stays";
+    EXPECT_EQ(dialog.Found().GetSize(), 0);
+    dialog.DestroyWindow();
+}
+
 TEST_F(PrinterSelectTest, SearchIsOfferedOnlyForAUsableAddress) {
     PrinterEntryList found;
     CDlgIPAddressInput dialog(nullptr, &found);

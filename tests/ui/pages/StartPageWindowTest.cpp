@@ -293,6 +293,19 @@ TEST_F(StartPageKeysTest, ArrowsMoveAmongTheImageButtonsAndTabCountsAllSix) {
     EXPECT_EQ(GetFocus(), focus);
     Key(VK_TAB);
     EXPECT_EQ(page_.m_focusPosition, 1);
+
+    // A press of the mouse inside a button (not on its edge) takes its position.
+    RECT user;
+    GetWindowRect(Item(IDC_TOP_USER_MEDIA), &user);
+    MSG press = {};
+    press.hwnd = Item(IDC_TOP_USER_MEDIA);
+    press.message = WM_LBUTTONDOWN;
+    press.pt = {user.left, user.top + 2};
+    page_.PreTranslateMessage(&press);
+    EXPECT_EQ(page_.m_focusPosition, 1);
+    press.pt = {user.left + 2, user.top + 2};
+    EXPECT_FALSE(page_.PreTranslateMessage(&press));
+    EXPECT_EQ(page_.m_focusPosition, 2);
 }
 
 TEST_F(StartPageKeysTest, CtrlAltPNeedsAVendorRangeAndCtrlAltGClearsTheFirmwareCheck) {
