@@ -5,6 +5,7 @@
 
 #include "tests/support/ProgramResources.h"
 #include "tests/support/SeamRecorder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestResources.h"
 #include "tests/ui/pages/PageTestKit.h"
 
@@ -141,11 +142,16 @@ TEST_F(StartPageTest, WebButtonsAskTheLibraryForTheProductsAndTheInstalledModels
     EXPECT_EQ(std::memcmp(ofModel.reserved1, zeros, 8), 0);
     EXPECT_EQ(ofModel.reserved2, 0);
 
-    // A language outside the table asks for the English page.
+    // A language outside the table asks for the English page. A program in a process of its
+    // own is watched through the stand-in's log file.
+    const std::string log = MakeScratchFolder("web") + "requests.log";
+    SetEnvironmentVariableA("OVWWEB_LOG", log.c_str());
     app_.m_uiLanguage = 0;
     Click(page_, IDC_TOP_WEB_PAGE);
+    SetEnvironmentVariableA("OVWWEB_LOG", nullptr);
     ASSERT_EQ(RecordedRequests().size(), before + 3);
     EXPECT_EQ(RecordedRequests().back().language, 2);
+    EXPECT_EQ(ReadFileBytes(log), "QLXXXXX|1|2|1\r\n");
 
     // The version dialog is for the same model, and its button becomes the default one.
     Click(page_, IDC_TOP_VERSION_INFO);
