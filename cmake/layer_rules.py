@@ -52,7 +52,7 @@ ROOMS = [
     ("qrvagen/", ["qrvagen/**"]),
     ("portio/", ["portio/**"]),
     ("cleanup/", ["cleanup/**"] + BASE),
-    ("standins/", ["standins/**", "device/NdxApi.h"]),
+    ("standins/", ["standins/**", "device/NdxApi.h", "ui/WebShowPage.h"]),
     # The simulator models the calibration chart the printer prints: it needs the chart's
     # layout, the program's maps, and nothing else of colour/.
     ("tools/printer-sim/", ["tools/printer-sim/**", "standins/ovwndx6/SimProtocol.h",

@@ -1,23 +1,23 @@
 #!/usr/bin/env python3
 """Writes the pictures of the language resource library: the page banner (bitmap 106, a
 24-bit BMP with a blue gradient) and the main icon (icon 137, 32x32, 32-bit); and the
-standard test-print image, a colour chart as an uncompressed 24-bit RGB TIFF. Usage:
-make_pictures.py <banner.bmp> <main.ico> [<chart.tif>]"""
+standard test-print image, a colour chart as an uncompressed 24-bit RGB TIFF; and, with
+--start-buttons, the start page's four image buttons (normal and pressed) into a folder as
+start<id>.bmp. Usage:
+make_pictures.py <banner.bmp> <main.ico> [<chart.tif>]
+make_pictures.py --start-buttons <folder>"""
 import struct
 import sys
 
 
-def banner(path, width=720, height=64):
+def bitmap24(path, width, height, colour_at):
+    """A bottom-up 24-bit BMP; colour_at(x, y) gives (r, g, b) with y counted from the top."""
     row = (width * 3 + 3) & ~3
     pixels = bytearray()
-    for y in range(height):  # bottom-up rows
+    for y in range(height - 1, -1, -1):
         line = bytearray()
         for x in range(width):
-            t = x / (width - 1)
-            shade = y / (height - 1)
-            r = int(20 + 40 * t)
-            g = int(60 + 90 * t + 30 * shade)
-            b = int(140 + 100 * t)
+            r, g, b = colour_at(x, y)
             line += bytes((b, g, r))
         line += b"\0" * (row - len(line))
         pixels += line
@@ -25,6 +25,15 @@ def banner(path, width=720, height=64):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + pixels)
+
+
+def banner(path, width=720, height=64):
+    def colour_at(x, y):
+        t = x / (width - 1)
+        shade = (height - 1 - y) / (height - 1)
+        return (int(20 + 40 * t), int(60 + 90 * t + 30 * shade), int(140 + 100 * t))
+
+    bitmap24(path, width, height, colour_at)
 
 
 def icon(path, size=32):
@@ -92,7 +101,56 @@ def chart(path, width=354, height=177, dpi=150):
         f.write(out)
 
 
+# The start page's buttons: (normal id, pressed id, face colour, motif).
+START_BUTTONS = [
+    (831, 832, (40, 110, 190), "list"),    # edit the printer's media list
+    (322, 321, (60, 150, 80), "sheet"),    # user media
+    (108, 107, (200, 120, 30), "globe"),   # the web page
+    (109, 110, (150, 60, 150), "printer"), # the model's web page
+]
+
+
+def start_button(path, face, motif, pressed, width=56, height=40):
+    """A rounded face with a light motif; the pressed picture is darker and moved by one
+    pixel, so that the press shows."""
+    shift = 1 if pressed else 0
+    dark = 0.7 if pressed else 1.0
+
+    def shade(c):
+        return tuple(int(v * dark) for v in c)
+
+    def colour_at(x, y):
+        x -= shift
+        y -= shift
+        inside = 2 <= x < width - 3 and 2 <= y < height - 3
+        corner = (x < 5 or x >= width - 6) and (y < 5 or y >= height - 6)
+        if not inside or corner:
+            return (236, 233, 216)
+        light = (250, 250, 245)
+        cx, cy = width // 2, height // 2
+        if motif == "list" and 12 <= x < width - 12 and (y - 9) % 7 < 3 and 9 <= y < height - 9:
+            return light
+        if motif == "sheet" and 18 <= x < width - 18 and 7 <= y < height - 7:
+            return light if not (x - 18 > (width - 36) - 8 and y < 15) else shade(face)
+        if motif == "globe":
+            d = (x - cx) ** 2 + (y - cy) ** 2
+            if d < 14 ** 2 and (d > 11 ** 2 or abs(x - cx) < 2 or abs(y - cy) < 2):
+                return light
+        if motif == "printer" and (12 <= x < width - 12 and 14 <= y < 28 or
+                                   18 <= x < width - 18 and 7 <= y < 33):
+            return light if 14 <= y < 28 or 28 <= y < 33 else (210, 210, 200)
+        return shade(face)
+
+    bitmap24(path, width, height, colour_at)
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "--start-buttons":
+        folder = sys.argv[2]
+        for normal, pressed, face, motif in START_BUTTONS:
+            start_button(f"{folder}/start{normal}.bmp", face, motif, False)
+            start_button(f"{folder}/start{pressed}.bmp", face, motif, True)
+        sys.exit(0)
     banner(sys.argv[1])
     icon(sys.argv[2])
     if len(sys.argv) > 3:

@@ -67,6 +67,17 @@ std::vector<UiResourceUse> UiResourceUses() {
                    IDS_CAPTION_WARNING,
                    IDS_CAPTION_NOTICE})
         uses.push_back({UiResourceUse::kString, id, nullptr});
+    // The start page's pictures and texts; the printer selection page's search dialogs and
+    // texts.
+    for (int id : {IDB_TOP_EDIT_MEDIA_LIST, IDB_TOP_EDIT_MEDIA_LIST_PRESSED, IDB_TOP_USER_MEDIA,
+                   IDB_TOP_USER_MEDIA_PRESSED, IDB_TOP_WEB_PAGE, IDB_TOP_WEB_PAGE_PRESSED,
+                   IDB_TOP_MODEL_WEB_PAGE, IDB_TOP_MODEL_WEB_PAGE_PRESSED})
+        uses.push_back({UiResourceUse::kBitmap, id, nullptr});
+    for (int id : {IDD_CONNECTED_SITUATION, IDD_IP_ADDRESS_INPUT})
+        uses.push_back({UiResourceUse::kTemplate, id, nullptr});
+    for (int id : {IDS_TOP_VENDOR_MODE, IDS_TOP_MODEL_NOTICE, IDS_SELECT_FOUND_MODEL,
+                   IDS_SELECT_GO_ON_WITHOUT_PRINTER, IDS_ERR_OTHER_MODEL, IDS_ERR_NOTHING_FOUND})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
     size_t count = 0;
     const WizardPageInfo* pages = WizardPages(&count);
     for (size_t i = 0; i < count; ++i) {

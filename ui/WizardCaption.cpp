@@ -63,3 +63,9 @@ void OpenHelpPage(CWnd* window, int topic) {
     Seams().ShellExecute(window ? window->m_hWnd : nullptr, "open", path, nullptr, nullptr,
                          SW_SHOWNORMAL);
 }
+
+CString LoadUiText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}

@@ -33,6 +33,18 @@ void CWizardPage::PlaceBanner(CWnd* page, int bannerId, int markerId) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool CWizardPage::MakeBoldFont(CWnd* page, int controlId, CFont& font) {
+    HWND control = ::GetDlgItem(page->m_hWnd, controlId);
+    HFONT current =
+        control ? reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)) : nullptr;
+    LOGFONTA logFont = {};
+    if (!current || !::GetObjectA(current, sizeof logFont, &logFont))
+        return false;
+    logFont.lfWeight = FW_BOLD;
+    font.DeleteObject();
+    return font.CreateFontIndirect(&logFont) != FALSE;
+}
+
 BOOL CWizardPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     const WizardPageInfo* info = FindWizardPage(pageId_);
     if (info && HIWORD(wParam) == BN_CLICKED) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "classlib/CDialog.h"
+#include "classlib/Gdi.h"
 #include "ui/WizardPageTable.h"
 
 class CWizardFrame;
@@ -28,6 +29,9 @@ public:
     // Moves the banner to the left edge and width of the marker control, from the page's
     // top down to the marker's top.
     static void PlaceBanner(CWnd* page, int bannerId, int markerId);
+    // A bold form of a control's font into font (deleting the one it held); false when the
+    // control or its font is missing.
+    static bool MakeBoldFont(CWnd* page, int controlId, CFont& font);
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

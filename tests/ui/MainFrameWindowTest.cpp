@@ -219,19 +219,25 @@ TEST(MainFrameKeys, EscAndEnterOnAPageInsideTheModalMainWindow) {
         ++closeQueries;
         return false; // the confirmation keeps the wizard open
     });
-    bool focusInPage = false, pageAfterEnter = false, pageAfterEsc = false;
+    bool focusInPage = false, searchOpened = false, pageAfterEnter = false, pageAfterEsc = false;
     frame.steps = {
         [&](ScriptedFrame& f) {
             f.GoToPage(140);
             focusInPage = IsChild(f.GetPage(140)->m_hWnd, GetFocus()) != FALSE;
-            f.PostKey(VK_RETURN); // Enter: the page's default button, which does nothing yet
+            // Enter: the focused button, which with no printer to choose is Search.
+            f.PostKey(VK_RETURN);
+        },
+        [&](ScriptedFrame& f) {
+            // Inside the search dialog's own modal loop; Esc ends it.
+            searchOpened = GetDlgItem(GetActiveWindow(), IDC_SEARCH_OK) != nullptr;
+            f.PostKey(VK_ESCAPE);
         },
         [&](ScriptedFrame& f) {
             pageAfterEnter = f.GetCurrentPageId() == 140 && IsWindowVisible(f.GetPage(140)->m_hWnd);
-            f.PostKey(VK_ESCAPE); // Esc on page 140: its own Cancel, which stays for now
+            f.PostKey(VK_ESCAPE); // Esc on page 140: its own Cancel, back to the start page
         },
         [&](ScriptedFrame& f) {
-            pageAfterEsc = f.GetCurrentPageId() == 140 && IsWindowVisible(f.GetPage(140)->m_hWnd);
+            pageAfterEsc = f.GetCurrentPageId() == 100 && IsWindowVisible(f.GetPage(100)->m_hWnd);
             // Esc and Enter on the main window itself: Enter nothing, Esc the close box's path.
             ::PostMessageA(f.m_hWnd, WM_KEYDOWN, VK_RETURN, 1);
             ::PostMessageA(f.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
@@ -245,11 +251,12 @@ TEST(MainFrameKeys, EscAndEnterOnAPageInsideTheModalMainWindow) {
     INT_PTR result = frame.DoModal();
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(focusInPage);
+    EXPECT_TRUE(searchOpened);
     EXPECT_TRUE(pageAfterEnter);
     EXPECT_TRUE(pageAfterEsc);
     // Only the Esc on the main window asked; the pages' keys never did.
     EXPECT_EQ(closeQueries, 1);
-    EXPECT_EQ(frame.next, 4u);
+    EXPECT_EQ(frame.next, 5u);
     EXPECT_EQ(static_cast<CDlgPageTop*>(frame.GetPage(100))->m_focusPosition, 6);
 }
 
