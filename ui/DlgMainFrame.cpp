@@ -6,13 +6,15 @@
 #include "ui/WizardCaption.h"
 
 CDlgMainFrame::CDlgMainFrame(CWnd* parent)
-    : CWizardFrame(IDD_MAIN_FRAME, parent), m_pageTop(this), m_pagePrinterSelect(this),
-      m_pageUpdateConfirmation(this), m_pageAddMedia(this), m_pageMediaList(this),
-      m_pageAddMediaConfirmation(this), m_pageUserMedia(this), m_pageUserMediaName(this),
-      m_pageBaseMedia(this), m_pageMitParameter(this), m_pageInkQuantity(this),
-      m_pageConfirmUserMedia(this), m_pageRollPaper(this), m_pageConfirmEditMedia(this),
-      m_pageCalibration(this), m_pageSelectAm1(this), m_pageSaveAm1(this) {
+    : CWizardFrame(IDD_MAIN_FRAME, parent), m_startPageDialogs(this), m_pageTop(this),
+      m_pagePrinterSelect(this), m_pageUpdateConfirmation(this), m_pageAddMedia(this),
+      m_pageMediaList(this), m_pageAddMediaConfirmation(this), m_pageUserMedia(this),
+      m_pageUserMediaName(this), m_pageBaseMedia(this), m_pageMitParameter(this),
+      m_pageInkQuantity(this), m_pageConfirmUserMedia(this), m_pageRollPaper(this),
+      m_pageConfirmEditMedia(this), m_pageCalibration(this), m_pageSelectAm1(this),
+      m_pageSaveAm1(this) {
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_MAIN));
+    m_pageTop.SetDialogs(&m_startPageDialogs);
 }
 
 CDlgMainFrame::~CDlgMainFrame() {

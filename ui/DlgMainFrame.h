@@ -20,6 +20,7 @@
 #include "ui/pages/DlgPageSetRollPaper.h"
 #include "ui/pages/DlgPageSetUserMediaName.h"
 #include "ui/pages/DlgPageTop.h"
+#include "ui/pages/StartPageDialogs.h"
 #include "ui/WizardFrame.h"
 
 #include <functional>
@@ -65,6 +66,7 @@ private:
     std::vector<int> m_history;
     std::function<bool()> m_closeQuery;
 
+    CStartPageDialogs m_startPageDialogs;
     CDlgPageTop m_pageTop;
     CDlgPageEntryPrinterSelect m_pagePrinterSelect;
     CDlgPageEntryUpdateConfirmation m_pageUpdateConfirmation;
