@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes the pictures of the language resource library: the page banner (bitmap 106, a
 24-bit BMP with a blue gradient) and the main icon (icon 137, 32x32, 32-bit); and the
-standard test-print image, a colour chart as an uncompressed 24-bit RGB TIFF. Usage:
-make_pictures.py <banner.bmp> <main.ico> [<chart.tif>]"""
+standard test-print image, a colour chart as an uncompressed 24-bit RGB TIFF; and, with
+--arrows, the faces of the media list's Up and Down buttons (bitmaps 800 to 823: a 24-bit
+image, an 8-bit mask and an 8-bit shade per button state). Usage:
+make_pictures.py <banner.bmp> <main.ico> [<chart.tif>]
+make_pictures.py --arrows <folder>"""
+import os
 import struct
 import sys
 
@@ -92,7 +96,96 @@ def chart(path, width=354, height=177, dpi=150):
         f.write(out)
 
 
+GREYS = b"".join(bytes((v, v, v, 0)) for v in range(256))
+
+
+def write_bmp(path, width, height, bit_count, pixel, palette=b""):
+    """pixel(x, y) gives (b, g, r) for 24 bits or a grey level for 8 bits; y from the top."""
+    row = (width * bit_count // 8 + 3) & ~3
+    data = bytearray()
+    for y in reversed(range(height)):
+        line = bytearray()
+        for x in range(width):
+            value = pixel(x, y)
+            line += bytes(value) if bit_count == 24 else bytes((value,))
+        line += b"\0" * (row - len(line))
+        data += line
+    offset = 14 + 40 + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bit_count, 0, len(data), 2835, 2835,
+                       len(palette) // 4, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + palette + data)
+
+
+ARROW_SIZE = (28, 22)
+# The first id of each button state's image, mask and shade (three ids in that order).
+ARROW_STATES = {"down": {"disabled": 800, "focused": 803, "pressed": 806, "normal": 809},
+                "up": {"disabled": 812, "focused": 815, "pressed": 818, "normal": 821}}
+
+
+def arrow_faces(direction, state):
+    """A raised (or, pressed, sunken) frame with a triangle pointing up or down. The mask marks
+    the face around the triangle, which takes the button-face colour; the shade marks the
+    triangle of a disabled button, which is drawn darkened by the face colour."""
+    width, height = ARROW_SIZE
+    shift = 1 if state == "pressed" else 0
+
+    def in_arrow(x, y):
+        x, y = x - shift, y - shift
+        top, bottom = 6, 15
+        if not top <= y <= bottom:
+            return False
+        step = (y - top) if direction == "up" else (bottom - y)
+        half = step * 7 // (bottom - top)
+        return abs(x - width // 2) <= half
+
+    def edge(x, y):
+        if x == 0 or y == 0:
+            return "dark" if state == "pressed" else "light"
+        if x == width - 1 or y == height - 1:
+            return "light" if state == "pressed" else "dark"
+        if state == "focused" and (x == 1 or y == 1 or x == width - 2 or y == height - 2):
+            return "focus"
+        return None
+
+    def image(x, y):
+        e = edge(x, y)
+        if e == "light":
+            return (250, 250, 250)
+        if e == "dark":
+            return (90, 90, 90)
+        if e == "focus":
+            return (160, 80, 20)
+        if in_arrow(x, y):
+            return (150, 150, 150) if state == "disabled" else (140, 70, 20)
+        return (200, 200, 200)
+
+    def mask(x, y):
+        return 255 if edge(x, y) is None and not in_arrow(x, y) else 0
+
+    def shade(x, y):
+        return 255 if state == "disabled" and in_arrow(x, y) else 0
+
+    return image, mask, shade
+
+
+def arrows(folder):
+    width, height = ARROW_SIZE
+    for direction, states in ARROW_STATES.items():
+        for state, first in states.items():
+            image, mask, shade = arrow_faces(direction, state)
+            write_bmp(os.path.join(folder, "arrow%d.bmp" % first), width, height, 24, image)
+            write_bmp(os.path.join(folder, "arrow%d.bmp" % (first + 1)), width, height, 8, mask,
+                      GREYS)
+            write_bmp(os.path.join(folder, "arrow%d.bmp" % (first + 2)), width, height, 8, shade,
+                      GREYS)
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "--arrows":
+        arrows(sys.argv[2])
+        sys.exit(0)
     banner(sys.argv[1])
     icon(sys.argv[2])
     if len(sys.argv) > 3:
