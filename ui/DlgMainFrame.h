@@ -39,7 +39,7 @@ public:
     CWizardPage* GetPage(int id);
 
     int GetCurrentPageId() const { return m_currentPage; }
-    int GetPreviousPageId() const { return m_previousPage; }
+    int GetPreviousPageId() const override { return m_previousPage; }
     int GetStartPageId() const { return m_startPage; }
     const std::vector<int>& GetHistory() const { return m_history; }
 
