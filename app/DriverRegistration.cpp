@@ -25,12 +25,6 @@ constexpr char kDependentFiles[] = "Dependent Files";
 constexpr char kDriverKeyFormat[] =
     "SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\%s\\Drivers\\Version-%d\\%s";
 
-// A name from a package's information file that becomes part of a path or a driver entry:
-// one plain file name.
-bool IsPlainFileName(const char* name) {
-    return name && *name && !std::strpbrk(name, "\\/:") && ValidateFileName(name) == kFileNameOk;
-}
-
 // The names of a REG_MULTI_SZ value; a last name without its terminator still counts.
 std::vector<std::string> SplitNames(const std::vector<char>& data) {
     std::vector<std::string> names;

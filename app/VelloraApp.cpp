@@ -118,9 +118,12 @@ int CVelloraApp::SetPrinterTypeParam(const char* typeText) {
     for (const auto& t : types) {
         if (typeText && ::lstrcmpiA(typeText, t.text) == 0) {
             const uint8_t zeros[16] = {};
+            if ((t.type == kSearchIpv4 &&
+                 !m_params.SetParamBlock(kParamSearchAddressIpv4, zeros, 4)) ||
+                (t.type == kSearchIpv6 &&
+                 !m_params.SetParamBlock(kParamSearchAddressIpv6, zeros, 16)))
+                return -1;
             m_params.SetParamInt(kParamPrinterType, t.type);
-            m_params.SetParamBlock(kParamSearchAddressIpv4, zeros, 4);
-            m_params.SetParamBlock(kParamSearchAddressIpv6, zeros, 16);
             return 0;
         }
     }
@@ -176,6 +179,7 @@ int CVelloraApp::TakeOneShotValues(bool& endSilently) {
     bool typeExisted = false;
     TakeOneShotString("VlrPrtType", type, typeExisted);
     if (nameExisted && typeExisted && !type.IsEmpty()) {
+        m_presetPrinterType = type;
         m_presetSearchKey = PrinterSearchKey(name);
         const int code = SetPrinterTypeParam(type);
         if (code != 0)
@@ -266,14 +270,13 @@ BOOL CVelloraApp::InitInstance() {
         if (code == kResultOk)
             code = ApplyCommandLine(importMode);
     }
+    bool regionFlag = true;
     if (code == kResultOk)
-        BuildModelMap();
+        code = SetUpModels(&regionFlag);
 
     if (code == kResultOk) {
         if (m_presetMode) {
-            // Printer-preset runs are not carried out by this build: the operator
-            // learns that the start did not do what the installer asked for.
-            code = kResultGeneric;
+            code = RunPresetMode(regionFlag);
         } else if (importMode) {
             code = CheckImportFile();
             if (code == kResultOk)

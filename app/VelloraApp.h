@@ -103,8 +103,8 @@ public:
     // taken.
     int LoadVendorIdRanges();
     int CopyAddedMediaFiles(const std::vector<CString>& paths);
-    // "PRINTER_TYPE" from a type text ("Local", "IPv4", "IPv6", any case) with
-    // zeroed search addresses; 0, or -1 for any other text.
+    // "PRINTER_TYPE" from a type text ("Local", "IPv4", "IPv6", any case), with a zeroed
+    // search address of that type only; 0, or -1 for any other text or no memory.
     int SetPrinterTypeParam(const char* typeText);
     // The model folders below the program folder whose "prn_info" loads.
     void BuildModelMap();
@@ -168,6 +168,7 @@ public:
     bool m_presetMode = false;
     CString m_presetPrinterName;
     CString m_presetSearchKey;
+    CString m_presetPrinterType; // "VlrPrtType", empty when none was given
     int m_startUpCode = 0;
 
 private:
@@ -180,6 +181,12 @@ private:
     // The archive named by "/path" checked against every model's "MEDHeader"; its code.
     int CheckImportFile();
     int RunMainWindow(int startPage);
+    // One model of the set-up (its steps 6.1 to 6.9); 165 when its list could not take
+    // every medium but everything else was done.
+    int SetUpModel(c_printer_model& model, bool packageSetUp, const CString& packageVersion,
+                   const std::vector<ArchiveItem>& packageItems,
+                   const std::vector<CString>& packages, const std::vector<CString>& archives,
+                   bool strict, HWND progressWindow);
 
     ParamMap m_params;
     CFunction m_function;

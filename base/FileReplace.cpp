@@ -54,3 +54,19 @@ bool ReplaceFileContent(const char* targetPath, const void* data, size_t size) {
     }
     return ReplaceWithFile(temp, targetPath);
 }
+
+bool CopyOverFile(const char* source, const char* targetPath) {
+    if (!source || !*source)
+        return false;
+    const CString temp = MakeReplacementFile(targetPath);
+    if (temp.IsEmpty())
+        return false;
+    if (!CopyFileA(source, temp, FALSE)) {
+        DeleteFileA(temp);
+        return false;
+    }
+    SetFileAttributesA(temp, FILE_ATTRIBUTE_NORMAL);
+    if (GetFileAttributesA(targetPath) != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(targetPath, FILE_ATTRIBUTE_NORMAL);
+    return ReplaceWithFile(temp, targetPath);
+}

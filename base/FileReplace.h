@@ -15,3 +15,8 @@ bool ReplaceWithFile(const char* tempPath, const char* targetPath);
 
 // Writes bytes as the whole new content of targetPath through a replacement file.
 bool ReplaceFileContent(const char* targetPath, const void* data, size_t size);
+
+// Copies source over targetPath (made when absent) through a replacement file, the target's
+// read-only attribute cleared first, so a failed copy leaves the old target whole. The copy
+// gets normal attributes. False on failure.
+bool CopyOverFile(const char* source, const char* targetPath);

@@ -172,3 +172,7 @@ int ValidateFileName(const char* name) {
         return kFileNameReserved;
     return kFileNameOk;
 }
+
+bool IsPlainFileName(const char* name) {
+    return name && *name && !std::strpbrk(name, "\\/:") && ValidateFileName(name) == kFileNameOk;
+}

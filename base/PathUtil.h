@@ -51,3 +51,7 @@ enum FileNameCheck {
 // Checks a file name (no folder), trimmed of white space at both ends. The name may be a
 // string-resource id (MAKEINTRESOURCE), whose text from the resource handle is checked.
 int ValidateFileName(const char* name);
+
+// A name from outside (an information file, a package) that becomes part of a path or a
+// driver entry: one plain file name, no folder, drive or stream part. False for null.
+bool IsPlainFileName(const char* name);

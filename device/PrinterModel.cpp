@@ -5,6 +5,7 @@
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "base/PathNames.h"
+#include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
 
 #include <cstdlib>
@@ -235,6 +236,10 @@ CString c_printer_model::ModelDataPath(int kind) const {
     switch (kind) {
     case kModelBaseMed:
         name = m_info.GetValue(kPrnBaseMedName);
+        // The name may come from a package, and the rebuild writes this file: a name that
+        // reaches into another folder is no file of the model's.
+        if (!IsPlainFileName(name))
+            return CString();
         break;
     case kModelAddedMiniMedFolder:
         name = kAddedMiniMedFolder;

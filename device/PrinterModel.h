@@ -95,8 +95,8 @@ public:
 
     // A path in the model's folder below the program folder: kind 0 the base ".med" (its
     // name from "BaseMEDName"), 1 "AddedminiMED", 2 "MediaName.def", 3 "MITDel.tmp" in
-    // "AddedminiMED", 4 "prn_info". Empty without a folder name, for another kind, or when
-    // the path would not fit a path buffer.
+    // "AddedminiMED", 4 "prn_info". Empty without a folder name, for another kind, for a
+    // "BaseMEDName" that is no plain file name, or when the path would not fit a path buffer.
     CString ModelDataPath(int kind) const;
 
     // Sets the folder name and loads the folder's "prn_info"; 0 for a null name or a file

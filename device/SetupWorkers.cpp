@@ -4,6 +4,8 @@
 
 #include "mediadata/MedFile.h"
 
+#include "base/PathUtil.h"
+
 #include <cstring>
 #include <memory>
 
@@ -89,7 +91,10 @@ int SetupModels(const char* packagePath, std::vector<ArchiveItem>* items, CStrin
     step(10);
     if (result == 0) {
         for (const auto& info : models) {
-            if (DeriveModelMed(folder, info->GetModelName(), info->GetValue(kPrnBaseMedName),
+            // Both names come from the package and name the file made below its folder.
+            if (!IsPlainFileName(info->GetModelName()) ||
+                !IsPlainFileName(info->GetValue(kPrnBaseMedName)) ||
+                DeriveModelMed(folder, info->GetModelName(), info->GetValue(kPrnBaseMedName),
                                info->GetValue(kPrnMedHeader)) != 0) {
                 result = kResultModelSetupFailed;
                 break;

@@ -51,11 +51,17 @@ public:
     std::unique_ptr<CConnectionProgressHost> MakeConnectionProgress() override {
         return std::make_unique<ConnectionProgressHost>();
     }
-    INT_PTR RunModalProgress(CWnd* parent, unsigned(__stdcall* worker)(void*),
-                             void* param) override {
+    INT_PTR RunModalProgress(CWnd* parent, unsigned(__stdcall* worker)(void*), void* param,
+                             const ModalProgressLook& look) override {
         CProgressDlg dialog(parent);
         dialog.SetThreadProc(worker);
         dialog.SetThreadParam(param);
+        if (look.caption)
+            dialog.SetTitle(look.caption);
+        if (look.text)
+            dialog.SetText(look.text);
+        dialog.SetCancelable(look.cancelable ? 1 : 0);
+        dialog.SetShowProgressBar(look.showBar ? 1 : 0);
         return dialog.DoModal();
     }
 };

@@ -41,6 +41,10 @@ void PutU16BE(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v);
 }
+void PutU32BE(uint8_t* p, uint32_t v) {
+    PutU16BE(p, static_cast<uint16_t>(v >> 16));
+    PutU16BE(p + 2, static_cast<uint16_t>(v));
+}
 
 SimValue IntValue(const SimItem& item, int32_t number) {
     SimValue v;
@@ -214,7 +218,9 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
             hasAppointed = true;
             appointed = static_cast<uint32_t>(item.value);
         } else if (item.name == "qelvo.KTXFixCustomMedia") {
-            if (!FindEntry(static_cast<uint32_t>(item.value)))
+            // The definition under the temporary id becomes the medium's own.
+            const uint32_t id = static_cast<uint32_t>(item.value);
+            if (!FixTemporaryDefinition(id) && !FindEntry(id))
                 return kSimErrBadAttribute;
         } else if (item.name == "qelvo.KTXSetMediaType") {
             hasMediaType = true;
@@ -244,7 +250,10 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
                 tray = &t;
         if (!tray)
             return kSimErrBadAttribute;
-        tray->mediumCode = mediaType & 0xFFFF;
+        // A user medium on a tray is the one under definition while the printer holds it.
+        tray->mediumCode = mediaType == kSimUserMediaKind && FindEntry(kSimTemporaryMediaId)
+                               ? static_cast<int32_t>(kSimTemporaryMediaId)
+                               : mediaType & 0xFFFF;
         tray->loadStatus = 1;
     }
 
@@ -345,6 +354,38 @@ size_t KindCountField(const uint8_t* entry) {
 
 } // namespace
 
+void SimPrinter::RecountHead() {
+    uint16_t used = 0;
+    for (size_t i = 0; i < kSimMitEntryCount; ++i)
+        used += U32BE(mit.data() + kSimMitHeadSize + i * kSimMitEntrySize) != 0;
+    PutU16BE(mit.data() + kHeadMediaCount, used);
+    uint32_t sum = 0;
+    for (size_t i = 2; i < mit.size(); ++i)
+        sum += mit[i];
+    PutU16BE(mit.data() + kHeadChecksum, static_cast<uint16_t>(sum));
+}
+
+bool SimPrinter::FixTemporaryDefinition(uint32_t mediaId) {
+    uint8_t* temporary = const_cast<uint8_t*>(FindEntry(kSimTemporaryMediaId));
+    if (!temporary || mediaId == kSimTemporaryMediaId)
+        return false;
+    uint8_t* own = const_cast<uint8_t*>(FindEntry(mediaId));
+    if (own) {
+        if (mit[KindCountField(own)] > 0)
+            --mit[KindCountField(own)];
+        std::memcpy(own, temporary, kSimMitEntrySize);
+        std::memset(temporary, 0, kSimMitEntrySize);
+    } else {
+        own = temporary;
+    }
+    PutU32BE(own + kEntryMediaId, mediaId);
+    for (SimTray& tray : trays)
+        if (tray.mediumCode == static_cast<int32_t>(kSimTemporaryMediaId))
+            tray.mediumCode = static_cast<int32_t>(mediaId);
+    RecountHead();
+    return true;
+}
+
 SimJobKind SimPrinter::TakeJob(const std::string& client, std::vector<uint8_t> bytes) {
     std::vector<uint8_t> stream, clientJobId;
     size_t at = 0, size = 0;
@@ -369,14 +410,7 @@ SimJobKind SimPrinter::TakeJob(const std::string& client, std::vector<uint8_t> b
                     --mit[KindCountField(slot)];
                 std::memcpy(slot, entry, kSimMitEntrySize);
                 ++mit[KindCountField(slot)];
-                uint16_t used = 0;
-                for (size_t i = 0; i < kSimMitEntryCount; ++i)
-                    used += U32BE(mit.data() + kSimMitHeadSize + i * kSimMitEntrySize) != 0;
-                PutU16BE(mit.data() + kHeadMediaCount, used);
-                uint32_t sum = 0;
-                for (size_t i = 2; i < mit.size(); ++i)
-                    sum += mit[i];
-                PutU16BE(mit.data() + kHeadChecksum, static_cast<uint16_t>(sum));
+                RecountHead();
             }
         } else if (command == 0x04 && size >= 4 + kSimMitImageSize) {
             // The whole MIT, head as sent; its version is reported once the printer has

@@ -14,6 +14,10 @@ constexpr size_t kSimMitEntrySize = 5880;
 constexpr size_t kSimMitEntryCount = 128;
 constexpr size_t kSimMitImageSize = kSimMitHeadSize + kSimMitEntryCount * kSimMitEntrySize;
 constexpr size_t kSimMediaRecordSize = 327;
+// The id under which a user medium stands while it is being defined, and the media type of
+// user media.
+constexpr uint32_t kSimTemporaryMediaId = 0x9999;
+constexpr int32_t kSimUserMediaKind = 50;
 // A job that grows beyond this is refused.
 constexpr size_t kSimMaxJobSize = 64u * 1024u * 1024u;
 
@@ -104,6 +108,11 @@ struct SimPrinter {
     // The 327-byte media records of the used MIT entries.
     std::vector<uint8_t> MediaRecords() const;
     const uint8_t* FindEntry(uint32_t mediaId) const;
+    // The head's media count and checksum after the entries changed.
+    void RecountHead();
+    // Moves the definition under the temporary id to mediaId (over the medium's own, when
+    // the MIT holds one), trays holding it included; false when there is none to move.
+    bool FixTemporaryDefinition(uint32_t mediaId);
 };
 
 // Loads the MIT from a ".mit" (the image at its start) or ".med" (the section its header

@@ -1,0 +1,690 @@
+// The model set-up at start-up: a pending media package of kind '0' sets up printer models,
+// then every model's base ".med" takes in its added mini ".med" files and the pending media
+// packages and archives, its "MediaName.def" and "MediaArcVersion" follow, and the support
+// files go where the printer driver looks for them. The files processed are removed once the
+// set-up has ended well.
+#include "app/VelloraApp.h"
+
+#include "app/ErrorMessage.h"
+#include "app/DriverRegistration.h"
+#include "app/ResultCodes.h"
+#include "app/StartUp.h"
+#include "app/WorkFolder.h"
+#include "base/CodeTables.h"
+#include "base/FileReplace.h"
+#include "base/FileUtil.h"
+#include "base/PathNames.h"
+#include "base/PathUtil.h"
+#include "base/ProgramFolders.h"
+#include "device/SetupWorkers.h"
+#include "mediadata/archive/MedConverter.h"
+#include "mediadata/archive/MediaPackage.h"
+#include "mediadata/MedFile.h"
+#include "mediadata/MedMediaList.h"
+#include "mediadata/MediaIndex.h"
+#include "mediadata/MediaList.h"
+#include "resources/ResourceIds.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <shlobj.h>
+
+namespace {
+
+constexpr char kRegionFile[] = "region.txt";
+constexpr char kReferenceGuide[] = "paper_reference_guide.html";
+constexpr char kDriverSupportRoot[] = "Orvik\\QLXPrinter\\";
+constexpr int kRegionAll = 6;
+constexpr int kSetUpBarStart = 30;
+constexpr int kSetUpBarSpan = 70;
+
+bool IsFolder(const char* path) {
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The files (not folders) of the folder matching the pattern, in the order found.
+std::vector<CString> MatchingFiles(const char* folder, const char* pattern) {
+    std::vector<CString> files;
+    WIN32_FIND_DATAA data;
+    HANDLE search = ::FindFirstFileA(JoinPath(folder, pattern), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back(JoinPath(folder, data.cFileName));
+    } while (::FindNextFileA(search, &data));
+    ::FindClose(search);
+    return files;
+}
+
+void DeleteWithAttributesCleared(const char* path) {
+    ::SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileA(path);
+}
+
+// Whether a is a larger decimal number than b (texts that are no numbers count as 0).
+bool IsLargerVersion(const CString& a, const CString& b) {
+    return std::atoi(a) > std::atoi(b);
+}
+
+// The folder that holds the path (a file, or a folder with or without its backslash),
+// without a trailing backslash.
+CString ParentFolder(const char* path) {
+    CString text(path ? path : "");
+    while (!text.IsEmpty() && text[text.GetLength() - 1] == '\\')
+        text = text.Left(text.GetLength() - 1);
+    return GetFolderPart(text);
+}
+
+// The name of the folder that holds the file.
+CString ContainingFolderName(const char* path) {
+    return GetFileNamePart(ParentFolder(path));
+}
+
+// The driver's support folders of a model below the 32-bit Program Files folder; empty when
+// that folder is unknown.
+CString DriverSupportFolder(const char* modelName) {
+    char programFiles[MAX_PATH + 1] = {};
+    if (!GetSpecialFolderPath(CSIDL_PROGRAM_FILESX86, programFiles))
+        return CString();
+    return WithTrailingBackslash(CString(programFiles)) + kDriverSupportRoot + modelName +
+           "\\Support";
+}
+
+// Whether a help page is meant for this start: its region (or all regions) and the UI
+// language's country as its folder.
+bool IsHelpPageFor(const ArchiveItem& item, int regionCode, int uiLanguage) {
+    return item.kind == kItemHtml && (item.regionId == regionCode || item.regionId == kRegionAll) &&
+           ContainingFolderName(item.path).CompareNoCase(GetLanguageCountryCode(uiLanguage)) == 0;
+}
+
+void CopyIntoIccFolder(const ArchiveItem& item) {
+    const CString icc = GetProgramPath(kPathIccFolder);
+    if (icc.IsEmpty() || EnsureDirectory(icc) != 0)
+        return;
+    CopyOverFile(item.path, JoinPath(icc, GetFileNamePart(item.path)));
+}
+
+// The set-up worker's refresh of the driver's support folders: every model of the package.
+class PackageSupportFolders : public IDriverSupportFolders {
+public:
+    explicit PackageSupportFolders(CVelloraApp& app) : m_app(app) {}
+    int UpdateDriverSupportFolders(const std::vector<ArchiveItem>& items) override {
+        return m_app.UpdateDriverSupportFolders(items, nullptr);
+    }
+
+private:
+    CVelloraApp& m_app;
+};
+
+// The caption and text of the set-up's progress windows.
+void SetUpTexts(const CVelloraApp& app, CString& caption, CString& text) {
+    if (app.m_presetMode) {
+        caption.LoadString(IDS_UPDATE_PROGRESS_TITLE);
+        text.LoadString(IDS_UPDATE_PROGRESS_TEXT);
+        return;
+    }
+    CString page;
+    page.LoadString(IDS_CAPTION_TOP);
+    caption = app.m_infoFile.GetValue("Title") + " " + page;
+    text.LoadString(IDS_MODEL_SETUP_TEXT);
+}
+
+} // namespace
+
+int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaList& added,
+                                    const char* baseDate, std::vector<CString>* deleteList,
+                                    int insertAtFront, c_medianame_def* names) {
+    if (!folder)
+        return kResultInvalidArgument;
+    // The model whose "AddedminiMED" this is names the header the files must carry.
+    const c_printer_model* model = FindPrinterModel(GetFileNamePart(ParentFolder(folder)));
+    const CString headerId = model ? model->GetInfo().GetValue(kPrnMedHeader) : CString();
+    const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
+    const CString date(baseDate ? baseDate : "");
+
+    int code = 0;
+    bool full = false;
+    size_t frontPosition = 0;
+    for (const CString& path : MatchingFiles(folder, "*.med")) {
+        MedFileHeader header;
+        code = ValidateMedFile(path, kMedKindMini, headerId, nullptr, &header);
+        if (code != 0)
+            break;
+        MediaList read;
+        c_medianame_def readNames;
+        code = ReadMediaListFromMed(path, read, &readNames, nullptr, m_uiLanguage);
+        if (code == 0 && read.size() != 1)
+            code = kResultMediaFileInvalid;
+        if (code != 0)
+            break;
+        MediaEntry medium = read[0];
+        auto found = std::find_if(list.begin(), list.end(), [&medium](const MediaEntry& e) {
+            return medium.noClipRecord == 1
+                       ? e.mediaId == medium.mediaId
+                       : e.clipMediaId == medium.clipMediaId && e.mediaId == medium.mediaId;
+        });
+        CString mediaName, panelName;
+        MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
+        if (mediaName != medium.mediaName) {
+            medium.mediaName = mediaName;
+            medium.mediaNameChanged = 1;
+        }
+        if (panelName != medium.panelName) {
+            medium.panelName = panelName;
+            medium.panelNameChanged = 1;
+        }
+
+        if (found != list.end()) {
+            const CString fileDate(std::string(reinterpret_cast<const char*>(header.bytes) +
+                                                   MedFileHeader::kCreatedDate,
+                                               MedFileHeader::kDateSize)
+                                       .c_str());
+            if (deleteList && std::strcmp(fileDate, date) < 0) {
+                deleteList->push_back(path);
+                continue;
+            }
+            if (found->editState == kEditUnchanged) {
+                MediaEntry old = *found;
+                old.editState = kEditChanged;
+                added.push_back(old);
+            }
+            medium.editState = kEditChanged;
+            medium.index = found->index;
+            *found = medium;
+        } else {
+            // A full list takes no further medium; its file stays for a later start.
+            if (list.size() >= kMaxMediaListEntries) {
+                full = true;
+                continue;
+            }
+            medium.editState = kEditAdded;
+            if (insertAtFront)
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(frontPosition++), medium);
+            else
+                list.push_back(medium);
+            RenumberMediaList(list);
+        }
+        if (names)
+            names->MergeMediaNameMap(readNames);
+    }
+    if (code == 0 && full)
+        return kResultMediaListFull;
+    return code;
+}
+
+int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages, MediaList& list,
+                                            MediaList& copy, MediaList& added,
+                                            std::vector<ArchiveItem>& items, c_printer_model& model,
+                                            bool strict, CString& version) {
+    const bool atFront = std::atoi(m_infoFile.GetValue("miniMEDPosition")) == 1;
+    if (packages.empty())
+        return 0;
+    if (list.empty()) {
+        const int read = ReadMediaListFromMed(model.ModelDataPath(kModelBaseMed), list, nullptr,
+                                              nullptr, m_uiLanguage);
+        if (read != 0)
+            return read;
+        copy = list;
+    }
+    const CString headerId = model.GetInfo().GetValue(kPrnMedHeader);
+    const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
+    for (const CString& package : packages) {
+        int check = CheckPackageHeader(package, '1', headerId);
+        if (check != 0 && check != kPackageWrongHeaderId)
+            check = CheckPackageHeader(package, '2', headerId);
+        if (check != 0) {
+            // In a strict start a broken package is told, but a set-up package is not.
+            if (strict && check != kPackageWrongHeaderId &&
+                CheckPackageHeader(package, '0', nullptr) != 0)
+                return check;
+            continue;
+        }
+        MediaList media;
+        std::vector<ArchiveItem> packageItems;
+        CString packageVersion;
+        int result = ImportMediaPackage(package, &media, &packageItems, &packageVersion, nullptr,
+                                        *GetFunction(), m_uiLanguage);
+        if (result != 0)
+            return result;
+        items.insert(items.end(), packageItems.begin(), packageItems.end());
+        for (const ArchiveItem& item : packageItems) {
+            if (item.kind != kItemCsv || item.regionId != m_regionCode)
+                continue;
+            c_media_index index;
+            if (index.ReadMediaIndex(item.path) != kMediaIndexOk)
+                return kResultModelDataInvalid;
+            ApplyMediaIndexState(media, &index);
+            break;
+        }
+        // Inserted one by one at the top, the reversed media stand in their own order.
+        if (atFront)
+            std::reverse(media.begin(), media.end());
+        for (MediaEntry& medium : media) {
+            CString mediaName, panelName;
+            MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
+            medium.mediaNameChanged |= mediaName != medium.mediaName ? 1 : 0;
+            medium.panelNameChanged |= panelName != medium.panelName ? 1 : 0;
+            medium.mediaName = mediaName;
+            medium.panelName = panelName;
+            result = AddOrReplaceEntry(list, medium, added, atFront ? 0 : -1);
+            if (result != 0)
+                return result;
+        }
+        RenumberMediaList(list);
+        if (IsLargerVersion(packageVersion, version))
+            version = packageVersion;
+    }
+    return 0;
+}
+
+int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives, MediaList& list,
+                                            MediaList& copy, MediaList& added,
+                                            std::vector<ArchiveItem>& items,
+                                            c_printer_model& model) {
+    std::vector<CString> headerIds;
+    for (const CString& name : GetModelNames()) {
+        if (const c_printer_model* other = FindPrinterModel(name))
+            headerIds.push_back(other->GetInfo().GetValue(kPrnMedHeader));
+    }
+    if (archives.empty())
+        return 0;
+    if (list.empty()) {
+        const int read = ReadMediaListFromMed(model.ModelDataPath(kModelBaseMed), list, nullptr,
+                                              nullptr, m_uiLanguage);
+        if (read != 0)
+            return read;
+        copy = list;
+    }
+
+    // Archives converted for this model are copies of this model's own: the pending archive
+    // itself stays as it came, for the next model to judge.
+    WorkFolder converted;
+    MediaList media;
+    for (const CString& archive : archives) {
+        int verdict = kVerdictUnusable;
+        {
+            MedConverter converter;
+            if (converter.ConvertMed(archive, nullptr, model.GetFolderName(), &verdict) != 0)
+                continue;
+        }
+        CString usable = archive;
+        if (verdict == kVerdictConvertible) {
+            if (converted.Path().IsEmpty())
+                continue;
+            usable = converted.Path() + GetFileNamePart(archive);
+            MedConverter converter;
+            int again = kVerdictUnusable;
+            if (converter.ConvertMed(archive, usable, model.GetFolderName(), &again) != 0 ||
+                again != kVerdictConvertible)
+                continue;
+        } else if (verdict != kVerdictUsable) {
+            continue;
+        }
+        if (GetFunction()->CheckArchiveFile(usable, &headerIds, nullptr) != 0)
+            continue;
+        std::vector<ArchiveItem> archiveItems;
+        const int result = ImportMediaPackage(usable, &media, &archiveItems, nullptr, nullptr,
+                                              *GetFunction(), m_uiLanguage);
+        if (result != 0)
+            return result;
+        items.insert(items.end(), archiveItems.begin(), archiveItems.end());
+    }
+    if (media.empty())
+        return 0;
+
+    std::vector<MediaIdKey> requests(media.size());
+    if (!GetFunction()->MakeIdKeyList(media, requests.data()))
+        return kResultModelDataInvalid;
+    int result = GetFunction()->ReconcileCustomMediaIds(
+        requests.data(), static_cast<int>(requests.size()), list, added, false, &model);
+    if (result != 0)
+        return result;
+
+    const bool atFront = std::atoi(m_infoFile.GetValue("miniMEDPosition")) == 1;
+    const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
+    for (size_t i = 0; i < media.size(); ++i) {
+        MediaEntry& medium = media[i];
+        const uint32_t assigned = requests[i].mediaId;
+        if (assigned != medium.mediaId) {
+            const uint16_t clipId = GetFunction()->MapVendorMediaId(assigned);
+            const MediaIds from = {static_cast<uint16_t>(medium.clipMediaId),
+                                   static_cast<uint8_t>(medium.mediaKind),
+                                   static_cast<uint16_t>(medium.mediaId)};
+            const MediaIds to = {clipId, static_cast<uint8_t>(medium.mediaKind),
+                                 static_cast<uint16_t>(assigned)};
+            result = GetFunction()->EditMedRecord(medium.sourcePath, from, to);
+            if (result != 0)
+                return result;
+            medium.mediaId = assigned;
+            medium.clipMediaId = clipId;
+        }
+        CString mediaName, panelName;
+        MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
+        medium.mediaNameChanged |= mediaName != medium.mediaName ? 1 : 0;
+        medium.panelNameChanged |= panelName != medium.panelName ? 1 : 0;
+        medium.mediaName = mediaName;
+        medium.panelName = panelName;
+        result = AddOrReplaceEntry(list, medium, added, atFront ? 0 : -1);
+        if (result != 0)
+            return result;
+    }
+    RenumberMediaList(list);
+    return 0;
+}
+
+int CVelloraApp::CopySupportFiles(const std::vector<ArchiveItem>& items,
+                                  const c_printer_model* model, c_medianame_def* names) {
+    if (!model)
+        return kResultInvalidArgument;
+    for (const ArchiveItem& item : items) {
+        if (item.kind == kItemMed) {
+            const CString folder = model->ModelDataPath(kModelAddedMiniMedFolder);
+            if (folder.IsEmpty() || EnsureDirectory(folder) != 0)
+                continue;
+            CopyOverFile(item.path, JoinPath(folder, GetFileNamePart(item.path)));
+            if (names) {
+                MediaList read;
+                ReadMediaListFromMed(item.path, read, names, nullptr, m_uiLanguage);
+            }
+        } else if (item.kind == kItemIcc) {
+            CopyIntoIccFolder(item);
+        } else if (IsHelpPageFor(item, m_regionCode, m_uiLanguage)) {
+            // The model name may come from a package: it is to name one folder, no other.
+            const CString modelName = model->GetInfo().GetModelName();
+            if (!IsPlainFileName(modelName))
+                return kResultModelDataInvalid;
+            CString folder = DriverSupportFolder(modelName);
+            if (folder.IsEmpty())
+                continue;
+            const CString name = GetFileNamePart(item.path);
+            if (name.CompareNoCase(kReferenceGuide) != 0) {
+                folder += "\\User";
+                if (EnsureDirectory(folder) != 0)
+                    continue;
+            }
+            CopyOverFile(item.path, JoinPath(folder, name));
+        }
+    }
+    return 0;
+}
+
+int CVelloraApp::UpdateDriverSupportFolders(const std::vector<ArchiveItem>& items,
+                                            const char* modelName) {
+    CString programFolder;
+    if (!GetProgramFolder(programFolder, nullptr))
+        return kResultModelDataInvalid;
+    const ArchiveItem* shared = nullptr;
+    for (const ArchiveItem& item : items) {
+        if (item.kind == kItemPackageBaseMed && item.folderInContainer == "common") {
+            shared = &item;
+            break;
+        }
+    }
+    if (shared) {
+        const CString root = ParentFolder(ParentFolder(shared->path));
+        std::vector<CString> copied;
+        CStringArray entries;
+        ListFolder(root, entries);
+        for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+            const CString name = GetFileNamePart(entries[i]);
+            if (!IsFolder(entries[i]) || name == "common" || (modelName && name != modelName))
+                continue;
+            if (CopyFileShell(entries[i], programFolder) != 0)
+                return kResultModelDataInvalid;
+            copied.push_back(JoinPath(programFolder, name));
+        }
+        for (const CString& folder : copied) {
+            for (const char* region : {"AL", "JP", "US", "EU", "AS"})
+                DeleteFolderTree(JoinPath(folder, region));
+            for (const CString& mit : MatchingFiles(folder, "*.mit"))
+                DeleteWithAttributesCleared(mit);
+        }
+    }
+    for (const ArchiveItem& item : items) {
+        if (item.kind == kItemIcc) {
+            CopyIntoIccFolder(item);
+        } else if (IsHelpPageFor(item, m_regionCode, m_uiLanguage) &&
+                   (!modelName || item.folderInContainer == modelName)) {
+            if (!IsPlainFileName(item.folderInContainer))
+                return kResultModelDataInvalid;
+            const CString folder = DriverSupportFolder(item.folderInContainer);
+            if (!folder.IsEmpty())
+                CopyOverFile(item.path, JoinPath(folder, GetFileNamePart(item.path)));
+        }
+    }
+    return 0;
+}
+
+int CVelloraApp::SetUpModels(bool* regionFlag) {
+    if (regionFlag)
+        *regionFlag = true;
+    CString programFolder;
+    if (!GetProgramFolder(programFolder, nullptr))
+        return kResultNoProgramInfo;
+    const CString regionPath = JoinPath(programFolder, kRegionFile);
+    int code = 0;
+
+    // 1. The first pending package of kind '0' sets up the models it carries.
+    const std::vector<CString> packages = MatchingFiles(programFolder, "*.amf");
+    bool packageSetUp = false;
+    CString packageVersion;
+    PendingPackageJob job;
+    PackageSupportFolders supportFolders(*this);
+    CString caption, text;
+    bool textsMade = false;
+    for (const CString& package : packages) {
+        if (CheckPackageHeader(package, '0', nullptr) != 0)
+            continue;
+        if (!FileExists(regionPath)) {
+            code = kResultNoProgramInfo;
+            break;
+        }
+        int flag = 1;
+        m_regionCode = ReadRegionFile(regionPath, &flag, nullptr);
+        if (regionFlag)
+            *regionFlag = flag != 0;
+        if (m_regionCode == 0) {
+            code = kResultNoProgramInfo;
+            break;
+        }
+        job.packagePath = package;
+        job.services = {GetFunction(), &supportFolders, m_uiLanguage};
+        SetUpTexts(*this, caption, text);
+        textsMade = true;
+        if (m_progressWindows) {
+            ModalProgressLook look;
+            look.caption = caption;
+            look.text = text;
+            if (m_progressWindows->RunModalProgress(nullptr, SetupModelsThreadProc, &job, look) < 0)
+                code = kResultGeneric;
+            else
+                code = job.status;
+        } else {
+            SetupModels(job.packagePath, &job.items, &job.version, &job.extractionFolder,
+                        &job.status, nullptr, job.services);
+            code = job.status;
+        }
+        packageSetUp = true;
+        if (code == 0)
+            packageVersion = job.version;
+        break;
+    }
+
+    // 2., 3. The pending archives, and the window that shows the models' progress.
+    const std::vector<CString> archives = MatchingFiles(programFolder, "*.am1");
+    std::unique_ptr<CConnectionProgressHost> window;
+    IConnectionProgress* bar = nullptr;
+    if (code == 0 && m_progressWindows && (!packages.empty() || !archives.empty())) {
+        if (!textsMade)
+            SetUpTexts(*this, caption, text);
+        window = m_progressWindows->MakeConnectionProgress();
+        if (window && window->Create(nullptr)) {
+            HWND shown = window->Window();
+            const RECT& r = job.windowRect;
+            if (r.right > r.left && r.bottom > r.top)
+                ::SetWindowPos(shown, nullptr, r.left, r.top, 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowTextA(shown, caption);
+            bar = window->Progress();
+            bar->SetProgressText(text);
+            bar->SetProgressPos(kSetUpBarStart);
+            ::ShowWindow(shown, SW_SHOW);
+            ::UpdateWindow(shown);
+        }
+    }
+
+    // 4. to 6. Every model.
+    bool listFullWarning = false;
+    if (code == 0) {
+        BuildModelMap();
+        const std::vector<CString> models = GetModelNames();
+        const int step = models.empty() ? 0 : kSetUpBarSpan / static_cast<int>(models.size());
+        const bool strict = !m_presetPrinterType.IsEmpty();
+        for (const CString& name : models) {
+            c_printer_model* model = FindPrinterModel(name);
+            if (!model)
+                continue;
+            code = SetUpModel(*model, packageSetUp, packageVersion, job.items, packages, archives,
+                              strict, window ? window->Window() : nullptr);
+            if (code == kResultMediaListFull) {
+                listFullWarning = true;
+                if (strict)
+                    break;
+                code = 0;
+            }
+            if (code != 0)
+                break;
+            if (bar)
+                bar->SetProgressPos(bar->GetProgressPos() + step);
+        }
+    }
+    window.reset();
+
+    // 8. Files processed go; after a failure they stay for the next start.
+    if (code == 0)
+        DeleteWithAttributesCleared(regionPath);
+    if (code == 0 || code == kResultMediaListFull || code == kResultArchiveInvalid) {
+        for (const CString& path : packages)
+            DeleteWithAttributesCleared(path);
+        for (const CString& path : archives)
+            DeleteWithAttributesCleared(path);
+    }
+    DeleteArchiveWorkFolder();
+    if (code == 0 && listFullWarning)
+        ShowErrorMessage(nullptr, kResultMediaListFull, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                         m_uiLanguage);
+    return code;
+}
+
+int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
+                            const CString& packageVersion,
+                            const std::vector<ArchiveItem>& packageItems,
+                            const std::vector<CString>& packages,
+                            const std::vector<CString>& archives, bool strict,
+                            HWND progressWindow) {
+    c_printer_info& info = model.GetInfo();
+    CString version = info.GetValue(kPrnMediaArcVersion);
+    if (IsLargerVersion(packageVersion, version))
+        version = packageVersion;
+
+    const CString baseMed = model.ModelDataPath(kModelBaseMed);
+    int region = 0;
+    if (baseMed.IsEmpty() || !FileExists(baseMed) ||
+        ValidateMedFile(baseMed, kMedKindBase, info.GetValue(kPrnMedHeader), &region, nullptr) != 0)
+        return kResultModelDataInvalid;
+    if (!packageSetUp)
+        m_regionCode = region;
+
+    // The list as the base ".med" holds it is where every pending medium merges in, also
+    // without a package: merged into an empty list, they alone would make the new file.
+    MediaList list, copy, added;
+    std::vector<ArchiveItem> items;
+    c_medianame_def baseNames, collected;
+    int code = ReadMediaListFromMed(baseMed, list, &baseNames, nullptr, m_uiLanguage);
+    if (code != 0)
+        return code;
+    copy = list;
+    if (packageSetUp) {
+        for (const ArchiveItem& item : packageItems) {
+            if (item.kind != kItemCsv || item.regionId != m_regionCode ||
+                item.folderInContainer != model.GetFolderName())
+                continue;
+            c_media_index index;
+            if (index.ReadMediaIndex(item.path) != kMediaIndexOk)
+                return kResultModelDataInvalid;
+            ApplyMediaIndexState(list, &index);
+            break;
+        }
+    }
+
+    CString baseDate;
+    code = ReadMedHeaderFields(baseMed, nullptr, nullptr, &baseDate, nullptr);
+    if (code != 0)
+        return code;
+    bool full = false;
+    const CString position = m_infoFile.GetValue("miniMEDPosition");
+    if (!position.IsEmpty()) {
+        std::vector<CString> older;
+        code = MergeAddedMiniMeds(model.ModelDataPath(kModelAddedMiniMedFolder), list, added,
+                                  baseDate, &older, std::atoi(position), &collected);
+        for (const CString& path : older)
+            DeleteWithAttributesCleared(path);
+        if (code == kResultMediaListFull) {
+            full = true;
+            if (strict)
+                return code;
+            code = 0;
+        }
+        if (code != 0)
+            return code;
+    }
+
+    CString reported;
+    code = ProcessPackageFilesAtStart(packages, list, copy, added, items, model, strict, reported);
+    if (code == 0)
+        code = ProcessArchiveFilesAtStart(archives, list, copy, added, items, model);
+    if (code == 0 && !items.empty())
+        code = CopySupportFiles(items, &model, &collected);
+    if (code == kResultMediaListFull) {
+        full = true;
+        if (strict)
+            return code;
+        code = 0;
+    }
+    if (code != 0)
+        return code;
+
+    if (!IsSameMediaList(list, copy) || packageSetUp) {
+        code = GetFunction()->RunWorkerWithMessagePump(baseMed, list, added, m_regionCode,
+                                                       progressWindow, nullptr);
+        if (code != 0)
+            return code;
+    }
+
+    const CString nameFile = model.ModelDataPath(kModelMediaNameDef);
+    if (packageSetUp) {
+        baseNames.MergeMediaNameMap(collected);
+        baseNames.SetPath(nameFile);
+        baseNames.WriteMediaNameDef();
+    } else if (collected.GetCount() > 0) {
+        c_medianame_def names(nameFile);
+        names.ReadMediaNameDef();
+        names.MergeMediaNameMap(collected);
+        names.WriteMediaNameDef();
+    }
+
+    if (IsLargerVersion(reported, version))
+        version = reported;
+    // A model that never had an archive version has none to keep in step.
+    if (!version.IsEmpty()) {
+        info.SetValue(kPrnMediaArcVersion, version);
+        if (!info.SetMediaArcVersion())
+            return kResultArcVersionNotWritten;
+    }
+    return full ? kResultMediaListFull : 0;
+}
