@@ -27,6 +27,11 @@ bool IsFolder(const char* path) {
 
 } // namespace
 
+CVelloraApp* GetVelloraApp() {
+    // The program has one application object, and it is a CVelloraApp.
+    return static_cast<CVelloraApp*>(AfxGetApp());
+}
+
 CVelloraApp::CVelloraApp() : CWinApp("VLR") {
     m_function.SetParamMap(&m_params);
     m_function.SetApp(this);

@@ -198,3 +198,7 @@ private:
     CProgressWindowFactory* m_progressWindows = nullptr;
     std::unique_ptr<CMainWindowHost> m_mainWindow;
 };
+
+// The application object of the running program (a test's while it lives); null before one
+// exists.
+CVelloraApp* GetVelloraApp();

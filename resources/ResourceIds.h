@@ -302,3 +302,35 @@
 #define IDS_TEMPORARY_DEFINITION_REMOVED 122
 // "%s": the printer. The media were written, but the driver did not take the media file.
 #define IDS_DRIVER_REGISTRATION_FAILED 10240
+
+// The rename dialog of a media-list entry, and the messages of the name checks.
+#define IDD_CHANGE_MEDIA_NAME 241
+#define IDC_RENAME_OK 1246
+#define IDC_RENAME_CANCEL 1247
+#define IDC_RENAME_RESET 1248
+#define IDC_RENAME_NAME_LABEL 1249 // disabled with the media name
+#define IDC_RENAME_NAME 1251
+#define IDC_RENAME_PANEL_NAME 1252
+#define IDS_NAME_USED 245
+#define IDS_NAME_TOO_LONG 252 // "%s": the part beyond the limit
+#define IDS_NAME_BAD_CHAR 253 // "%s": the character
+
+// The model choice and the version window of the start page.
+#define IDD_SELECT_MODEL 426
+#define IDC_MODEL_LIST 1483
+#define IDD_VERSION_INFO 139
+#define IDC_VERSION_MODEL 1173
+#define IDC_VERSION_PROGRAM 1174
+#define IDC_VERSION_MEDIA_FILE 1175
+#define IDC_VERSION_CLIP 1171
+#define IDC_VERSION_CLIP_TEXT 1172
+#define IDC_VERSION_MIT 1486
+#define IDC_VERSION_CLOSE 1231
+
+// The choice of a user medium's paper source, and the names of the paper sources.
+#define IDD_SELECT_MEDIA_TYPE 295
+#define IDC_PAPER_SOURCE 1443
+#define IDS_PAPER_SOURCE_ROLL 140 // tray alias 201
+#define IDS_PAPER_SOURCE_FRONT 141 // 101
+#define IDS_PAPER_SOURCE_CUT 142 // 18
+#define IDS_PAPER_SOURCE_MANUAL 143 // 19

@@ -19,6 +19,18 @@ std::vector<UiResourceUse> UiResourceUses() {
         {UiResourceUse::kString, IDS_PREPARE_TITLE, "s"},
         {UiResourceUse::kString, IDS_RESOLUTION_ITEM, "d"},
         {UiResourceUse::kString, IDS_LOAD_USER_MEDIUM, "s"},
+        // The rename, model, version and paper-source dialogs.
+        {UiResourceUse::kTemplate, IDD_CHANGE_MEDIA_NAME, nullptr},
+        {UiResourceUse::kTemplate, IDD_SELECT_MODEL, nullptr},
+        {UiResourceUse::kTemplate, IDD_VERSION_INFO, nullptr},
+        {UiResourceUse::kTemplate, IDD_SELECT_MEDIA_TYPE, nullptr},
+        {UiResourceUse::kString, IDS_NAME_USED, nullptr},
+        {UiResourceUse::kString, IDS_NAME_TOO_LONG, "s"},
+        {UiResourceUse::kString, IDS_NAME_BAD_CHAR, "s"},
+        {UiResourceUse::kString, IDS_PAPER_SOURCE_ROLL, nullptr},
+        {UiResourceUse::kString, IDS_PAPER_SOURCE_FRONT, nullptr},
+        {UiResourceUse::kString, IDS_PAPER_SOURCE_CUT, nullptr},
+        {UiResourceUse::kString, IDS_PAPER_SOURCE_MANUAL, nullptr},
     };
     for (int id : {IDS_PREPARE_FIXED,
                    IDS_QUALITY_NAME_1,

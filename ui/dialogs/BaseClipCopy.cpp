@@ -3,11 +3,6 @@
 #include "base/ProgramFolders.h"
 #include "mediadata/MedFile.h"
 
-CVelloraApp* GetVelloraApp() {
-    // The program has one application object, and it is a CVelloraApp.
-    return static_cast<CVelloraApp*>(AfxGetApp());
-}
-
 CBaseClipCopy::CBaseClipCopy(CVelloraApp& app) {
     const c_printer_model* model = app.FindPrinterModel(nullptr);
     if (!model)

@@ -26,6 +26,3 @@ private:
     CString baseMedPath_;
     bool copied_ = false;
 };
-
-// The application object of the running program.
-CVelloraApp* GetVelloraApp();
