@@ -46,7 +46,10 @@ public:
     std::unique_ptr<CConnectionProgressHost> MakeConnectionProgress() override {
         return std::make_unique<RecordingWindow>(log);
     }
-    INT_PTR RunModalProgress(CWnd*, unsigned(__stdcall*)(void*), void*) override { return -1; }
+    INT_PTR RunModalProgress(CWnd*, unsigned(__stdcall*)(void*), void*,
+                             const ModalProgressLook&) override {
+        return -1;
+    }
     WindowLog log;
 };
 

@@ -7,6 +7,8 @@
 #include "base/FileUtil.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,179 +20,7 @@ using namespace testing_support;
 
 namespace {
 
-const char kTitle[] = "Fixture Wizard";
-
-std::string BinFile(const char* name) {
-    return std::string(VLR_TEST_BIN_DIR) + name;
-}
-
-// A program folder with the program, the printer I/O library and, unless told otherwise,
-// the English language library and "vlr_info".
-std::string MakeProgramFolder(bool withLibrary = true, bool withInfo = true) {
-    const std::string folder = MakeScratchFolder("program");
-    std::vector<const char*> files = {"VLR.exe", "ovwndx6.dll"};
-    if (withLibrary)
-        files.push_back("VLRRESEN.DLL");
-    for (const char* file : files)
-        EXPECT_TRUE(CopyFileA(BinFile(file).c_str(), (folder + file).c_str(), FALSE)) << file;
-    if (withInfo)
-        WriteInfoFile(folder + "vlr_info", {{"Title", kTitle}, {"VendorID_ranges", "100-200"}});
-    return folder;
-}
-
-void SetHklmString(const char* key, const char* name, const char* value) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   static_cast<DWORD>(strlen(value) + 1));
-    RegCloseKey(h);
-}
-
-void SetHklmMultiString(const char* key, const char* name, const std::string& block) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(h, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(block.data()),
-                   static_cast<DWORD>(block.size()));
-    RegCloseKey(h);
-}
-
-// The value's text; false when it is not there.
-bool GetString(HKEY root, const char* key, const char* name, std::string& value) {
-    char buffer[1024] = {};
-    DWORD size = sizeof buffer - 1;
-    HKEY h = nullptr;
-    if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS)
-        return false;
-    const LONG result =
-        RegQueryValueExA(h, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(h);
-    value = buffer;
-    return result == ERROR_SUCCESS;
-}
-
-bool HasValue(const char* key, const char* name) {
-    std::string ignored;
-    return GetString(HKEY_LOCAL_MACHINE, key, name, ignored);
-}
-
-void DeleteValue(const char* key, const char* name) {
-    HKEY h = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
-        RegDeleteValueA(h, name);
-        RegCloseKey(h);
-    }
-}
-
-struct Window {
-    HWND handle = nullptr;
-    bool isMessageBox = false;
-};
-
-struct FindContext {
-    DWORD processId;
-    std::vector<Window> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
-    FindContext* context = reinterpret_cast<FindContext*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char name[32] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (owner == context->processId && IsWindowVisible(window) && std::string(name) == "#32770")
-        context->found.push_back({window, GetDlgItem(window, 0xFFFF) != nullptr});
-    return TRUE;
-}
-
-std::wstring WideText(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::string Text(HWND window) {
-    char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-// One started VLR.exe. Every wait is bounded and ends early when the process ends.
-class Program {
-public:
-    Program(const std::string& folder, const std::string& arguments = "") {
-        std::string command = "\"" + folder + "VLR.exe\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                  folder.c_str(), &startup, &process_) != FALSE;
-    }
-    ~Program() {
-        if (!started_)
-            return;
-        if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
-            TerminateProcess(process_.hProcess, 999);
-        WaitForSingleObject(process_.hProcess, 10000);
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-    }
-    bool Started() const { return started_; }
-
-    // The first visible dialog window of the process (message box or main window); null
-    // when the process ends without one.
-    Window WaitForWindow() {
-        for (int i = 0; i < 600; ++i) {
-            FindContext context{process_.dwProcessId, {}};
-            EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&context));
-            if (!context.found.empty())
-                return context.found.front();
-            if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
-                return {};
-        }
-        return {};
-    }
-
-    // The exit code once the process ended; 999 when it did not end in time.
-    DWORD WaitForExit() {
-        if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0)
-            return 999;
-        DWORD code = 999;
-        GetExitCodeProcess(process_.hProcess, &code);
-        return code;
-    }
-
-private:
-    PROCESS_INFORMATION process_ = {};
-    bool started_ = false;
-};
-
-BOOL CALLBACK FindControl(HWND child, LPARAM param) {
-    std::pair<int, bool>* wanted = reinterpret_cast<std::pair<int, bool>*>(param);
-    if (GetDlgCtrlID(child) == wanted->first)
-        wanted->second = true;
-    return !wanted->second;
-}
-
-// Whether a window below the main window has the control id.
-bool HasControl(HWND main, int id) {
-    std::pair<int, bool> wanted(id, false);
-    EnumChildWindows(main, FindControl, reinterpret_cast<LPARAM>(&wanted));
-    return wanted.second;
-}
-
-std::string LibraryString(UINT id) {
-    HMODULE library =
-        LoadLibraryExA(BinFile("VLRRESEN.DLL").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    char text[1024] = {};
-    if (library) {
-        LoadStringA(library, id, text, sizeof text);
-        FreeLibrary(library);
-    }
-    return text;
-}
+const char* const kTitle = kProgramTitle;
 
 class ProgramRunTest : public testing::Test {
 protected:
@@ -203,17 +33,6 @@ protected:
         DeleteValue(kLocaleKey, "LocaleInfo");
         for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAddMedPath", "VlrAutoLoad"})
             DeleteValue(kOneShotKey, name);
-    }
-
-    // Starts the program, expects a message box first, and gives its caption and text.
-    void ExpectMessage(Program& program, std::wstring& caption, std::wstring& text) {
-        ASSERT_TRUE(program.Started());
-        Window box = program.WaitForWindow();
-        ASSERT_NE(box.handle, nullptr) << "no window came up";
-        ASSERT_TRUE(box.isMessageBox);
-        caption = WideText(box.handle);
-        text = WideText(GetDlgItem(box.handle, 0xFFFF));
-        PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
     }
 };
 
@@ -319,8 +138,11 @@ TEST_F(ProgramRunTest, OneShotValuesAreReadAndDeleted) {
     EXPECT_FALSE(main.isMessageBox);
     EXPECT_FALSE(HasValue(kOneShotKey, "VlrPrtType"));
     EXPECT_FALSE(HasValue(kOneShotKey, "VlrAddMedPath"));
-    EXPECT_EQ(ReadFileBytes(folder + "tmp1.amf"), "package bytes");
-    EXPECT_EQ(ReadFileBytes(folder + "tmp2.am1"), "archive bytes");
+    // The copies were pending files of the model set-up, which removed them: neither suits a
+    // model (there is none).
+    EXPECT_EQ(GetFileAttributesA((folder + "tmp1.amf").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((folder + "tmp2.am1").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadFileBytes(from + "update.amf"), "package bytes");
     PostMessageA(main.handle, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(), 0u);
 }
@@ -348,17 +170,21 @@ TEST_F(ProgramRunTest, AnArchiveNamedOnTheCommandLineIsCheckedBeforeThePrinterPa
     WriteInfoFile(
         folder + "VJ628\\prn_info",
         {{"DriverName", "Orvik VJ-628"}, {"MEDHeader", "QZW1HEAD"}, {"BaseMEDName", "QZW1.med"}});
-    const std::string good = folder + "good user.am1";
+    // The model set-up checks every model's base ".med" before the archive is looked at.
+    WriteFileBytes(folder + "VJ628\\QZW1.med", MedFileBuilder().HeaderId("QZW1HEAD").Build());
+    // Beside the program folder: there an ".am1" is a pending archive of the start.
+    const std::string archives = MakeScratchFolder("archives");
+    const std::string good = archives + "good user.am1";
     WriteFileBytes(good, ArchiveBuilder()
                              .Kind('4')
                              .HeaderId("QZW1HEAD")
                              .Add("u.med", "m")
                              .Add("a.icc", "p")
                              .Build());
-    const std::string other = folder + "other.am1";
+    const std::string other = archives + "other.am1";
     WriteFileBytes(other,
                    ArchiveBuilder().Kind('4').HeaderId("ZZZZHEAD").Add("u.med", "m").Build());
-    const std::string twoMed = folder + "two.am1";
+    const std::string twoMed = archives + "two.am1";
     WriteFileBytes(twoMed, ArchiveBuilder()
                                .Kind('4')
                                .HeaderId("QZW1HEAD")
@@ -382,7 +208,7 @@ TEST_F(ProgramRunTest, AnArchiveNamedOnTheCommandLineIsCheckedBeforeThePrinterPa
         std::string path;
         DWORD code;
         UINT text;
-    } refused[] = {{other, 145, 10025}, {twoMed, 167, 247}, {folder + "missing.am1", 31, 182}};
+    } refused[] = {{other, 145, 10025}, {twoMed, 167, 247}, {archives + "missing.am1", 31, 182}};
     for (const auto& r : refused) {
         Program program(folder, "/path \"" + r.path + "\"");
         std::wstring caption, text;

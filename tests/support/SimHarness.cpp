@@ -24,20 +24,25 @@ SimHarness::~SimHarness() {
     SetEnvironmentVariableA("OVWNDX6_INI", nullptr);
 }
 
-void SimHarness::Start(const std::string& mitImage, const std::string& extraState) {
+void SimHarness::Start(const std::string& mitImage, const std::string& extraState,
+                       const SimIdentity& identity) {
+    printer_ = identity.name;
     folder_ = MakeScratchFolder("sim");
     const std::string mitPath = folder_ + "printer.mit";
     WriteFileBytes(mitPath, mitImage);
     const std::string statePath = folder_ + "state.ini";
-    WriteFileBytes(statePath, std::string("[Printer1]\r\nName=") + kSimPrinter +
-                                  "\r\nModel=VJ-628\r\nPort=TCPIP\r\nAddress=127.0.0.1\r\nMit=" +
-                                  mitPath + "\r\n" + extraState);
+    WriteFileBytes(statePath, "[Printer1]\r\nName=" + identity.name + "\r\nModel=VJ-628\r\nPort=" +
+                                  identity.port + "\r\nAddress=" + identity.address +
+                                  "\r\nMit=" + mitPath + "\r\n" + extraState);
     ASSERT_NO_FATAL_FAILURE(sim_.Start(folder_, statePath));
     port_ = sim_.Port();
     const std::string p = std::to_string(port_);
     const std::string iniPath = folder_ + "ovwndx6.ini";
     WriteFileBytes(iniPath, "[Network]\r\nPort=" + p + "\r\n[Queues]\r\n" + kSimQueue +
-                                "=127.0.0.1," + p + "," + kSimPrinter +
+                                "=127.0.0.1," + p + "," + identity.name +
+                                (identity.port == "Local"
+                                     ? "\r\n[Local]\r\n" + identity.address + "=127.0.0.1," + p
+                                     : std::string()) +
                                 "\r\n[Timeouts]\r\nConnectMs=5000\r\nReplyMs=5000\r\n");
     ASSERT_TRUE(SetEnvironmentVariableA("OVWNDX6_INI", iniPath.c_str()));
     library_ = LoadLibraryA((std::string(VLR_TEST_BIN_DIR) + NDX_LIBRARY_FILE_NAME).c_str());
@@ -67,7 +72,7 @@ int32_t SimHarness::Control(const SimWriter& request, std::vector<uint8_t>* repl
 }
 
 void SimHarness::SetInt(const char* attribute, int32_t value) {
-    EXPECT_EQ(Control(SimWriter(kSimOpCtlSetInt).Str(kSimPrinter).Str(attribute).I32(value)), 0);
+    EXPECT_EQ(Control(SimWriter(kSimOpCtlSetInt).Str(printer_).Str(attribute).I32(value)), 0);
 }
 
 void SimHarness::Fault(const char* target, SimFaultKind kind, int32_t value) {
@@ -76,7 +81,7 @@ void SimHarness::Fault(const char* target, SimFaultKind kind, int32_t value) {
 
 std::vector<uint8_t> SimHarness::DumpMit() {
     std::vector<uint8_t> reply;
-    EXPECT_EQ(Control(SimWriter(kSimOpCtlDumpMit).Str(kSimPrinter), &reply), 0);
+    EXPECT_EQ(Control(SimWriter(kSimOpCtlDumpMit).Str(printer_), &reply), 0);
     SimReader r(reply);
     r.U8();
     r.I32();
@@ -85,7 +90,7 @@ std::vector<uint8_t> SimHarness::DumpMit() {
 
 uint32_t SimHarness::JobCount() {
     std::vector<uint8_t> reply;
-    Control(SimWriter(kSimOpCtlJob).Str(kSimPrinter).U32(0xFFFFFFFFu), &reply);
+    Control(SimWriter(kSimOpCtlJob).Str(printer_).U32(0xFFFFFFFFu), &reply);
     SimReader r(reply);
     r.U8();
     r.I32();
@@ -94,7 +99,7 @@ uint32_t SimHarness::JobCount() {
 
 std::string SimHarness::JobBytes(uint32_t index) {
     std::vector<uint8_t> reply;
-    if (Control(SimWriter(kSimOpCtlJob).Str(kSimPrinter).U32(index), &reply) != 0)
+    if (Control(SimWriter(kSimOpCtlJob).Str(printer_).U32(index), &reply) != 0)
         return std::string();
     SimReader r(reply);
     r.U8();

@@ -17,6 +17,13 @@ namespace testing_support {
 extern const char kSimPrinter[]; // the printer's name in control requests
 extern const char kSimQueue[];   // the queue the device object connects by
 
+// Who the simulated printer is and where it is reached.
+struct SimIdentity {
+    std::string name = kSimPrinter;
+    std::string port = "TCPIP";        // "TCPIP", "TCPIP_V6" or "Local"
+    std::string address = "127.0.0.1"; // the local port's name for "Local"
+};
+
 class SimHarness {
 public:
     SimHarness() = default;
@@ -26,7 +33,8 @@ public:
 
     // Starts the simulator with the MIT image (752,704 bytes) and extra state lines of the
     // printer's section ("Key=Value\r\n" each). Fatal failures end the calling test.
-    void Start(const std::string& mitImage, const std::string& extraState = "");
+    void Start(const std::string& mitImage, const std::string& extraState = "",
+               const SimIdentity& identity = SimIdentity());
 
     CCommunicatePrinter& Device() { return *device_; }
     // The stand-in library's entry points, for a device object of the test's own.
@@ -47,6 +55,7 @@ public:
 
 private:
     std::string folder_;
+    std::string printer_ = kSimPrinter;
     SimProcess sim_;
     uint16_t port_ = 0;
     HMODULE library_ = nullptr;

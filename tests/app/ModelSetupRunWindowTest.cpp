@@ -1,0 +1,224 @@
+// VLR.exe's model set-up on fixture program folders: a set-up package with "region.txt" and a
+// pending media archive update the models before the main window opens, a missing region
+// file stops the start and keeps every pending file, added mini ".med" files merge into the
+// whole base list, and lists that are full are warned about once.
+#include "app/StartUp.h"
+
+#include "base/FileUtil.h"
+#include "mediadata/MedMediaList.h"
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/ArchiveBuilders.h"
+#include "tests/support/InfoFileBuilders.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+// A control of the start page: the main window is up.
+constexpr int kStartPageControl = 11312;
+
+FixtureMedium Medium(uint32_t id, uint16_t kind, uint8_t keySeed, bool withClip = true) {
+    FixtureMedium m;
+    m.mediaId = id;
+    m.kind = kind;
+    m.clipId = withClip ? static_cast<uint16_t>(id) : 0;
+    m.keySeed = keySeed;
+    m.panelName = "Panel " + std::to_string(id);
+    m.clipName = "Medium " + std::to_string(id);
+    return m;
+}
+
+const FixtureMedium kPlain = Medium(0x0101, 3, 0x10);
+const FixtureMedium kOther = Medium(0x0102, 3, 0x20);
+const FixtureMedium kUserA = Medium(0xFF00, 50, 0x40);
+const FixtureMedium kUserB = Medium(0xFF01, 50, 0x50);
+
+std::string MiniOf(const std::vector<FixtureMedium>& media, const std::string& date) {
+    return MedFileBuilder()
+        .HeaderId(kFixtureHeaderId)
+        .Kind('1')
+        .CreatedDate(date)
+        .Mit(MitOf(media))
+        .Clip(ClipDataOfMedia(media))
+        .Build();
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<uint32_t> BaseIds(const std::string& path) {
+    MediaList list;
+    EXPECT_EQ(ReadMediaListFromMed(path.c_str(), list, nullptr, nullptr, 2), 0) << path;
+    std::vector<uint32_t> ids;
+    for (const MediaEntry& e : list)
+        ids.push_back(e.mediaId);
+    return ids;
+}
+
+InfoPairs ModelInfo(const std::string& model) {
+    return {{"DriverName", "Orvik " + model},
+            {"MITID", "10"},
+            {"MEDHeader", kFixtureHeaderId},
+            {"BaseMEDName", "QZW1.med"}};
+}
+
+// A set-up package that carries one model: its shared base ".med" and its "prn_info".
+std::string SetUpPackage(const std::string& model) {
+    return ArchiveBuilder()
+        .Kind('0')
+        .HeaderId("SETUP000")
+        .Add("common\\shared.med", MedOf({kPlain, kOther}))
+        .Add(model + "\\prn_info", InfoFileText(ModelInfo(model)))
+        .Build();
+}
+
+// A user's media archive of the fixture model's header.
+std::string UserArchive(const FixtureMedium& medium) {
+    return ArchiveBuilder()
+        .Kind('4')
+        .HeaderId(kFixtureHeaderId)
+        .Add("user.med", MedOf({medium}, '1'))
+        .Build();
+}
+
+class ModelSetupRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAddMedPath", "VlrAutoLoad"})
+            DeleteValue(kOneShotKey, name);
+        SetHklmString(kLocaleKey, "LocaleInfo", "409");
+        WriteInfoFile(
+            folder + "vlr_info",
+            {{"Title", kProgramTitle}, {"miniMEDPosition", "0"}, {"PrinterPanelMax", "20"}});
+    }
+    void TearDown() override { DeleteValue(kLocaleKey, "LocaleInfo"); }
+
+    // A model folder of the program folder with its base ".med" and "prn_info".
+    std::string AddModel(const std::string& name, const std::string& baseMed) {
+        const std::string model = folder + name + "\\";
+        EXPECT_EQ(EnsureDirectory(model.c_str()), 0);
+        EXPECT_EQ(EnsureDirectory((model + "AddedminiMED").c_str()), 0);
+        WriteInfoFile(model + "prn_info", ModelInfo(name));
+        WriteFileBytes(model + "QZW1.med", baseMed);
+        return model;
+    }
+
+    // Starts the program and expects its main window, which it closes.
+    void ExpectMainWindow() {
+        Program program(folder);
+        ASSERT_TRUE(program.Started());
+        const Window main = program.WaitForMessageOrControl(kStartPageControl);
+        ASSERT_NE(main.handle, nullptr);
+        ASSERT_FALSE(main.isMessageBox) << Narrow(WideText(GetDlgItem(main.handle, 0xFFFF)));
+        PostMessageA(main.handle, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.WaitForExit(), 0u);
+    }
+
+    // Starts the program and expects it to end with the code and its text.
+    void ExpectFailure(DWORD code, UINT textId) {
+        Program program(folder);
+        ASSERT_TRUE(program.Started());
+        const Window box = program.WaitForMessageOrControl(kStartPageControl);
+        ASSERT_TRUE(box.isMessageBox);
+        EXPECT_EQ(Narrow(WideText(GetDlgItem(box.handle, 0xFFFF))), LibraryString(textId));
+        PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(program.WaitForExit(), code);
+    }
+
+    std::string folder = MakeProgramFolder(true, false);
+};
+
+TEST_F(ModelSetupRunTest, TheFirstSetUpPackageAndAPendingArchiveUpdateTheModels) {
+    WriteFileBytes(folder + "first.amf", SetUpPackage("VJ628"));
+    WriteFileBytes(folder + "second.amf", SetUpPackage("VJ629"));
+    WriteFileBytes(folder + "region.txt", "EU\r\n1\r\n");
+    WriteFileBytes(folder + "user.am1", UserArchive(kUserA));
+
+    ASSERT_NO_FATAL_FAILURE(ExpectMainWindow());
+    // Only one of the two packages was set up; which one the folder listing gave first.
+    const bool first = Exists(folder + "VJ628\\prn_info");
+    EXPECT_NE(first, Exists(folder + "VJ629\\prn_info"));
+    const std::string model = folder + (first ? "VJ628\\" : "VJ629\\");
+    EXPECT_EQ(BaseIds(model + "QZW1.med"), (std::vector<uint32_t>{0x0101, 0x0102, 0xFF00}));
+    EXPECT_TRUE(Exists(model + "MediaName.def"));
+    EXPECT_NE(ReadFileBytes(model + "prn_info").find("MediaArcVersion,"), std::string::npos);
+    for (const char* done : {"first.amf", "second.amf", "region.txt", "user.am1"})
+        EXPECT_FALSE(Exists(folder + done)) << done;
+}
+
+TEST_F(ModelSetupRunTest, ASetUpPackageWithoutAKnownRegionStopsTheStartAndKeepsItsFiles) {
+    WriteFileBytes(folder + "first.amf", SetUpPackage("VJ628"));
+    WriteFileBytes(folder + "user.am1", UserArchive(kUserA));
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035));
+    WriteFileBytes(folder + "region.txt", "XX\r\n1\r\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035));
+    for (const char* kept : {"first.amf", "user.am1", "region.txt"})
+        EXPECT_TRUE(Exists(folder + kept)) << kept;
+    EXPECT_FALSE(Exists(folder + "VJ628"));
+}
+
+TEST_F(ModelSetupRunTest, AddedMiniMedsMergeIntoTheWholeBaseList) {
+    // The base ".med" is dated "24/05/01".
+    const std::string model = AddModel("VJ628", MedOf({kPlain, kOther, kUserA}));
+    WriteFileBytes(model + "AddedminiMED\\new.med", MiniOf({kUserB}, "25/01/01"));
+    WriteFileBytes(model + "AddedminiMED\\old.med", MiniOf({kOther}, "20/01/01"));
+
+    ASSERT_NO_FATAL_FAILURE(ExpectMainWindow());
+    EXPECT_EQ(BaseIds(model + "QZW1.med"), (std::vector<uint32_t>{0x0101, 0x0102, 0xFF00, 0xFF01}));
+    EXPECT_FALSE(Exists(model + "AddedminiMED\\old.med"));
+    EXPECT_TRUE(Exists(model + "AddedminiMED\\new.med"));
+
+    WriteFileBytes(model + "AddedminiMED\\two.med",
+                   MiniOf({Medium(0xFF05, 50, 0x60), Medium(0xFF06, 50, 0x61)}, "25/01/01"));
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(160, 10029));
+}
+
+TEST_F(ModelSetupRunTest, FullListsAreWarnedAboutOnceAndStillRebuilt) {
+    std::vector<FixtureMedium> full = {kPlain};
+    for (uint32_t i = 1; full.size() < 127; ++i)
+        full.push_back(Medium(0x2000 + i, 3, static_cast<uint8_t>(i), false));
+    FixtureMedium renamed = kPlain;
+    renamed.panelName = "Renamed";
+    std::vector<std::string> models;
+    for (const char* name : {"VJ628", "VJ629"}) {
+        models.push_back(AddModel(name, MedOf(full)));
+        WriteFileBytes(models.back() + "AddedminiMED\\renamed.med", MiniOf({renamed}, "25/02/02"));
+        WriteFileBytes(models.back() + "AddedminiMED\\new.med", MiniOf({kUserB}, "25/01/01"));
+    }
+
+    Program program(folder);
+    ASSERT_TRUE(program.Started());
+    const Window box = program.WaitForMessageOrControl(kStartPageControl);
+    ASSERT_TRUE(box.isMessageBox);
+    EXPECT_EQ(Narrow(WideText(GetDlgItem(box.handle, 0xFFFF))), LibraryString(10036));
+    PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+    // The next window, once the warning has gone, is the main window: a second warning would
+    // come up before it.
+    Window next;
+    for (int i = 0; i < 200 && (!next.handle || next.handle == box.handle); ++i) {
+        Sleep(50);
+        next = program.WaitForMessageOrControl(kStartPageControl);
+    }
+    ASSERT_NE(next.handle, nullptr);
+    EXPECT_FALSE(next.isMessageBox);
+    PostMessageA(next.handle, next.isMessageBox ? WM_COMMAND : WM_CLOSE, IDOK, 0);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    for (const std::string& model : models) {
+        MediaList list;
+        ASSERT_EQ(ReadMediaListFromMed((model + "QZW1.med").c_str(), list, nullptr, nullptr, 2), 0);
+        EXPECT_EQ(list.size(), 127u);
+        EXPECT_EQ(std::string(list[0].panelName.GetString()), "Renamed") << model;
+        EXPECT_TRUE(Exists(model + "AddedminiMED\\new.med"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// VLR.exe started in printer-preset mode against a printer-sim process of the test's own: an
+// installed printer named in other letter case, or one found on a local port by the model
+// named before its remark, gets the model's media; the base ".med" is marked and copied into
+// the driver folder (over a read-only copy), the installed printer's driver lists it, and
+// "VlrAutoLoad" tells the installer how it went.
+#include "app/StartUp.h"
+
+#include "base/FileUtil.h"
+#include "device/SpoolerControl.h"
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/ArchiveBuilders.h"
+#include "tests/support/InfoFileBuilders.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/SimHarness.h"
+#include "tests/support/TempFolder.h"
+
+#include <winspool.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace testing_support;
+
+namespace {
+
+const char kDriver[] = "Orvik VJ-628";
+const char kDriverKey[] = "SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\"
+                          "Drivers\\Version-3\\Orvik VJ-628";
+
+FixtureMedium Medium(uint32_t id) {
+    FixtureMedium m;
+    m.mediaId = id;
+    m.kind = 3;
+    m.clipId = static_cast<uint16_t>(id);
+    m.keySeed = static_cast<uint8_t>(id);
+    m.panelName = "Panel " + std::to_string(id);
+    m.clipName = "Medium " + std::to_string(id);
+    return m;
+}
+
+std::string DriverFolderFile(const std::string& name) {
+    char folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    EXPECT_TRUE(GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
+                                           sizeof folder, &needed));
+    return std::string(folder) + "\\3\\" + name;
+}
+
+std::string DependentFiles() {
+    char data[2048] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kDriverKey, "Dependent Files", RRF_RT_REG_MULTI_SZ,
+                     nullptr, data, &size) != ERROR_SUCCESS)
+        return std::string();
+    return std::string(data, size);
+}
+
+class PresetModeRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The installed printer: the queue the simulator's library knows, on the model's
+        // driver.
+        NetStartService("Spooler");
+        DRIVER_INFO_3A driver{};
+        driver.cVersion = 3;
+        driver.pName = const_cast<char*>(kDriver);
+        driver.pEnvironment = const_cast<char*>("Windows x64");
+        driver.pDriverPath = const_cast<char*>("vlrtestdrv.dll");
+        driver.pDataFile = const_cast<char*>("vlrtest.ppd");
+        driver.pConfigFile = const_cast<char*>("vlrtestui.dll");
+        AddPrinterDriverExA(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_NEW_FILES);
+        PRINTER_INFO_2A printer{};
+        printer.pPrinterName = const_cast<char*>(kSimQueue);
+        printer.pPortName = const_cast<char*>("FILE:");
+        printer.pDriverName = const_cast<char*>(kDriver);
+        printer.pPrintProcessor = const_cast<char*>("WinPrint");
+        printer.pDatatype = const_cast<char*>("RAW");
+        HANDLE made = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
+        if (made)
+            ClosePrinter(made);
+    }
+
+    void SetUp() override {
+        for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAddMedPath", "VlrAutoLoad"})
+            DeleteValue(kOneShotKey, name);
+        SetHklmString(kLocaleKey, "LocaleInfo", "409");
+        WriteInfoFile(folder + "vlr_info", {{"Title", kProgramTitle}, {"UpdateTime", "1,1"}});
+        ASSERT_EQ(EnsureDirectory(model.c_str()), 0);
+        WriteInfoFile(model + "prn_info", {{"DriverName", kDriver},
+                                           {"MITID", "10"},
+                                           {"MEDHeader", kFixtureHeaderId},
+                                           {"BaseMEDName", baseName}});
+        WriteFileBytes(model + baseName, MedOf({Medium(0x0101), Medium(0x0102)}));
+        // A read-only copy of an earlier run is in the way.
+        target = DriverFolderFile(baseName);
+        WriteFileBytes(target, "old copy");
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    void TearDown() override {
+        DeleteValue(kLocaleKey, "LocaleInfo");
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(target.c_str());
+        for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAutoLoad"})
+            DeleteValue(kOneShotKey, name);
+    }
+
+    // Starts the program and expects it to end as it should without a window of its own.
+    void RunWithoutMessage() {
+        Program program(folder);
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.WaitForExit(), 0u);
+    }
+    void RunToFailure(DWORD code) {
+        Program program(folder);
+        ASSERT_TRUE(program.Started());
+        // No window but a message box is awaited: no control has this id.
+        const Window box = program.WaitForMessageOrControl(-2);
+        ASSERT_NE(box.handle, nullptr);
+        EXPECT_TRUE(box.isMessageBox);
+        PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(program.WaitForExit(), code);
+    }
+    std::string AutoLoad() {
+        std::string value;
+        return GetString(HKEY_LOCAL_MACHINE, kOneShotKey, "VlrAutoLoad", value) ? value : "<none>";
+    }
+    void ExpectMarkedAndCopied() {
+        const std::string base = ReadFileBytes(model + baseName);
+        ASSERT_GT(base.size(), 100u);
+        EXPECT_EQ(base[79], 1);
+        EXPECT_EQ(ReadFileBytes(target), base);
+    }
+
+    SimHarness sim;
+    std::string folder = MakeProgramFolder(true, false);
+    std::string model = folder + "VJ-628\\";
+    std::string baseName = "QZP" + std::to_string(GetCurrentProcessId()) + ".med";
+    std::string target;
+};
+
+TEST_F(PresetModeRun, AnInstalledPrinterIsConnectedByNameAndItsDriverListsTheFile) {
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitImageBuilder().Build()));
+    SetHklmString(kOneShotKey, "VlrprtName", "OFFICE QUEUE");
+    ASSERT_NO_FATAL_FAILURE(RunWithoutMessage());
+    EXPECT_EQ(AutoLoad(), "1");
+    ExpectMarkedAndCopied();
+    EXPECT_NE(DependentFiles().find(baseName), std::string::npos);
+    EXPECT_GE(sim.JobCount(), 1u) << "the model's media went to the printer";
+}
+
+TEST_F(PresetModeRun, APrinterOnALocalPortIsFoundByTheModelBeforeItsRemark) {
+    SimIdentity local;
+    local.name = "VJ-628 (USB001)";
+    local.port = "Local";
+    local.address = "USB001";
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitImageBuilder().Build(), "", local));
+    SetHklmString(kOneShotKey, "VlrprtName", "VJ-628 (USB001)");
+    SetHklmString(kOneShotKey, "VlrPrtType", "Local");
+    ASSERT_NO_FATAL_FAILURE(RunWithoutMessage());
+    EXPECT_EQ(AutoLoad(), "1");
+    ExpectMarkedAndCopied();
+    EXPECT_GE(sim.JobCount(), 1u);
+}
+
+TEST_F(PresetModeRun, ARegionWithoutNewsSendsNothingButStillMarksAndCopies) {
+    SimIdentity local;
+    local.name = "VJ-628 (USB001)";
+    local.port = "Local";
+    local.address = "USB001";
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitImageBuilder().Build(), "", local));
+    // A set-up package for the model, with a region file whose second line is "0".
+    WriteFileBytes(folder + "setup.amf",
+                   ArchiveBuilder()
+                       .Kind('0')
+                       .HeaderId("SETUP000")
+                       .Add("common\\shared.med", MedOf({Medium(0x0101), Medium(0x0103)}))
+                       .Add("VJ-628\\prn_info", InfoFileText({{"DriverName", kDriver},
+                                                              {"MITID", "10"},
+                                                              {"MEDHeader", kFixtureHeaderId},
+                                                              {"BaseMEDName", baseName}}))
+                       .Build());
+    WriteFileBytes(folder + "region.txt", "EU\r\n0\r\n");
+    SetHklmString(kOneShotKey, "VlrprtName", "VJ-628 (USB001)");
+    SetHklmString(kOneShotKey, "VlrPrtType", "Local");
+    ASSERT_NO_FATAL_FAILURE(RunWithoutMessage());
+    EXPECT_EQ(sim.JobCount(), 0u);
+    EXPECT_EQ(AutoLoad(), "1");
+    ExpectMarkedAndCopied();
+}
+
+TEST_F(PresetModeRun, FailuresAreToldAndLeaveVlrAutoLoadAtZero) {
+    // Neither installed nor given a type.
+    SetHklmString(kOneShotKey, "VlrprtName", "Nowhere (USB009)");
+    ASSERT_NO_FATAL_FAILURE(RunToFailure(121));
+    EXPECT_EQ(AutoLoad(), "0");
+
+    // A base ".med" whose header cannot be written carries no mark.
+    SimIdentity local;
+    local.name = "VJ-628 (USB001)";
+    local.port = "Local";
+    local.address = "USB001";
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitImageBuilder().Build(), "", local));
+    SetFileAttributesA((model + baseName).c_str(), FILE_ATTRIBUTE_READONLY);
+    SetHklmString(kOneShotKey, "VlrprtName", "VJ-628 (USB001)");
+    SetHklmString(kOneShotKey, "VlrPrtType", "Local");
+    ASSERT_NO_FATAL_FAILURE(RunToFailure(161));
+    EXPECT_EQ(AutoLoad(), "0");
+    EXPECT_EQ(ReadFileBytes(target), "old copy");
+    SetFileAttributesA((model + baseName).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+} // namespace

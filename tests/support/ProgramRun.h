@@ -1,0 +1,70 @@
+// VLR.exe started as its own process on a program folder of the test's own: the folder with
+// the program and its libraries, the registry values start-up reads, and the started process
+// with bounded waits for its first window and its end.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace testing_support {
+
+// The "Title" of the program folders made here.
+extern const char kProgramTitle[];
+
+std::string BinFile(const char* name);
+// A program folder with the program, the printer I/O library and, unless told otherwise,
+// the English language library and "vlr_info".
+std::string MakeProgramFolder(bool withLibrary = true, bool withInfo = true);
+
+void SetHklmString(const char* key, const char* name, const char* value);
+void SetHklmMultiString(const char* key, const char* name, const std::string& block);
+// The value's text; false when it is not there.
+bool GetString(HKEY root, const char* key, const char* name, std::string& value);
+bool HasValue(const char* key, const char* name);
+void DeleteValue(const char* key, const char* name);
+
+struct Window {
+    HWND handle = nullptr;
+    bool isMessageBox = false;
+};
+
+std::wstring WideText(HWND window);
+std::string Text(HWND window);
+// A wide text in the ANSI code page.
+std::string Narrow(const std::wstring& text);
+
+// One started VLR.exe. Every wait is bounded and ends early when the process ends.
+class Program {
+public:
+    explicit Program(const std::string& folder, const std::string& arguments = "");
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    bool Started() const { return started_; }
+
+    // The first visible dialog window of the process (message box or main window); null
+    // when the process ends without one.
+    Window WaitForWindow();
+    // The first message box, or the first window holding the control (a page of the main
+    // window), passing over the progress windows that come and go before; null when the
+    // process ends without one.
+    Window WaitForMessageOrControl(int controlId);
+    // The exit code once the process ended; 999 when it did not end in time.
+    DWORD WaitForExit();
+
+private:
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+};
+
+// Expects a message box as the program's first window, gives its caption and text and
+// presses its OK button.
+void ExpectMessage(Program& program, std::wstring& caption, std::wstring& text);
+
+// Whether a window below the main window has the control id.
+bool HasControl(HWND main, int id);
+// A string of the program's English language library.
+std::string LibraryString(UINT id);
+
+} // namespace testing_support
