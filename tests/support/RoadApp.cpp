@@ -1,46 +1,13 @@
 #include "tests/support/RoadApp.h"
 
 #include "base/FileUtil.h"
-#include "ui/DlgProgEntryNowConnecting.h"
-#include "ui/ProgressDlg.h"
+#include "ui/ProgramProgressWindows.h"
 
 #include <gtest/gtest.h>
 
 namespace testing_support {
 
-namespace {
-
-class ConnectionProgressHost : public CConnectionProgressHost {
-public:
-    ~ConnectionProgressHost() override {
-        if (window_.GetSafeHwnd())
-            window_.DestroyWindow();
-    }
-    bool Create(CWnd* parent) override { return window_.Create(parent) != FALSE; }
-    HWND Window() override { return window_.GetSafeHwnd(); }
-    IConnectionProgress* Progress() override { return &window_; }
-
-private:
-    CDlgProgEntryNowConnecting window_;
-};
-
-class ProgressWindows : public CProgressWindowFactory {
-public:
-    std::unique_ptr<CConnectionProgressHost> MakeConnectionProgress() override {
-        return std::make_unique<ConnectionProgressHost>();
-    }
-    INT_PTR RunModalProgress(CWnd* parent, unsigned(__stdcall* worker)(void*),
-                             void* param) override {
-        CProgressDlg dialog(parent);
-        dialog.SetThreadProc(worker);
-        dialog.SetThreadParam(param);
-        return dialog.DoModal();
-    }
-};
-
-} // namespace
-
-RoadApp::RoadApp() : progressWindows_(new ProgressWindows()) {
+RoadApp::RoadApp() : progressWindows_(new CProgramProgressWindows()) {
     SetProgressWindows(progressWindows_.get());
     m_uiLanguage = 2; // English, as the program's language library
 }

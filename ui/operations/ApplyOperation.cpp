@@ -104,7 +104,7 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         MediaIdKey request = {};
         int reconciled;
         {
-            ConnectionProgress window(app, false);
+            StepProgressWindow window(app.GetProgressWindows(), AfxGetMainWnd());
             reconciled = function->ReconcileCustomMediaIds(&request, 1, app.m_mediaList,
                                                            app.m_addedMedia, true);
         }

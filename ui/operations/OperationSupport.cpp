@@ -28,14 +28,12 @@ int Ask(const CString& text, UINT captionId, UINT icon) {
     return Seams().MessageBox(MainWindow(), text, LoadText(captionId), MB_OKCANCEL | icon);
 }
 
-ConnectionProgress::ConnectionProgress(CVelloraApp& app, bool withBar) {
+ConnectionProgress::ConnectionProgress(CVelloraApp& app) {
     if (CProgressWindowFactory* factory = app.GetProgressWindows())
         host_ = factory->MakeConnectionProgress();
     CWnd* main = AfxGetMainWnd();
     if (host_ && host_->Create(main)) {
         HWND window = host_->Window();
-        if (!withBar)
-            ::ShowWindow(::GetDlgItem(window, IDC_PROGRESS_BAR), SW_HIDE);
         ::ShowWindow(window, SW_SHOW);
         ::UpdateWindow(window);
         host_->Progress()->SetProgressPos(0);

@@ -27,7 +27,7 @@ int Ask(const CString& text, UINT captionId, UINT icon);
 // window disabled meanwhile; without a factory or a window the work goes on without one.
 class ConnectionProgress {
 public:
-    explicit ConnectionProgress(CVelloraApp& app, bool withBar = true);
+    explicit ConnectionProgress(CVelloraApp& app);
     ~ConnectionProgress();
     ConnectionProgress(const ConnectionProgress&) = delete;
     ConnectionProgress& operator=(const ConnectionProgress&) = delete;
