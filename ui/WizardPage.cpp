@@ -48,3 +48,13 @@ BOOL CWizardPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     return CDialog::OnCommand(wParam, lParam);
 }
+
+void CWizardPage::SetBoldFont(CWnd& control, CFont& font) {
+    LOGFONTA face{};
+    font.DeleteObject();
+    if (!::GetObjectA(GetFont(), sizeof face, &face))
+        return;
+    face.lfWeight = FW_BOLD;
+    if (font.CreateFontIndirect(&face))
+        control.SetFont(font);
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "classlib/CDialog.h"
+#include "classlib/Gdi.h"
 #include "ui/WizardPageTable.h"
 
 class CWizardFrame;
@@ -28,6 +29,8 @@ public:
     // Moves the banner to the left edge and width of the marker control, from the page's
     // top down to the marker's top.
     static void PlaceBanner(CWnd* page, int bannerId, int markerId);
+    // The page's font in bold for the control (a page title); font keeps it alive.
+    void SetBoldFont(CWnd& control, CFont& font);
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

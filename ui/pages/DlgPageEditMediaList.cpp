@@ -1,6 +1,8 @@
 #include "ui/pages/DlgPageEditMediaList.h"
 
 #include "ui/dialogs/BaseClipCopy.h"
+#include "ui/dialogs/DlgChangeMediaName.h"
+#include "ui/operations/OperationSupport.h"
 #include "ui/operations/WizardOperations.h"
 #include "ui/WizardFrame.h"
 
@@ -29,12 +31,6 @@ namespace {
 constexpr int kKindColumnWidth = 70;
 constexpr int kNameColumnsMargin = 76;
 constexpr int kCategoryColumnMargin = 6;
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 } // namespace
 
@@ -94,13 +90,7 @@ void CDlgPageEditMediaList::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageEditMediaList::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 188 and the banner
-    LOGFONTA font{};
-    m_titleFont.DeleteObject();
-    if (::GetObjectA(GetFont(), sizeof font, &font)) {
-        font.lfWeight = FW_BOLD;
-        m_titleFont.CreateFontIndirect(&font);
-        m_title.SetFont(m_titleFont);
-    }
+    SetBoldFont(m_title, m_titleFont);
 
     m_mediaList.SetExtendedStyle(m_mediaList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_mediaList.SetFont(GetFont());
@@ -510,6 +500,8 @@ BOOL CDlgPageEditMediaList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resu
     return CWizardPage::OnNotify(wParam, lParam, result);
 }
 
-bool CDlgPageEditMediaList::RunRenameDialog(MediaList&, int) {
-    return false; // the rename dialog comes with the name rules
+bool CDlgPageEditMediaList::RunRenameDialog(MediaList& list, int position) {
+    CDlgChangeMediaName dialog(this);
+    dialog.SetTarget(&list, position);
+    return dialog.DoModal() == IDOK;
 }

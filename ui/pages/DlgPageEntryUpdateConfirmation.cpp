@@ -1,6 +1,7 @@
 #include "ui/pages/DlgPageEntryUpdateConfirmation.h"
 
 #include "ui/dialogs/BaseClipCopy.h"
+#include "ui/operations/OperationSupport.h"
 #include "ui/operations/WizardOperations.h"
 #include "ui/WizardFrame.h"
 
@@ -16,12 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 // A base medium whose calibration the user medium's copy supports.
 constexpr uint8_t kCalibrationSupported = 2;
@@ -55,8 +50,11 @@ BOOL CDlgPageEntryUpdateConfirmation::OnInitDialog() {
     bool addedThenDeleted = false;
     if (mode == kModeEditMediaList)
         for (const MediaEntry& added : app.m_addedMedia) {
+            // A deleted medium of the list is recorded there too; only one that was added
+            // counts.
             MediaEntry found;
-            if (FindMediaById(added.mediaId, app.m_mediaList, found) < 0)
+            if (added.editState != kEditDeleted &&
+                FindMediaById(added.mediaId, app.m_mediaList, found) < 0)
                 addedThenDeleted = true;
         }
     const bool printerAlways = mode == kModeAddUserMedia || mode == kModeDeleteUserMedia ||
@@ -67,13 +65,7 @@ BOOL CDlgPageEntryUpdateConfirmation::OnInitDialog() {
     m_computerOnly.ShowWindow(show);
     m_printerToo.ShowWindow(show);
 
-    LOGFONTA font{};
-    m_titleFont.DeleteObject();
-    if (::GetObjectA(GetFont(), sizeof font, &font)) {
-        font.lfWeight = FW_BOLD;
-        m_titleFont.CreateFontIndirect(&font);
-        m_title.SetFont(m_titleFont);
-    }
+    SetBoldFont(m_title, m_titleFont);
     if (mode == kModeCalibrateUserMedia)
         m_title.SetWindowText(LoadText(IDS_TITLE_CALIBRATION_UPDATE));
 

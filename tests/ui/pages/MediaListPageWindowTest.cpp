@@ -232,6 +232,25 @@ TEST_F(MediaListPageTest, MovesAndWhereTheFocusGoes) {
     EXPECT_EQ(ListNames(), ShownNames());
 }
 
+TEST_F(MediaListPageTest, RenameWritesTheNewNamesIntoTheRowAndTheEntry) {
+    app_.m_infoFile.SetValue("PrinterPanelMax", "20");
+    wizard_.OnDialog(IDC_RENAME_PANEL_NAME, [](HWND dialog) {
+        SetDlgItemTextA(dialog, IDC_RENAME_NAME, "Bond Heavy");
+        SetDlgItemTextA(dialog, IDC_RENAME_PANEL_NAME, "BOH");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_RENAME_OK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_RENAME_OK)));
+    });
+    wizard_.SelectRows(IDC_MEDIA_LIST, {kBond});
+    wizard_.Click(IDC_MEDIA_RENAME);
+    EXPECT_TRUE(wizard_.DialogSeen(IDC_RENAME_PANEL_NAME));
+    EXPECT_EQ(wizard_.Cell(IDC_MEDIA_LIST, kBond, 1), "Bond Heavy");
+    EXPECT_EQ(wizard_.Cell(IDC_MEDIA_LIST, kBond, 2), "BOH");
+    EXPECT_EQ(app_.m_mediaList[kBond].mediaName.str(), "Bond Heavy");
+    EXPECT_EQ(app_.m_mediaList[kBond].panelName.str(), "BOH");
+    EXPECT_EQ(app_.m_mediaList[kBond].panelNameChanged, 1);
+    EXPECT_EQ(app_.m_mediaList[kPlain].panelName.str(), "PL-2") << "only the entry renamed";
+}
+
 TEST_F(MediaListPageTest, ADeleteThenADragStoresTheOrderShown) {
     wizard_.SelectRows(IDC_MEDIA_LIST, {kPlain});
     wizard_.Click(IDC_MEDIA_DELETE);

@@ -92,6 +92,14 @@ TEST_F(UpdateConfirmationPageTest, AnInstalledPrinterWithBothOptions) {
 }
 
 TEST_F(UpdateConfirmationPageTest, AMediumAddedAndDeletedAgainMustLeaveThePrinter) {
+    // A medium of the list that was deleted leaves the choice to the operator.
+    MediaEntry deleted;
+    deleted.mediaId = 0x0666;
+    deleted.editState = kEditDeleted;
+    app_.m_addedMedia.push_back(deleted);
+    Show(kModeEditMediaList);
+    EXPECT_TRUE(OptionsShown());
+
     MediaEntry added;
     added.mediaId = 0x0777;
     added.editState = kEditAdded;
