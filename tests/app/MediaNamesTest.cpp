@@ -186,6 +186,7 @@ TEST_F(NameRulesTest, UniqueNamesCountUpInThePrefix) {
     EXPECT_STREQ(MakeUniqueMediaName(list, "Copy%s of ", "Glossy", kNameKindMedia),
                  "Copy3 of Glossy");
     // Only the kind's own names count.
+    app_.m_infoFile.SetValue(kInfoPrinterPanelMax, "20");
     EXPECT_STREQ(MakeUniqueMediaName(list, "Copy%s of ", "Glossy", kNameKindPanel),
                  "Copy of Glossy");
     // A "%" of the base name is taken as it stands.

@@ -12,6 +12,7 @@
 #include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/SeamRecorder.h"
+#include "tests/ui/dialogs/DialogDriving.h"
 
 #include "app/MediaNames.h"
 #include "app/VelloraApp.h"
@@ -28,30 +29,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string Text(UINT id) {
-    return LoadedText(id);
-}
-
-std::string Formatted(UINT id, const std::string& argument) {
-    CString text;
-    text.Format(Text(id).c_str(), argument.c_str());
-    return text.str();
-}
-
-std::string ControlText(HWND dialog, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
-bool Enabled(HWND dialog, int id) {
-    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
-}
-
-void Click(HWND dialog, int id) {
-    SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-}
-
 // What typing does: the edit's text changes and the dialog hears EN_CHANGE.
 void Type(HWND dialog, int id, const std::string& text) {
     SetDlgItemTextA(dialog, id, text.c_str());
@@ -60,29 +37,6 @@ void Type(HWND dialog, int id, const std::string& text) {
 // Enter in a dialog whose default button is disabled comes as IDOK.
 void PressEnter(HWND dialog) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-}
-
-std::vector<std::string> Items(HWND dialog, int id) {
-    std::vector<std::string> items;
-    HWND combo = GetDlgItem(dialog, id);
-    const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[256] = {};
-        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
-
-int Selection(HWND dialog, int id) {
-    return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), CB_GETCURSEL, 0, 0));
-}
-
-void Choose(HWND dialog, int comboId, int index) {
-    HWND combo = GetDlgItem(dialog, comboId);
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(combo));
 }
 
 void Screenshot(HWND dialog, const char* name) {
@@ -120,18 +74,23 @@ protected:
         list_ = {Entry(0x11, "My Glossy", "MY GLOSSY"), Entry(0x12, "Matte Paper", "MATTE"),
                  Entry(0x13, "Canvas", "CANVAS")};
     }
+    // A dialog of its own each time: a dialog object keeps its last result.
     void Open(int position) {
-        dialog_.SetTarget(&list_, position);
-        ASSERT_TRUE(dialog_.Create(IDD_CHANGE_MEDIA_NAME, nullptr));
-        hwnd_ = dialog_.m_hWnd;
+        dialog_ = std::make_unique<CDlgChangeMediaName>();
+        dialog_->SetTarget(&list_, position);
+        ASSERT_TRUE(dialog_->Create(IDD_CHANGE_MEDIA_NAME, nullptr));
+        hwnd_ = dialog_->m_hWnd;
     }
-    void TearDown() override { dialog_.DestroyWindow(); }
+    void TearDown() override {
+        if (dialog_)
+            dialog_->DestroyWindow();
+    }
 
     ProgramResources resources_;
     SeamRecorder seams_;
     CVelloraApp app_;
     MediaList list_;
-    CDlgChangeMediaName dialog_;
+    std::unique_ptr<CDlgChangeMediaName> dialog_;
     HWND hwnd_ = nullptr;
 };
 
@@ -164,7 +123,7 @@ TEST_F(RenameDialogTest, ResetFallsBackToTheCurrentNames) {
         Click(hwnd_, IDC_RENAME_RESET);
         EXPECT_EQ(ControlText(hwnd_, IDC_RENAME_NAME), name);
         EXPECT_EQ(ControlText(hwnd_, IDC_RENAME_PANEL_NAME), panel);
-        dialog_.DestroyWindow();
+        dialog_->DestroyWindow();
     }
 }
 
@@ -177,7 +136,7 @@ TEST_F(RenameDialogTest, BlankNamesKeepOkDisabled) {
         Type(hwnd_, IDC_RENAME_PANEL_NAME, panel);
         EXPECT_FALSE(Enabled(hwnd_, IDC_RENAME_OK)) << "[" << name << "] [" << panel << "]";
         PressEnter(hwnd_);
-        EXPECT_EQ(dialog_.GetModalResult(), -1) << "Enter does not get past a disabled OK";
+        EXPECT_EQ(dialog_->GetModalResult(), -1) << "Enter does not get past a disabled OK";
     }
     EXPECT_TRUE(seams_.MessageBoxes().empty());
     Type(hwnd_, IDC_RENAME_NAME, " x ");
@@ -203,8 +162,6 @@ TEST_F(RenameDialogTest, EachRefusalNamesItsCauseAndSelectsTheFailingName) {
         {"Glossy", "GLOSSY PHOTO 12345678", Formatted(IDS_NAME_TOO_LONG, "8"),
          IDC_RENAME_PANEL_NAME},
         {"Glossy", "CANVAS", Text(IDS_NAME_USED), IDC_RENAME_PANEL_NAME},
-        // A panel name that another entry has as its media name does not clash.
-        {"Glossy", "MATTE", Text(IDS_NAME_USED), IDC_RENAME_PANEL_NAME},
     };
     DisplayFocusLock lock;
     Open(0);
@@ -222,7 +179,7 @@ TEST_F(RenameDialogTest, EachRefusalNamesItsCauseAndSelectsTheFailingName) {
         EXPECT_EQ(boxes.back().caption, Text(IDS_CAPTION_WARNING));
         EXPECT_EQ(boxes.back().style, static_cast<UINT>(MB_OK | MB_ICONWARNING));
         EXPECT_EQ(boxes.back().owner, hwnd_);
-        EXPECT_EQ(dialog_.GetModalResult(), -1) << "the dialog stays open";
+        EXPECT_EQ(dialog_->GetModalResult(), -1) << "the dialog stays open";
         HWND failing = GetDlgItem(hwnd_, c.focus);
         EXPECT_EQ(GetFocus(), failing);
         DWORD start = 1, end = 0;
@@ -239,32 +196,43 @@ TEST_F(RenameDialogTest, OkStoresTheNamesAsTypedAndMarksTheChangedOnes) {
     Open(1);
     // Its own names pass: the entry is not compared with itself.
     Click(hwnd_, IDC_RENAME_OK);
-    EXPECT_EQ(dialog_.GetModalResult(), IDOK);
+    EXPECT_EQ(dialog_->GetModalResult(), IDOK);
     EXPECT_EQ(list_[1].mediaNameChanged, 0);
     EXPECT_EQ(list_[1].panelNameChanged, 0);
-    dialog_.DestroyWindow();
+    dialog_->DestroyWindow();
 
     Open(1);
     // 32 bytes and 20 bytes: just within the limits; the blanks around them stay.
     const std::string name32 = " " + std::string(30, 'm') + " ";
     Type(hwnd_, IDC_RENAME_NAME, name32);
     Click(hwnd_, IDC_RENAME_OK);
-    EXPECT_EQ(dialog_.GetModalResult(), IDOK);
+    EXPECT_EQ(dialog_->GetModalResult(), IDOK);
     EXPECT_EQ(list_[1].mediaName.str(), name32);
     EXPECT_EQ(list_[1].mediaNameChanged, 1);
     EXPECT_EQ(list_[1].panelNameChanged, 0) << "the panel name was not changed";
-    dialog_.DestroyWindow();
+    dialog_->DestroyWindow();
 
     Open(1);
     Type(hwnd_, IDC_RENAME_PANEL_NAME, "MATTE PAPER 12345678");
     Click(hwnd_, IDC_RENAME_OK);
-    EXPECT_EQ(dialog_.GetModalResult(), IDOK);
+    EXPECT_EQ(dialog_->GetModalResult(), IDOK);
     EXPECT_EQ(list_[1].panelName.str(), "MATTE PAPER 12345678");
     EXPECT_EQ(list_[1].panelNameChanged, 1);
     EXPECT_EQ(list_[1].mediaNameChanged, 1) << "a mark is never taken back";
     // The other entries are as they were.
     EXPECT_EQ(list_[0].mediaName.str(), "My Glossy");
     EXPECT_EQ(list_[2].panelName.str(), "CANVAS");
+    dialog_->DestroyWindow();
+
+    // Media names are compared with media names, panel names with panel names.
+    Open(2);
+    Type(hwnd_, IDC_RENAME_NAME, "MY GLOSSY");
+    Type(hwnd_, IDC_RENAME_PANEL_NAME, "My Glossy");
+    Click(hwnd_, IDC_RENAME_OK);
+    EXPECT_TRUE(seams_.MessageBoxes().empty());
+    EXPECT_EQ(dialog_->GetModalResult(), IDOK);
+    EXPECT_EQ(list_[2].mediaName.str(), "MY GLOSSY");
+    EXPECT_EQ(list_[2].panelName.str(), "My Glossy");
 }
 
 TEST_F(RenameDialogTest, AnEntryWithoutClipRecordChangesOnlyItsPanelName) {
@@ -284,7 +252,7 @@ TEST_F(RenameDialogTest, AnEntryWithoutClipRecordChangesOnlyItsPanelName) {
     Type(hwnd_, IDC_RENAME_PANEL_NAME, "NO CLIP");
     Click(hwnd_, IDC_RENAME_OK);
     EXPECT_TRUE(seams_.MessageBoxes().empty());
-    EXPECT_EQ(dialog_.GetModalResult(), IDOK);
+    EXPECT_EQ(dialog_->GetModalResult(), IDOK);
     EXPECT_EQ(list_[0].mediaName.str(), kNoClipMediaName);
     EXPECT_EQ(list_[0].mediaNameChanged, 0);
     EXPECT_EQ(list_[0].panelName.str(), "NO CLIP");
@@ -298,7 +266,7 @@ TEST_F(RenameDialogTest, CancelLeavesTheListAlone) {
     Type(hwnd_, IDC_RENAME_NAME, "New");
     Type(hwnd_, IDC_RENAME_PANEL_NAME, "NEW");
     Click(hwnd_, IDC_RENAME_CANCEL);
-    EXPECT_EQ(dialog_.GetModalResult(), IDCANCEL);
+    EXPECT_EQ(dialog_->GetModalResult(), IDCANCEL);
     EXPECT_TRUE(list_ == before);
     EXPECT_EQ(list_[0].mediaNameChanged, 0);
 }
@@ -328,9 +296,9 @@ TEST_F(SelectModelTest, OffersTheModelsInOrderAndOkTakesTheChosenOne) {
     Open({"VJ-628", "VJ-1628", "VJ-2628"});
     EXPECT_EQ(Items(hwnd_, IDC_MODEL_LIST),
               (std::vector<std::string>{"VJ-628", "VJ-1628", "VJ-2628"}));
-    EXPECT_EQ(Selection(hwnd_, IDC_MODEL_LIST), 0);
+    EXPECT_EQ(Selected(hwnd_, IDC_MODEL_LIST), "VJ-628");
     EXPECT_TRUE(dialog_->GetSelectedModel().IsEmpty());
-    Choose(hwnd_, IDC_MODEL_LIST, 1);
+    Choose(hwnd_, IDC_MODEL_LIST, "VJ-1628");
     Click(hwnd_, IDOK);
     EXPECT_EQ(dialog_->GetModalResult(), IDOK);
     EXPECT_EQ(dialog_->GetSelectedModel().str(), "VJ-1628");
@@ -338,7 +306,7 @@ TEST_F(SelectModelTest, OffersTheModelsInOrderAndOkTakesTheChosenOne) {
 
 TEST_F(SelectModelTest, CancelChoosesNothing) {
     Open({"VJ-628", "VJ-1628"});
-    Choose(hwnd_, IDC_MODEL_LIST, 1);
+    Choose(hwnd_, IDC_MODEL_LIST, "VJ-1628");
     Click(hwnd_, IDCANCEL);
     EXPECT_EQ(dialog_->GetModalResult(), IDCANCEL);
     EXPECT_TRUE(dialog_->GetSelectedModel().IsEmpty());
@@ -370,8 +338,15 @@ protected:
         if (dialog_)
             dialog_->DestroyWindow();
     }
+    // Whole CLIP data (as ClipDataOf makes it) with header texts of its own.
     static std::string Clip() {
-        return ClipFileBuilder().Text12("A1B").Text15("REL20250").SaveCounter("042").Build();
+        ClipFileBuilder file;
+        file.Text12("A1B").Text15("REL20250").SaveCounter("042");
+        file.Blocks().Block(1, 1, "blk1").Records({ClipRecordBuilder().Id(0x10).Build()});
+        for (int n = 3; n <= 18; ++n)
+            file.Blocks().Block(n, 0, "");
+        file.Blocks().Languages({"EN"});
+        return file.Build();
     }
 
     ProgramResources resources_;
@@ -453,14 +428,18 @@ TEST_F(VersionDialogTest, Screenshot) {
 class SelectMediaTypeTest : public testing::Test {
 protected:
     void Open(const std::vector<uint16_t>& codes, uint16_t preset) {
-        dialog_.SetCodeList(codes);
-        dialog_.SetCode(preset);
-        ASSERT_TRUE(dialog_.Create(IDD_SELECT_MEDIA_TYPE, nullptr));
-        hwnd_ = dialog_.m_hWnd;
+        dialog_ = std::make_unique<CDlgSelectMediaType>();
+        dialog_->SetCodeList(codes);
+        dialog_->SetCode(preset);
+        ASSERT_TRUE(dialog_->Create(IDD_SELECT_MEDIA_TYPE, nullptr));
+        hwnd_ = dialog_->m_hWnd;
     }
-    void TearDown() override { dialog_.DestroyWindow(); }
+    void TearDown() override {
+        if (dialog_)
+            dialog_->DestroyWindow();
+    }
     ProgramResources resources_;
-    CDlgSelectMediaType dialog_;
+    std::unique_ptr<CDlgSelectMediaType> dialog_;
     HWND hwnd_ = nullptr;
 };
 
@@ -469,37 +448,37 @@ TEST_F(SelectMediaTypeTest, OnlyNamedSourcesAreOfferedAndOkWaitsForAChoice) {
     EXPECT_EQ(
         Items(hwnd_, IDC_PAPER_SOURCE),
         (std::vector<std::string>{Text(IDS_PAPER_SOURCE_ROLL), Text(IDS_PAPER_SOURCE_FRONT)}));
-    EXPECT_EQ(Selection(hwnd_, IDC_PAPER_SOURCE), -1);
+    EXPECT_EQ(Selected(hwnd_, IDC_PAPER_SOURCE), "<none>");
     EXPECT_FALSE(Enabled(hwnd_, IDOK));
     PressEnter(hwnd_);
-    EXPECT_EQ(dialog_.GetModalResult(), -1) << "no choice, nothing to confirm";
-    Choose(hwnd_, IDC_PAPER_SOURCE, 1);
+    EXPECT_EQ(dialog_->GetModalResult(), -1) << "no choice, nothing to confirm";
+    Choose(hwnd_, IDC_PAPER_SOURCE, Text(IDS_PAPER_SOURCE_FRONT));
     EXPECT_TRUE(Enabled(hwnd_, IDOK));
     Click(hwnd_, IDOK);
-    EXPECT_EQ(dialog_.GetModalResult(), IDOK);
-    EXPECT_EQ(dialog_.GetCode(), 101);
+    EXPECT_EQ(dialog_->GetModalResult(), IDOK);
+    EXPECT_EQ(dialog_->GetCode(), 101);
 }
 
 TEST_F(SelectMediaTypeTest, AnOfferedPresetIsSelected) {
     struct Case {
         std::vector<uint16_t> codes;
         uint16_t preset;
-        int selected;
+        UINT selected; // 0: nothing
     };
     const Case cases[] = {
-        {{201, 7, 101}, 101, 1},
-        {{18, 19, 201}, 19, 1},
-        {{18, 19, 201}, 201, 2},
+        {{201, 7, 101}, 101, IDS_PAPER_SOURCE_FRONT},
+        {{18, 19, 201}, 19, IDS_PAPER_SOURCE_MANUAL},
+        {{18, 19, 201}, 201, IDS_PAPER_SOURCE_ROLL},
         // Not among the named sources, or not offered: nothing selected.
-        {{201, 7, 101}, 7, -1},
-        {{201, 101}, 18, -1},
+        {{201, 7, 101}, 7, 0},
+        {{201, 101}, 18, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);
         ASSERT_NO_FATAL_FAILURE(Open(c.codes, c.preset));
-        EXPECT_EQ(Selection(hwnd_, IDC_PAPER_SOURCE), c.selected);
-        EXPECT_EQ(Enabled(hwnd_, IDOK), c.selected >= 0);
-        dialog_.DestroyWindow();
+        EXPECT_EQ(Selected(hwnd_, IDC_PAPER_SOURCE), c.selected ? Text(c.selected) : "<none>");
+        EXPECT_EQ(Enabled(hwnd_, IDOK), c.selected != 0);
+        dialog_->DestroyWindow();
     }
 }
 
@@ -509,17 +488,17 @@ TEST_F(SelectMediaTypeTest, EachSourceKeepsItsOwnName) {
         Items(hwnd_, IDC_PAPER_SOURCE),
         (std::vector<std::string>{Text(IDS_PAPER_SOURCE_MANUAL), Text(IDS_PAPER_SOURCE_CUT),
                                   Text(IDS_PAPER_SOURCE_FRONT), Text(IDS_PAPER_SOURCE_ROLL)}));
-    Choose(hwnd_, IDC_PAPER_SOURCE, 1);
+    Choose(hwnd_, IDC_PAPER_SOURCE, Text(IDS_PAPER_SOURCE_CUT));
     Click(hwnd_, IDOK);
-    EXPECT_EQ(dialog_.GetCode(), 18);
+    EXPECT_EQ(dialog_->GetCode(), 18);
 }
 
 TEST_F(SelectMediaTypeTest, CancelKeepsThePreset) {
     Open({201, 101}, 201);
-    Choose(hwnd_, IDC_PAPER_SOURCE, 1);
+    Choose(hwnd_, IDC_PAPER_SOURCE, Text(IDS_PAPER_SOURCE_FRONT));
     Click(hwnd_, IDCANCEL);
-    EXPECT_EQ(dialog_.GetModalResult(), IDCANCEL);
-    EXPECT_EQ(dialog_.GetCode(), 201);
+    EXPECT_EQ(dialog_->GetModalResult(), IDCANCEL);
+    EXPECT_EQ(dialog_->GetCode(), 201);
 }
 
 TEST_F(SelectMediaTypeTest, Screenshot) {

@@ -9,6 +9,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPrintFixtures.h"
 #include "tests/support/TestResources.h"
+#include "tests/ui/dialogs/DialogDriving.h"
 #include "tests/ui/dialogs/TestPrintApp.h"
 
 #include "device/TestPrint.h"
@@ -25,62 +26,6 @@
 using namespace testing_support;
 
 namespace {
-
-std::string Text(UINT id) {
-    return LoadedText(id);
-}
-
-std::string Formatted(UINT id, const std::string& argument) {
-    CString text;
-    text.Format(Text(id).c_str(), argument.c_str());
-    return text.str();
-}
-
-std::string ControlText(HWND dialog, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
-std::vector<std::string> Items(HWND dialog, int id) {
-    std::vector<std::string> items;
-    HWND combo = GetDlgItem(dialog, id);
-    const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[256] = {};
-        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
-
-std::string Selected(HWND dialog, int id) {
-    HWND combo = GetDlgItem(dialog, id);
-    const int selected = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-    if (selected < 0)
-        return "<none>";
-    char text[256] = {};
-    SendMessageA(combo, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-void Click(HWND dialog, int id) {
-    SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-}
-
-void Choose(HWND dialog, int comboId, const std::string& text) {
-    HWND combo = GetDlgItem(dialog, comboId);
-    const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(text.c_str()));
-    ASSERT_NE(at, CB_ERR) << text;
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(combo));
-}
-
-bool Enabled(HWND dialog, int id) {
-    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
-}
 
 // Quality: "Fine" at 600 and 300 dpi, "Standard" at 300. Speed: "Fine" at 300, "Standard"
 // at 600. Normal, with the other quality names: "Maximum" at 1200, "Standard" at 150.
