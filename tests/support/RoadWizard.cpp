@@ -88,12 +88,27 @@ std::string PageCaption(int pageId) {
 std::string RoadShotFolder(const std::string& road) {
     const std::string top = std::string(VLR_TEST_RES_DIR) + "..\\screenshots\\";
     CreateDirectoryA(top.c_str(), nullptr);
-    const std::string folder = top + road + "\\";
+    std::string folder = top;
+    // One level at a time: a road's folder holds one folder per test.
+    size_t from = 0;
+    for (size_t at; (at = road.find('\\', from)) != std::string::npos; from = at + 1)
+        CreateDirectoryA((top + road.substr(0, at)).c_str(), nullptr);
+    folder += road + "\\";
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
 }
 
-RoadWizard::RoadWizard(const std::string& road) : road_(road) {}
+namespace {
+
+// Tests of one road run side by side: each keeps its screenshots in a folder of its own.
+std::string RoadOfTest(const std::string& road) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return test ? road + "\\" + test->name() : road;
+}
+
+} // namespace
+
+RoadWizard::RoadWizard(const std::string& road) : road_(RoadOfTest(road)) {}
 
 RoadWizard::~RoadWizard() {
     if (timer_)
@@ -323,7 +338,7 @@ bool RoadWizard::Shot(const std::string& name) {
 
 RoadProgram::RoadProgram(const std::string& programFolder, const std::string& tempFolder,
                          const std::string& road, const std::string& arguments)
-    : road_(road) {
+    : road_(RoadOfTest(road)) {
     // The child's environment: this one's with TEMP and TMP of its own.
     std::map<std::string, std::string> variables;
     if (char* block = GetEnvironmentStringsA()) {

@@ -21,7 +21,8 @@
 
 namespace testing_support {
 
-// Where the screenshots of a road go: build/screenshots/<road>/, made when needed.
+// Where the screenshots of a road go: build/screenshots/<road>/ (a road may name a
+// sub-folder: "<road>\\<test>"), made when needed.
 std::string RoadShotFolder(const std::string& road);
 
 class RoadWizard {
@@ -88,7 +89,8 @@ private:
 
 // VLR.exe started in a program folder of its own with a TEMP folder of its own. The
 // process's windows are found from outside by their control ids: a page by its banner and
-// default button (the wizard's page table). Every wait is bounded and ends early when the
+// default button (the wizard's page table) and the caption it gives the main window (its
+// string read from the current resource library, so the test holds the program's one). Every wait is bounded and ends early when the
 // process ends. The tests that run it take the CTest locks on the names it touches (the
 // single-instance mutexes, the printer queues, the driver folder).
 class RoadProgram {

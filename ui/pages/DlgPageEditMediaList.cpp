@@ -90,6 +90,10 @@ void CDlgPageEditMediaList::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageEditMediaList::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 188 and the banner
+    // Without the application's state (the window alone, as the main window's tests show
+    // it) the page stays as its template made it.
+    if (!GetVelloraApp())
+        return TRUE;
     SetBoldFont(m_title, m_titleFont);
 
     m_mediaList.SetExtendedStyle(m_mediaList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -435,7 +439,7 @@ void CDlgPageEditMediaList::OnBnClickedNext() {
 }
 
 void CDlgPageEditMediaList::OnCancel() {
-    if (ConfirmDiscardMediaListEdits() && Frame())
+    if (GetVelloraApp() && ConfirmDiscardMediaListEdits() && Frame())
         Frame()->GoBackPage(IDD_PAGE_TOP);
 }
 
@@ -448,6 +452,8 @@ BOOL CDlgPageEditMediaList::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CDlgPageEditMediaList::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (!GetVelloraApp())
+        return CWizardPage::OnCommand(wParam, lParam);
     const int id = LOWORD(wParam);
     if (id == ID_LIST_SELECT_ALL) {
         OnSelectAll();
@@ -485,7 +491,7 @@ BOOL CDlgPageEditMediaList::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgPageEditMediaList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code == LVN_ITEMCHANGED) {
+    if (header->code == LVN_ITEMCHANGED && GetVelloraApp()) {
         if (header->idFrom == IDC_MEDIA_LIST) {
             OnItemChangedMediaList();
             *result = 0;

@@ -43,6 +43,10 @@ void CDlgPageEntryUpdateConfirmation::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageEntryUpdateConfirmation::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 27 and the banner
+    // Without the application's state (the window alone, as the main window's tests show
+    // it) the page stays as its template made it.
+    if (!GetVelloraApp())
+        return TRUE;
     CVelloraApp& app = App();
     const int mode = CurrentOperationMode();
 
@@ -186,6 +190,8 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
 }
 
 void CDlgPageEntryUpdateConfirmation::OnCancel() {
+    if (!GetVelloraApp())
+        return;
     CWaitCursor wait;
     if (CurrentOperationMode() == kModeEditMediaList) {
         if (ConfirmDiscardMediaListEdits() && Frame())
@@ -204,6 +210,8 @@ void CDlgPageEntryUpdateConfirmation::OnCancel() {
 }
 
 BOOL CDlgPageEntryUpdateConfirmation::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (!GetVelloraApp())
+        return CWizardPage::OnCommand(wParam, lParam);
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case IDC_UPDATE_EXECUTE:
