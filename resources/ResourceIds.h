@@ -212,6 +212,96 @@
 #define IDS_HINT_JOB_STOPPED 127
 #define IDS_HINT_PRINTER_STOPPED 129
 
+// Texts of the apply steps, the model set-up at start-up and the printer-preset start.
+#define IDS_UPDATE_PROGRESS_TEXT 223
+#define IDS_UPDATE_PROGRESS_TITLE 224
+#define IDS_MODEL_SETUP_TEXT 255
+#define IDS_CONFIRM_LIST_UPDATE 271
+
+// The media list page (150), the update confirmation page (141) and the wizard operations of
+// the media-list road.
+#define IDR_LIST_ACCELERATORS 423 // Ctrl+A: select every row of a list
+#define ID_LIST_SELECT_ALL 40003
+#define IDB_DOWN_DISABLED 800 // each state: image, mask, shade
+#define IDB_DOWN_FOCUSED 803
+#define IDB_DOWN_PRESSED 806
+#define IDB_DOWN_NORMAL 809
+#define IDB_UP_DISABLED 812
+#define IDB_UP_FOCUSED 815
+#define IDB_UP_PRESSED 818
+#define IDB_UP_NORMAL 821
+
+#define IDC_MEDIA_LIST 1193
+#define IDC_MEDIA_CATEGORIES 1459
+#define IDC_MEDIA_LIST_TITLE 1156
+#define IDC_MEDIA_LIST_BANNER 1198
+#define IDC_MEDIA_LIST_MARKER 1196
+#define IDC_MEDIA_UP 1013
+#define IDC_MEDIA_DOWN 1170
+#define IDC_MEDIA_ADD 1015
+#define IDC_MEDIA_RENAME 1016
+#define IDC_MEDIA_DELETE 1184
+#define IDC_MEDIA_DISPLAY 1185
+#define IDC_MEDIA_LIST_NEXT 1194
+#define IDC_MEDIA_LIST_CANCEL 1195
+#define IDC_MEDIA_LIST_BACK 1367
+
+#define IDC_UPDATE_TITLE 1058
+#define IDC_UPDATE_BANNER 1223
+#define IDC_UPDATE_MARKER 1224
+#define IDC_UPDATE_COMPUTER_ONLY 1460
+#define IDC_UPDATE_PRINTER_TOO 1461
+#define IDC_UPDATE_OPTIONS_LABEL 1472
+#define IDC_UPDATE_PRINTER_NOTE 1275
+#define IDC_UPDATE_NAME_LABEL 1067
+#define IDC_UPDATE_NAME 1068
+#define IDC_UPDATE_DRIVER_LABEL 1069
+#define IDC_UPDATE_DRIVER 1070
+#define IDC_UPDATE_PORT_LABEL 1073
+#define IDC_UPDATE_PORT 1074
+#define IDC_UPDATE_BACK 1045
+#define IDC_UPDATE_EXECUTE 1056
+#define IDC_UPDATE_CANCEL 1227
+
+#define IDS_MEDIA_COLUMN_KIND 228
+#define IDS_MEDIA_COLUMN_NAME 186
+#define IDS_MEDIA_COLUMN_PANEL 187
+#define IDS_MEDIA_COLUMN_CATEGORY 112
+#define IDS_MEDIA_KIND_USER 150
+#define IDS_MEDIA_KIND_VENDOR 211
+#define IDS_CATEGORY_11 11 // the categories of the media list, by the kinds they cover
+#define IDS_CATEGORY_12 12
+#define IDS_CATEGORY_20 20
+#define IDS_CATEGORY_131 131
+#define IDS_CATEGORY_191 191
+#define IDS_CATEGORY_203 203
+#define IDS_CATEGORY_210 210
+#define IDS_CATEGORY_219 219
+#define IDS_CATEGORY_221 221
+#define IDS_CATEGORY_270 270
+#define IDS_CATEGORY_422 422
+#define IDS_CATEGORY_ALL 310
+#define IDS_RENAME_USER_MEDIUM 158
+#define IDS_DISPLAY_USER_MEDIUM 121
+#define IDS_NOTHING_SHOWN 46
+
+#define IDS_TITLE_CALIBRATION_UPDATE 181
+#define IDS_UPDATED_COMPUTER 185
+#define IDS_UPDATED_TABLE_CURRENT 5
+#define IDS_UPDATED_TABLE_SENT 190
+#define IDS_CALIBRATE_NEXT 53      // "%s": the user medium's panel name
+#define IDS_FOUND_ADDRESS_LABEL 39 // beside the bracketed part of a found printer's name
+
+#define IDS_IMPORT_CONFIRM 109 // "%s" "%s": the first medium's name and panel name
+#define IDS_IMPORT_ALREADY_PRESENT 215
+#define IDS_DISCARD_LIST_EDITS 231
+#define IDS_ABANDON_NEW_MEDIUM 277
+#define IDS_ABANDON_EDITED_MEDIUM 108
+#define IDS_ABANDON_CALIBRATION 159
+#define IDS_TEMPORARY_DEFINITION_REMOVED 122
+// "%s": the printer. The media were written, but the driver did not take the media file.
+#define IDS_DRIVER_REGISTRATION_FAILED 10240
+
 // The rename dialog of a media-list entry, and the messages of the name checks.
 #define IDD_CHANGE_MEDIA_NAME 241
 #define IDC_RENAME_OK 1246
@@ -239,19 +329,13 @@
 // The choice of a user medium's paper source, and the names of the paper sources.
 #define IDD_SELECT_MEDIA_TYPE 295
 #define IDC_PAPER_SOURCE 1443
-#define IDS_PAPER_SOURCE_ROLL 140 // tray alias 201
-#define IDS_PAPER_SOURCE_FRONT 141 // 101
-#define IDS_PAPER_SOURCE_CUT 142 // 18
+#define IDS_PAPER_SOURCE_ROLL 140   // tray alias 201
+#define IDS_PAPER_SOURCE_FRONT 141  // 101
+#define IDS_PAPER_SOURCE_CUT 142    // 18
 #define IDS_PAPER_SOURCE_MANUAL 143 // 19
 
 // Texts of the media-archive export.
 #define IDS_EXPORT_ARCHIVE_PROGRESS 21 // "%d", "%d": the medium's number and the count
-
-// Texts of the apply steps, the model set-up at start-up and the printer-preset start.
-#define IDS_UPDATE_PROGRESS_TEXT 223
-#define IDS_UPDATE_PROGRESS_TITLE 224
-#define IDS_MODEL_SETUP_TEXT 255
-#define IDS_CONFIRM_LIST_UPDATE 271
 
 // The start page (template 100): the placeholders the four image buttons are put over, the
 // buttons themselves (made at run time), their pictures (normal and pressed), the texts beside

@@ -3,28 +3,41 @@
 24-bit BMP with a blue gradient) and the main icon (icon 137, 32x32, 32-bit); and the
 standard test-print image, a colour chart as an uncompressed 24-bit RGB TIFF; and, with
 --start-buttons, the start page's four image buttons (normal and pressed) into a folder as
-start<id>.bmp. Usage:
+start<id>.bmp; and, with --arrows, the faces of the media list's Up and Down buttons (bitmaps
+800 to 823: a 24-bit image, an 8-bit mask and an 8-bit shade per button state). Usage:
 make_pictures.py <banner.bmp> <main.ico> [<chart.tif>]
-make_pictures.py --start-buttons <folder>"""
+make_pictures.py --start-buttons <folder>
+make_pictures.py --arrows <folder>"""
+import os
 import struct
 import sys
 
 
-def bitmap24(path, width, height, colour_at):
-    """A bottom-up 24-bit BMP; colour_at(x, y) gives (r, g, b) with y counted from the top."""
-    row = (width * 3 + 3) & ~3
-    pixels = bytearray()
-    for y in range(height - 1, -1, -1):
+GREYS = b"".join(bytes((v, v, v, 0)) for v in range(256))
+
+
+def write_bmp(path, width, height, bit_count, pixel, palette=b""):
+    """pixel(x, y) gives (b, g, r) for 24 bits or a grey level for 8 bits; y from the top."""
+    row = (width * bit_count // 8 + 3) & ~3
+    data = bytearray()
+    for y in reversed(range(height)):
         line = bytearray()
         for x in range(width):
-            r, g, b = colour_at(x, y)
-            line += bytes((b, g, r))
+            value = pixel(x, y)
+            line += bytes(value) if bit_count == 24 else bytes((value,))
         line += b"\0" * (row - len(line))
-        pixels += line
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+        data += line
+    offset = 14 + 40 + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bit_count, 0, len(data), 2835, 2835,
+                       len(palette) // 4, 0)
     with open(path, "wb") as f:
-        f.write(header + info + pixels)
+        f.write(header + info + palette + data)
+
+
+def bitmap24(path, width, height, colour_at):
+    """A bottom-up 24-bit BMP; colour_at(x, y) gives (r, g, b) with y counted from the top."""
+    write_bmp(path, width, height, 24, lambda x, y: tuple(reversed(colour_at(x, y))))
 
 
 def banner(path, width=720, height=64):
@@ -144,12 +157,79 @@ def start_button(path, face, motif, pressed, width=56, height=40):
     bitmap24(path, width, height, colour_at)
 
 
+ARROW_SIZE = (28, 22)
+# The first id of each button state's image, mask and shade (three ids in that order).
+ARROW_STATES = {"down": {"disabled": 800, "focused": 803, "pressed": 806, "normal": 809},
+                "up": {"disabled": 812, "focused": 815, "pressed": 818, "normal": 821}}
+
+
+def arrow_faces(direction, state):
+    """A raised (or, pressed, sunken) frame with a triangle pointing up or down. The mask marks
+    the face around the triangle, which takes the button-face colour; the shade marks the
+    triangle of a disabled button, which is drawn darkened by the face colour."""
+    width, height = ARROW_SIZE
+    shift = 1 if state == "pressed" else 0
+
+    def in_arrow(x, y):
+        x, y = x - shift, y - shift
+        top, bottom = 6, 15
+        if not top <= y <= bottom:
+            return False
+        step = (y - top) if direction == "up" else (bottom - y)
+        half = step * 7 // (bottom - top)
+        return abs(x - width // 2) <= half
+
+    def edge(x, y):
+        if x == 0 or y == 0:
+            return "dark" if state == "pressed" else "light"
+        if x == width - 1 or y == height - 1:
+            return "light" if state == "pressed" else "dark"
+        if state == "focused" and (x == 1 or y == 1 or x == width - 2 or y == height - 2):
+            return "focus"
+        return None
+
+    def image(x, y):
+        e = edge(x, y)
+        if e == "light":
+            return (250, 250, 250)
+        if e == "dark":
+            return (90, 90, 90)
+        if e == "focus":
+            return (160, 80, 20)
+        if in_arrow(x, y):
+            return (150, 150, 150) if state == "disabled" else (140, 70, 20)
+        return (200, 200, 200)
+
+    def mask(x, y):
+        return 255 if edge(x, y) is None and not in_arrow(x, y) else 0
+
+    def shade(x, y):
+        return 255 if state == "disabled" and in_arrow(x, y) else 0
+
+    return image, mask, shade
+
+
+def arrows(folder):
+    width, height = ARROW_SIZE
+    for direction, states in ARROW_STATES.items():
+        for state, first in states.items():
+            image, mask, shade = arrow_faces(direction, state)
+            write_bmp(os.path.join(folder, "arrow%d.bmp" % first), width, height, 24, image)
+            write_bmp(os.path.join(folder, "arrow%d.bmp" % (first + 1)), width, height, 8, mask,
+                      GREYS)
+            write_bmp(os.path.join(folder, "arrow%d.bmp" % (first + 2)), width, height, 8, shade,
+                      GREYS)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "--start-buttons":
         folder = sys.argv[2]
         for normal, pressed, face, motif in START_BUTTONS:
             start_button(f"{folder}/start{normal}.bmp", face, motif, False)
             start_button(f"{folder}/start{pressed}.bmp", face, motif, True)
+        sys.exit(0)
+    if sys.argv[1] == "--arrows":
+        arrows(sys.argv[2])
         sys.exit(0)
     banner(sys.argv[1])
     icon(sys.argv[2])

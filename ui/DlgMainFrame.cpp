@@ -15,6 +15,7 @@ CDlgMainFrame::CDlgMainFrame(CWnd* parent)
       m_pageSaveAm1(this) {
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_MAIN));
     m_pageTop.SetDialogs(&m_startPageDialogs);
+    m_pagePrinterSelect.SetOperations(&m_printerSelectOperations);
 }
 
 CDlgMainFrame::~CDlgMainFrame() {

@@ -20,6 +20,7 @@
 #include "ui/pages/DlgPageSetRollPaper.h"
 #include "ui/pages/DlgPageSetUserMediaName.h"
 #include "ui/pages/DlgPageTop.h"
+#include "ui/pages/PrinterSelectOperations.h"
 #include "ui/pages/StartPageDialogs.h"
 #include "ui/WizardFrame.h"
 
@@ -40,7 +41,7 @@ public:
     CWizardPage* GetPage(int id);
 
     int GetCurrentPageId() const { return m_currentPage; }
-    int GetPreviousPageId() const { return m_previousPage; }
+    int GetPreviousPageId() const override { return m_previousPage; }
     int GetStartPageId() const { return m_startPage; }
     const std::vector<int>& GetHistory() const { return m_history; }
 
@@ -67,6 +68,7 @@ private:
     std::function<bool()> m_closeQuery;
 
     CStartPageDialogs m_startPageDialogs;
+    CPrinterSelectOperations m_printerSelectOperations;
     CDlgPageTop m_pageTop;
     CDlgPageEntryPrinterSelect m_pagePrinterSelect;
     CDlgPageEntryUpdateConfirmation m_pageUpdateConfirmation;

@@ -84,5 +84,44 @@ std::vector<UiResourceUse> UiResourceUses() {
         uses.push_back({UiResourceUse::kTemplate, pages[i].id, nullptr});
         uses.push_back({UiResourceUse::kString, pages[i].captionId, nullptr});
     }
+    // The media list and update confirmation pages and the operations of their road.
+    uses.push_back({UiResourceUse::kString, IDS_IMPORT_CONFIRM, "ss"});
+    uses.push_back({UiResourceUse::kString, IDS_CALIBRATE_NEXT, "s"});
+    uses.push_back({UiResourceUse::kString, IDS_DRIVER_REGISTRATION_FAILED, "s"});
+    for (int id = IDB_DOWN_DISABLED; id <= IDB_UP_NORMAL + 2; ++id)
+        uses.push_back({UiResourceUse::kBitmap, id, nullptr});
+    for (int id : {IDS_MEDIA_COLUMN_KIND,
+                   IDS_MEDIA_COLUMN_NAME,
+                   IDS_MEDIA_COLUMN_PANEL,
+                   IDS_MEDIA_COLUMN_CATEGORY,
+                   IDS_MEDIA_KIND_USER,
+                   IDS_MEDIA_KIND_VENDOR,
+                   IDS_CATEGORY_11,
+                   IDS_CATEGORY_12,
+                   IDS_CATEGORY_20,
+                   IDS_CATEGORY_131,
+                   IDS_CATEGORY_191,
+                   IDS_CATEGORY_203,
+                   IDS_CATEGORY_210,
+                   IDS_CATEGORY_219,
+                   IDS_CATEGORY_221,
+                   IDS_CATEGORY_270,
+                   IDS_CATEGORY_422,
+                   IDS_CATEGORY_ALL,
+                   IDS_RENAME_USER_MEDIUM,
+                   IDS_DISPLAY_USER_MEDIUM,
+                   IDS_NOTHING_SHOWN,
+                   IDS_TITLE_CALIBRATION_UPDATE,
+                   IDS_UPDATED_COMPUTER,
+                   IDS_UPDATED_TABLE_CURRENT,
+                   IDS_UPDATED_TABLE_SENT,
+                   IDS_FOUND_ADDRESS_LABEL,
+                   IDS_IMPORT_ALREADY_PRESENT,
+                   IDS_DISCARD_LIST_EDITS,
+                   IDS_ABANDON_NEW_MEDIUM,
+                   IDS_ABANDON_EDITED_MEDIUM,
+                   IDS_ABANDON_CALIBRATION,
+                   IDS_TEMPORARY_DEFINITION_REMOVED})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
     return uses;
 }

@@ -16,4 +16,6 @@ public:
     // 0: back one page; any other id: back until that page (or the first page left). -1 with
     // an empty history, and nothing changes.
     virtual int GoBackPage(int id) = 0;
+    // The page shown before the current one; -1 for none.
+    virtual int GetPreviousPageId() const = 0;
 };

@@ -3,8 +3,7 @@
 // how to make the main window, before the class library's entry runs start-up.
 #include "app/VelloraApp.h"
 #include "ui/DlgMainFrame.h"
-#include "ui/DlgProgEntryNowConnecting.h"
-#include "ui/ProgressDlg.h"
+#include "ui/ProgramProgressWindows.h"
 #include "ui/WizardCaption.h"
 
 #include <memory>
@@ -32,41 +31,7 @@ private:
     CDlgMainFrame frame_;
 };
 
-class ConnectionProgressHost : public CConnectionProgressHost {
-public:
-    ~ConnectionProgressHost() override {
-        if (window_.GetSafeHwnd())
-            window_.DestroyWindow();
-    }
-    bool Create(CWnd* parent) override { return window_.Create(parent) != FALSE; }
-    HWND Window() override { return window_.GetSafeHwnd(); }
-    IConnectionProgress* Progress() override { return &window_; }
-
-private:
-    CDlgProgEntryNowConnecting window_;
-};
-
-class ProgressWindows : public CProgressWindowFactory {
-public:
-    std::unique_ptr<CConnectionProgressHost> MakeConnectionProgress() override {
-        return std::make_unique<ConnectionProgressHost>();
-    }
-    INT_PTR RunModalProgress(CWnd* parent, unsigned(__stdcall* worker)(void*), void* param,
-                             const ModalProgressLook& look) override {
-        CProgressDlg dialog(parent);
-        dialog.SetThreadProc(worker);
-        dialog.SetThreadParam(param);
-        if (look.caption)
-            dialog.SetTitle(look.caption);
-        if (look.text)
-            dialog.SetText(look.text);
-        dialog.SetCancelable(look.cancelable ? 1 : 0);
-        dialog.SetShowProgressBar(look.showBar ? 1 : 0);
-        return dialog.DoModal();
-    }
-};
-
-ProgressWindows theProgressWindows;
+CProgramProgressWindows theProgressWindows;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ui/operations/InkTestPrint.h"
 
 #include "ui/DlgProgEntryNowConnecting.h"
+#include "ui/operations/OperationSupport.h"
 #include "ui/dialogs/BaseClipCopy.h"
 #include "ui/dialogs/DlgPrintPrepareInk.h"
 #include "ui/dialogs/DlgSelectPrintLevel.h"
@@ -29,26 +30,6 @@ constexpr int kResultPaperNotLoaded = 176;
 constexpr int kResultNoClipData = 162;
 constexpr int kResultPrinterIo = 152;
 constexpr int kResultReadFailed = 151;
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
-HWND MainWindow() {
-    CWnd* main = AfxGetMainWnd();
-    return main ? main->m_hWnd : nullptr;
-}
-
-void Notice(UINT textId) {
-    Seams().MessageBox(MainWindow(), LoadText(textId), LoadText(IDS_CAPTION_NOTICE),
-                       MB_OK | MB_ICONINFORMATION);
-}
-
-void Warning(const CString& text) {
-    Seams().MessageBox(MainWindow(), text, LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);
-}
 
 // The level code the preparation dialog names, from the base medium's CLIP flags.
 uint8_t PreparationLevel(uint32_t flags) {
@@ -107,14 +88,14 @@ int ReadBackSettings(CCommunicatePrinter& device, const CustomMediaSettings& sen
 void ReportResult(int result, CVelloraApp& app, CCommunicatePrinter& device) {
     switch (result) {
     case 0: {
-        Notice(IDS_TEST_PRINT_DONE);
+        Notice(LoadText(IDS_TEST_PRINT_DONE));
         CInfoUserMedia* user = app.GetUserMedia();
         CustomMediaSettings settings = {};
         if (user && device.GetCustomMediaSettings(&settings) == 0)
             user->SetTextsFromSettings(settings);
         // Roll paper that is not cut is cut by hand.
         if (user && user->rollPaperCutText.CompareNoCase(LoadText(IDS_ROLL_CUT_NONE)) == 0)
-            Notice(IDS_TEST_PRINT_CUT_BY_HAND);
+            Notice(LoadText(IDS_TEST_PRINT_CUT_BY_HAND));
         break;
     }
     case kResultPrinterIo:

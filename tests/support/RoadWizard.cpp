@@ -1,0 +1,473 @@
+#include "tests/support/RoadWizard.h"
+
+#include "tests/support/ProgramResources.h"
+
+#include "ui/WizardPageTable.h"
+
+#include "classlib/CWinApp.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace testing_support {
+
+namespace {
+
+RoadWizard* g_wizard = nullptr; // the one whose timer answers dialogs
+
+std::string WindowText(HWND window) {
+    char text[1024] = {};
+    if (window)
+        GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string ShotName(int number, int pageId) {
+    char name[32];
+    snprintf(name, sizeof name, "%02d-page%d", number, pageId);
+    return name;
+}
+
+struct FoundControl {
+    int id;
+    HWND window;
+};
+
+BOOL CALLBACK FindById(HWND child, LPARAM param) {
+    FoundControl* found = reinterpret_cast<FoundControl*>(param);
+    if (GetDlgCtrlID(child) != found->id)
+        return TRUE;
+    found->window = child;
+    return FALSE;
+}
+
+HWND FindBelow(HWND parent, int id) {
+    FoundControl found{id, nullptr};
+    if (parent)
+        EnumChildWindows(parent, FindById, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+bool IsDialogWindow(HWND window) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    return std::string(name) == "#32770";
+}
+
+struct ProcessWindows {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectProcessDialog(HWND window, LPARAM param) {
+    ProcessWindows* windows = reinterpret_cast<ProcessWindows*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == windows->processId && IsWindowVisible(window) && IsDialogWindow(window))
+        windows->found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectThreadDialog(HWND window, LPARAM param) {
+    if (IsWindowVisible(window) && IsDialogWindow(window))
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
+// A page's caption string from the program's language library.
+std::string PageCaption(int pageId) {
+    const WizardPageInfo* info = FindWizardPage(pageId);
+    return info ? LoadedText(static_cast<unsigned>(info->captionId)) : std::string();
+}
+
+} // namespace
+
+std::string RoadShotFolder(const std::string& road) {
+    const std::string top = std::string(VLR_TEST_RES_DIR) + "..\\screenshots\\";
+    CreateDirectoryA(top.c_str(), nullptr);
+    std::string folder = top;
+    // One level at a time: a road's folder holds one folder per test.
+    size_t from = 0;
+    for (size_t at; (at = road.find('\\', from)) != std::string::npos; from = at + 1)
+        CreateDirectoryA((top + road.substr(0, at)).c_str(), nullptr);
+    folder += road + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+namespace {
+
+// Tests of one road run side by side: each keeps its screenshots in a folder of its own.
+std::string RoadOfTest(const std::string& road) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return test ? road + "\\" + test->name() : road;
+}
+
+} // namespace
+
+RoadWizard::RoadWizard(const std::string& road) : road_(RoadOfTest(road)) {}
+
+RoadWizard::~RoadWizard() {
+    if (timer_)
+        KillTimer(nullptr, timer_);
+    if (g_wizard == this)
+        g_wizard = nullptr;
+    if (frame_ && frame_->GetSafeHwnd())
+        frame_->DestroyWindow();
+}
+
+bool RoadWizard::Open(int startPage) {
+    if (frame_ && frame_->GetSafeHwnd())
+        frame_->DestroyWindow();
+    frame_.reset(new CDlgMainFrame());
+    shot_.clear();
+    frame_->SetStartPage(startPage);
+    if (!frame_->Create())
+        return false;
+    frame_->ShowWindow(SW_SHOW);
+    if (CWinApp* app = AfxGetApp())
+        app->m_pMainWnd = frame_.get();
+    g_wizard = this;
+    if (!timer_)
+        timer_ = SetTimer(nullptr, 0, 50, OnTimer);
+    return WaitForPage(startPage);
+}
+
+void CALLBACK RoadWizard::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_wizard)
+        g_wizard->AnswerDialogs();
+}
+
+void RoadWizard::AnswerDialogs() {
+    std::vector<HWND> dialogs;
+    EnumThreadWindows(GetCurrentThreadId(), CollectThreadDialog,
+                      reinterpret_cast<LPARAM>(&dialogs));
+    for (HWND dialog : dialogs) {
+        if (frame_ && dialog == frame_->m_hWnd)
+            continue;
+        for (DialogHandler& handler : handlers_) {
+            if (handler.done || !GetDlgItem(dialog, handler.controlId))
+                continue;
+            handler.done = true;
+            char name[32];
+            snprintf(name, sizeof name, "%02d-dialog%d", ++shotNumber_, handler.controlId);
+            SaveWindowScreenshot(dialog, RoadShotFolder(road_) + name + ".bmp");
+            handler.action(dialog);
+            return; // the action may have ended the dialog: look again at the next tick
+        }
+    }
+}
+
+void RoadWizard::OnDialog(int controlId, std::function<void(HWND)> action) {
+    handlers_.push_back({controlId, std::move(action), false});
+}
+
+bool RoadWizard::DialogSeen(int controlId) const {
+    for (const DialogHandler& handler : handlers_)
+        if (handler.controlId == controlId && handler.done)
+            return true;
+    return false;
+}
+
+void RoadWizard::Pump(DWORD milliseconds) {
+    const DWORD until = GetTickCount() + milliseconds;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            HWND page = Page();
+            if (page && IsDialogMessageA(page, &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (milliseconds)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (static_cast<LONG>(until - GetTickCount()) > 0);
+}
+
+bool RoadWizard::WaitForPage(int pageId, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (CurrentPage() != pageId || !Page() || !IsWindowVisible(Page())) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Pump(20);
+    }
+    Pump();
+    if (shot_.insert(pageId).second)
+        Shot(ShotName(++shotNumber_, pageId));
+    return true;
+}
+
+HWND RoadWizard::Page() const {
+    if (!frame_)
+        return nullptr;
+    CWizardPage* page = frame_->GetPage(frame_->GetCurrentPageId());
+    return page ? page->GetSafeHwnd() : nullptr;
+}
+
+HWND RoadWizard::Control(int id) const {
+    return Page() ? GetDlgItem(Page(), id) : nullptr;
+}
+
+void RoadWizard::Click(int id) {
+    HWND button = Control(id);
+    EXPECT_NE(button, nullptr) << "no control " << id << " on page " << CurrentPage();
+    if (!button)
+        return;
+    // What a click of the button sends its page; a disabled button takes no click.
+    EXPECT_TRUE(IsWindowEnabled(button)) << "control " << id << " is disabled";
+    if (!IsWindowEnabled(button))
+        return;
+    SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    Pump();
+}
+
+void RoadWizard::SetText(int id, const std::string& text) {
+    HWND control = Control(id);
+    ASSERT_NE(control, nullptr) << id;
+    SetWindowTextA(control, text.c_str());
+    Pump();
+}
+
+void RoadWizard::Check(int id) {
+    HWND control = Control(id);
+    ASSERT_NE(control, nullptr) << id;
+    SendMessageA(control, BM_CLICK, 0, 0);
+    Pump();
+}
+
+void RoadWizard::SelectRows(int listId, const std::vector<int>& rows) {
+    HWND list = Control(listId);
+    ASSERT_NE(list, nullptr) << listId;
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = 0;
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        item.state = LVIS_SELECTED | (i == 0 ? LVIS_FOCUSED : 0);
+        SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(rows[i]),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+    Pump();
+}
+
+void RoadWizard::Key(int id, UINT key, bool control) {
+    HWND window = Control(id);
+    ASSERT_NE(window, nullptr) << id;
+    SetFocus(window);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE before = keys[VK_CONTROL];
+    if (control) {
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+    }
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+    // Through the modal loop's path: each message offered to PreTranslateMessage from the
+    // window up to the main window first.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        bool taken = false;
+        for (HWND w = msg.hwnd; w && !taken; w = GetParent(w)) {
+            CWnd* object = CWnd::FromHandlePermanent(w);
+            if (object && object->PreTranslateMessage(&msg))
+                taken = true;
+            if (frame_ && w == frame_->m_hWnd)
+                break;
+        }
+        if (!taken) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    if (control) {
+        keys[VK_CONTROL] = before;
+        SetKeyboardState(keys);
+    }
+}
+
+std::string RoadWizard::Text(int id) const {
+    return WindowText(Control(id));
+}
+
+bool RoadWizard::Visible(int id) const {
+    HWND control = Control(id);
+    return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+bool RoadWizard::Enabled(int id) const {
+    HWND control = Control(id);
+    return control && IsWindowEnabled(control);
+}
+
+int RoadWizard::RowCount(int listId) const {
+    HWND list = Control(listId);
+    return list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+}
+
+std::string RoadWizard::Cell(int listId, int row, int column) const {
+    char text[512] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(Control(listId), LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::vector<int> RoadWizard::SelectedRows(int listId) const {
+    std::vector<int> rows;
+    HWND list = Control(listId);
+    int at = -1;
+    while (list && (at = static_cast<int>(SendMessageA(
+                        list, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED))) >= 0)
+        rows.push_back(at);
+    return rows;
+}
+
+bool RoadWizard::Shot(const std::string& name) {
+    if (!frame_ || !frame_->GetSafeHwnd())
+        return false;
+    return SaveWindowScreenshot(frame_->m_hWnd, RoadShotFolder(road_) + name + ".bmp");
+}
+
+RoadProgram::RoadProgram(const std::string& programFolder, const std::string& tempFolder,
+                         const std::string& road, const std::string& arguments)
+    : road_(RoadOfTest(road)) {
+    // The child's environment: this one's with TEMP and TMP of its own.
+    std::map<std::string, std::string> variables;
+    if (char* block = GetEnvironmentStringsA()) {
+        for (const char* v = block; *v; v += strlen(v) + 1) {
+            const std::string entry(v);
+            const size_t equals = entry.find('=', 1);
+            if (equals != std::string::npos)
+                variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+        }
+        FreeEnvironmentStringsA(block);
+    }
+    for (auto it = variables.begin(); it != variables.end();) {
+        if (_stricmp(it->first.c_str(), "TEMP") == 0 || _stricmp(it->first.c_str(), "TMP") == 0)
+            it = variables.erase(it);
+        else
+            ++it;
+    }
+    std::string temp = tempFolder;
+    if (!temp.empty() && temp.back() == '\\')
+        temp.pop_back();
+    variables["TEMP"] = temp;
+    variables["TMP"] = temp;
+    std::string environment;
+    for (const auto& v : variables)
+        environment += v.first + "=" + v.second + '\0';
+    environment += '\0';
+
+    std::string command = "\"" + programFolder + "VLR.exe\" " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, &environment[0],
+                              programFolder.c_str(), &startup, &process_) != FALSE;
+}
+
+RoadProgram::~RoadProgram() {
+    if (!started_)
+        return;
+    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(process_.hProcess, 999);
+    WaitForSingleObject(process_.hProcess, 10000);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+}
+
+HWND RoadProgram::WaitForMainWindow(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (started_ && GetTickCount() - start <= timeoutMs) {
+        ProcessWindows windows{process_.dwProcessId, {}};
+        EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
+        for (HWND window : windows.found)
+            // The main window holds the pages; a message box holds its text (0xFFFF).
+            if (!GetDlgItem(window, 0xFFFF) && !GetParent(window)) {
+                main_ = window;
+                return main_;
+            }
+        if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+            break;
+    }
+    return nullptr;
+}
+
+bool RoadProgram::WaitForPage(int pageId, DWORD timeoutMs) {
+    const WizardPageInfo* info = FindWizardPage(pageId);
+    if (!info || (!main_ && !WaitForMainWindow(timeoutMs)))
+        return false;
+    const std::string caption = PageCaption(pageId);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // The page's banner and default button, and the caption the page gave the window.
+        HWND banner = Control(info->bannerId);
+        HWND next = Control(info->nextId);
+        const std::string title = WindowText(main_);
+        const bool captionFits = caption.empty() || (title.size() >= caption.size() &&
+                                                     title.compare(title.size() - caption.size(),
+                                                                   caption.size(), caption) == 0);
+        if (banner && next && IsWindowVisible(GetParent(next)) && captionFits)
+            break;
+        if (GetTickCount() - start > timeoutMs ||
+            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+            return false;
+    }
+    if (shot_.insert(pageId).second) {
+        Sleep(200); // let the page paint itself
+        SaveWindowScreenshot(main_,
+                             RoadShotFolder(road_) + ShotName(++shotNumber_, pageId) + ".bmp");
+    }
+    return true;
+}
+
+HWND RoadProgram::Control(int id) const {
+    return FindBelow(main_, id);
+}
+
+void RoadProgram::Click(int id) {
+    HWND button = Control(id);
+    EXPECT_NE(button, nullptr) << "no control " << id;
+    if (button)
+        PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+}
+
+std::string RoadProgram::Text(int id) const {
+    return WindowText(Control(id));
+}
+
+HWND RoadProgram::MessageBoxUp(std::string* text) const {
+    ProcessWindows windows{process_.dwProcessId, {}};
+    EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows.found)
+        if (HWND body = GetDlgItem(window, 0xFFFF)) {
+            if (text)
+                *text = WindowText(body);
+            return window;
+        }
+    return nullptr;
+}
+
+DWORD RoadProgram::Close() {
+    if (main_)
+        PostMessageA(main_, WM_CLOSE, 0, 0);
+    return WaitForExit();
+}
+
+DWORD RoadProgram::WaitForExit(DWORD timeoutMs) {
+    if (!started_ || WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0)
+        return 999;
+    DWORD code = 999;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+} // namespace testing_support

@@ -1,0 +1,129 @@
+// The wizard of a road test, made in this process: the program's main window over the
+// program's language library, driven by control ids as the operator drives it (buttons
+// pressed, texts typed, list rows selected), each page awaited by its id with a bounded wait
+// and shot once when it first comes up (build/screenshots/<road>/). Dialogs that a click
+// opens modally are answered by handlers the test registers, run from a timer of this thread
+// while the dialog's own loop runs; message boxes are the seam recorder's.
+//
+// RoadProgram (below) is the other form: VLR.exe itself in a program folder and TEMP of its
+// own, awaited and pressed from outside the process.
+#pragma once
+
+#include "ui/DlgMainFrame.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Where the screenshots of a road go: build/screenshots/<road>/ (a road may name a
+// sub-folder: "<road>\\<test>"), made when needed.
+std::string RoadShotFolder(const std::string& road);
+
+class RoadWizard {
+public:
+    // road names the screenshot folder.
+    explicit RoadWizard(const std::string& road);
+    ~RoadWizard();
+    RoadWizard(const RoadWizard&) = delete;
+    RoadWizard& operator=(const RoadWizard&) = delete;
+
+    // Makes the main window (modeless, shown) on the start page; false when it cannot.
+    bool Open(int startPage = 100);
+    CDlgMainFrame& Frame() { return *frame_; }
+
+    // Pumps until the page is shown, at most timeoutMs; the first time a page comes up its
+    // screenshot is saved. False on time-out.
+    bool WaitForPage(int pageId, DWORD timeoutMs = 10000);
+    int CurrentPage() const { return frame_->GetCurrentPageId(); }
+    HWND Page() const;
+    HWND Control(int id) const; // on the current page; null when it has none
+
+    // What the operator does on the current page. Click returns once the click's handler
+    // has returned (a modal dialog it opens is answered by the handlers meanwhile).
+    void Click(int id);
+    void SetText(int id, const std::string& text);
+    void Check(int id); // a radio button or check box, as a click leaves it
+    // The rows of a list control selected, exactly those; the focus on the first of them.
+    void SelectRows(int listId, const std::vector<int>& rows);
+    // A key pressed on the control, through the modal loop's path (PreTranslateMessage).
+    void Key(int id, UINT key, bool control = false);
+
+    std::string Text(int id) const;
+    bool Visible(int id) const;
+    bool Enabled(int id) const;
+    int RowCount(int listId) const;
+    std::string Cell(int listId, int row, int column) const;
+    std::vector<int> SelectedRows(int listId) const;
+
+    // A modal dialog that a click opens: when a visible dialog of this thread has a control
+    // with that id, action runs on it once.
+    void OnDialog(int controlId, std::function<void(HWND dialog)> action);
+    bool DialogSeen(int controlId) const;
+
+    void Pump(DWORD milliseconds = 0);
+    // The main window's screenshot under that name (".bmp" added); false when not saved.
+    bool Shot(const std::string& name);
+
+private:
+    struct DialogHandler {
+        int controlId;
+        std::function<void(HWND)> action;
+        bool done;
+    };
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
+    void AnswerDialogs();
+
+    std::string road_;
+    std::unique_ptr<CDlgMainFrame> frame_;
+    std::set<int> shot_;
+    int shotNumber_ = 0;
+    std::vector<DialogHandler> handlers_;
+    UINT_PTR timer_ = 0;
+};
+
+// VLR.exe started in a program folder of its own with a TEMP folder of its own. The
+// process's windows are found from outside by their control ids: a page by its banner and
+// default button (the wizard's page table) and the caption it gives the main window (its
+// string read from the current resource library, so the test holds the program's one). Every wait is bounded and ends early when the
+// process ends. The tests that run it take the CTest locks on the names it touches (the
+// single-instance mutexes, the printer queues, the driver folder).
+class RoadProgram {
+public:
+    // programFolder holds VLR.exe and what it needs; tempFolder becomes its TEMP and TMP.
+    RoadProgram(const std::string& programFolder, const std::string& tempFolder,
+                const std::string& road, const std::string& arguments = "");
+    ~RoadProgram();
+    RoadProgram(const RoadProgram&) = delete;
+    RoadProgram& operator=(const RoadProgram&) = delete;
+
+    bool Started() const { return started_; }
+    // The main window once it is shown; null when the process ends first or on time-out.
+    HWND WaitForMainWindow(DWORD timeoutMs = 30000);
+    // Waits until the main window shows that page, saving its screenshot the first time.
+    bool WaitForPage(int pageId, DWORD timeoutMs = 15000);
+    HWND Control(int id) const; // anywhere below the main window
+    // Posted, so that a message box or dialog the click opens never blocks the test.
+    void Click(int id);
+    std::string Text(int id) const;
+    // A visible message box of the process (text and caption), null when none is up.
+    HWND MessageBoxUp(std::string* text = nullptr) const;
+    // Closes the main window and waits for the exit code (999 on time-out).
+    DWORD Close();
+    DWORD WaitForExit(DWORD timeoutMs = 30000);
+
+private:
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+    HWND main_ = nullptr;
+    std::string road_;
+    std::set<int> shot_;
+    int shotNumber_ = 0;
+};
+
+} // namespace testing_support

@@ -1,0 +1,242 @@
+// The wizard operations against a printer-sim process through the real stand-in library:
+// the chosen printer's media read, an unfinished user medium abandoned (and a printer that
+// fails while it is taken back), and an operation applied with and without the printer,
+// with the driver folder, the deleted-identifier list and a driver that takes no file.
+#include "ui/operations/WizardOperations.h"
+
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramResources.h"
+#include "tests/support/RoadApp.h"
+#include "tests/support/SeamRecorder.h"
+#include "tests/support/SimHarness.h"
+#include "tests/support/TempFolder.h"
+
+#include "app/ErrorMessage.h"
+#include "app/ParamMap.h"
+#include "app/ResultCodes.h"
+#include "mediadata/MediaList.h"
+#include "mediadata/MedMediaList.h"
+#include "resources/ResourceIds.h"
+#include "standins/ovwndx6/SimFrame.h"
+
+#include <winspool.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+FixtureMedium Medium(uint32_t id, uint16_t kind, uint16_t clipId) {
+    FixtureMedium m;
+    m.mediaId = id;
+    m.kind = kind;
+    m.clipId = clipId;
+    m.keySeed = static_cast<uint8_t>(id);
+    m.panelName = "Panel " + std::to_string(id);
+    m.clipName = "Medium " + std::to_string(id);
+    m.modeNames = {"Mode" + std::to_string(id)};
+    return m;
+}
+
+// The printer's entry of a medium, as stored; empty when it holds none.
+std::string PrinterEntry(const std::vector<uint8_t>& mit, uint32_t id) {
+    for (size_t slot = 0; slot < kMitSlotCount; ++slot) {
+        const std::string entry(reinterpret_cast<const char*>(mit.data()) +
+                                    testing_support::kMitHeadSize + slot * kMitSlotSize,
+                                kMitSlotSize);
+        if (GetU16BE(entry, 0) == (id >> 16) && GetU16BE(entry, 2) == (id & 0xFFFF))
+            return entry;
+    }
+    return std::string();
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string DriverFolderCopy(const std::string& name) {
+    char folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
+                               &needed);
+    return std::string(folder) + "\\3\\" + name;
+}
+
+class OperationsSimTest : public testing::Test {
+protected:
+    void SetUp() override {
+        media_ = {Medium(50, 3, 50), Medium(0x0101, 3, 0x0101), Medium(0xFF00, 50, 0xFF00)};
+        model_.reset(new RoadModel(app_, MedOf(media_), kSimQueue));
+    }
+    void TearDown() override { DeleteFileA(DriverFolderCopy(model_->BaseMedName()).c_str()); }
+
+    // The printer holds the model's media and the extra ones given.
+    void StartPrinter(const std::vector<FixtureMedium>& extra = {}) {
+        std::vector<FixtureMedium> all = media_;
+        all.insert(all.end(), extra.begin(), extra.end());
+        ASSERT_NO_FATAL_FAILURE(
+            sim_.Start(MitOf(all), "State=0x00060000\r\nTrays=201:1:65280;101:1:257\r\n"));
+        app_.device = &sim_.Device();
+        ASSERT_EQ(sim_.Device().ConnectByAddress(kSimQueue), 0);
+    }
+    void ReadList() {
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList, nullptr,
+                                       nullptr, 2),
+                  0);
+        app_.m_mediaListCopy = app_.m_mediaList;
+    }
+
+    ProgramResources resources_;
+    SeamRecorder seams_;
+    RoadApp app_;
+    SimHarness sim_;
+    std::unique_ptr<RoadModel> model_;
+    std::vector<FixtureMedium> media_;
+};
+
+TEST_F(OperationsSimTest, TheChosenPrintersMediaAreReadAndTheListPageFollows) {
+    ASSERT_NO_FATAL_FAILURE(StartPrinter({Medium(0x0202, 3, 0x0202)}));
+    app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
+    app_.m_addedMedia.push_back(MediaEntry());
+    int next = 0;
+    ASSERT_EQ(LoadSelectedPrinterMedia(app_.m_currentPrinter, &next), 0);
+    EXPECT_EQ(next, IDD_PAGE_EDIT_MEDIA_LIST);
+    ASSERT_EQ(app_.m_mediaList.size(), 3u);
+    EXPECT_TRUE(IsSameMediaList(app_.m_mediaList, app_.m_mediaListCopy));
+    EXPECT_TRUE(app_.m_addedMedia.empty());
+    ASSERT_EQ(app_.m_printerOnlyMedia.size(), 1u);
+    EXPECT_EQ(app_.m_printerOnlyMedia[0].mediaId, 0x0202u);
+
+    // Without an operation nothing is read; another mode goes on to the user-media hub.
+    app_.GetParamMap()->RemoveParam(kParamOperationMode);
+    EXPECT_EQ(LoadSelectedPrinterMedia(app_.m_currentPrinter, &next), kResultInvalidArgument);
+    app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeUserMediaMenu);
+    EXPECT_EQ(LoadSelectedPrinterMedia(app_.m_currentPrinter, &next), 0);
+    EXPECT_EQ(next, IDD_PAGE_USER_MEDIA);
+}
+
+class AbandonSimTest : public OperationsSimTest {
+protected:
+    void SetUp() override {
+        OperationsSimTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartPrinter());
+        ASSERT_NO_FATAL_FAILURE(ReadList());
+        app_.m_infoFile.SetValue("PrinterPanelMax", "20");
+        // The edited user medium's temporary definition is on the printer.
+        ASSERT_EQ(app_.CreateUserMedia(), 1);
+        CInfoUserMedia& user = *app_.GetUserMedia();
+        user.baseMedia = app_.m_mediaList[1];
+        user.SetUserMediaEntry(app_.m_mediaList[2]);
+        user.mediaName = "Edited Gloss";
+        user.panelName = "Edited";
+        user.asciiPanelName = "Edited";
+        ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(&user), 0);
+        ASSERT_EQ(user.definitionSent, 1);
+        ASSERT_EQ(PrinterEntry(sim_.DumpMit(), 0xFF00)[402], 0);
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
+        app_.m_mediaList.clear();
+    }
+};
+
+TEST_F(AbandonSimTest, TheTemporaryDefinitionLeavesThePanelAndTheEditedMediumComesBack) {
+    seams_.AnswerMessageBox(IDOK); // the question of string 108
+    EXPECT_EQ(AbandonOperation(), 0);
+    const std::vector<uint8_t> mit = sim_.DumpMit();
+    EXPECT_EQ(PrinterEntry(mit, 0x9999)[402], 0);
+    EXPECT_EQ(PrinterEntry(mit, 0xFF00)[402], 1);
+    const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, LoadedText(IDS_ABANDON_EDITED_MEDIUM));
+    EXPECT_EQ(boxes[1].text, LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED));
+    EXPECT_EQ(app_.m_mediaList.size(), 3u) << "the list is read again";
+    EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+}
+
+TEST_F(AbandonSimTest, APrinterThatFailsTheHideGivesItsCode) {
+    seams_.AnswerMessageBox(IDOK);
+    // The media-definition job that takes 0x9999 off the panel is refused.
+    sim_.Fault(SIM_TARGET_JOB_OPEN, kSimFaultFail, 7);
+    EXPECT_EQ(AbandonOperation(), kResultPrinterWrite);
+    EXPECT_EQ(PrinterEntry(sim_.DumpMit(), 0x9999)[402], 1) << "still on the panel";
+    for (const MessageBoxCall& box : seams_.MessageBoxes())
+        EXPECT_NE(box.text, LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED));
+    // The operation has ended all the same.
+    EXPECT_EQ(app_.m_mediaList.size(), 3u);
+    EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+    EXPECT_EQ(app_.GetUserMedia()->definitionSent, 1);
+}
+
+TEST_F(AbandonSimTest, DecliningKeepsEverything) {
+    seams_.AnswerMessageBox(IDCANCEL);
+    EXPECT_EQ(AbandonOperation(), kResultCancelled);
+    EXPECT_EQ(PrinterEntry(sim_.DumpMit(), 0x9999)[402], 1);
+    EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+}
+
+class ApplySimTest : public OperationsSimTest {
+protected:
+    void SetUp() override {
+        OperationsSimTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartPrinter());
+        ASSERT_NO_FATAL_FAILURE(ReadList());
+        ASSERT_EQ(app_.GetPrinter()->ConnectByAddress(kSimQueue), 0);
+        deletedList_ = model_->Path(kModelDeletedIdList);
+        WriteFileBytes(deletedList_, std::string("\x01\x02\0\0", 4));
+    }
+
+    std::string deletedList_;
+};
+
+TEST_F(ApplySimTest, WithThePrinterTheDeletedListGoesAndAFailedRegistrationIsAWarning) {
+    bool current = true;
+    // Export (mode 3) has no apply step of its own: the rest of the apply is seen alone.
+    EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, true, &current), 0);
+    EXPECT_FALSE(Exists(deletedList_));
+    ASSERT_TRUE(Exists(DriverFolderCopy(model_->BaseMedName())));
+    EXPECT_EQ(ReadFileBytes(DriverFolderCopy(model_->BaseMedName())),
+              ReadFileBytes(model_->BaseMedPath()));
+    EXPECT_EQ(ReadFileBytes(model_->BaseMedPath())[79], 1) << "the applied mark";
+    // No driver of that name is installed here: the registration fails and is told.
+    const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, LoadedText(IDS_CAPTION_WARNING));
+    EXPECT_NE(boxes[0].text.find(kSimQueue), std::string::npos) << boxes[0].text;
+    const int registration = app_.GetFunction()->AddDriverDependentFile(
+        app_.m_currentPrinter, *app_.FindPrinterModel(nullptr));
+    ASSERT_NE(registration, 0);
+    EXPECT_NE(boxes[0].text.find(GetErrorMessageText(registration).str()), std::string::npos)
+        << boxes[0].text;
+}
+
+TEST_F(ApplySimTest, OnlyTheComputerKeepsTheDeletedListAndSendsNothing) {
+    app_.m_currentPrinter.driverName = ""; // no driver: nothing to register
+    const uint32_t jobs = sim_.JobCount();
+    bool current = true;
+    EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, false, &current), 0);
+    EXPECT_TRUE(Exists(deletedList_)) << "kept for the next synchronisation";
+    EXPECT_EQ(sim_.JobCount(), jobs);
+    EXPECT_TRUE(Exists(DriverFolderCopy(model_->BaseMedName())));
+    EXPECT_TRUE(seams_.MessageBoxes().empty());
+}
+
+TEST_F(ApplySimTest, APrinterThatIsNotReadyStopsBeforeAnythingChanges) {
+    const struct {
+        int32_t state;
+        int result;
+    } cases[] = {{0x00080000, kResultPrinterNotReadyState8}, {0x00030000, kResultPrinterNotReady}};
+    for (const auto& c : cases) {
+        sim_.SetInt("qelvo.PrinterStateAndReason", c.state);
+        bool current = false;
+        EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, true, &current), c.result);
+        EXPECT_TRUE(Exists(deletedList_));
+        EXPECT_FALSE(Exists(DriverFolderCopy(model_->BaseMedName())));
+    }
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "ui/operations/OperationSupport.h"
+#include "ui/operations/WizardOperations.h"
+
+#include "app/DriverRegistration.h"
+#include "app/ErrorMessage.h"
+#include "app/PrinterTransfer.h"
+#include "app/ResultCodes.h"
+#include "base/FileUtil.h"
+#include "mediadata/clip/ClipManager.h"
+#include "mediadata/MedFile.h"
+#include "resources/ResourceIds.h"
+
+#include <winspool.h>
+
+namespace {
+
+constexpr int kPrinterStateReady = 6;
+constexpr int kPrinterStateBusy = 8;
+
+int CheckPrinterReady(CCommunicatePrinter& device) {
+    const int opened = device.OpenAdmin();
+    if (opened == 0)
+        return kResultPrinterWrite;
+    int32_t state = 0;
+    int result = 0;
+    if (device.GetPrinterState(&state) != 0)
+        result = kResultUpdateCommunication;
+    else if (((state >> 16) & 0xFFFF) != kPrinterStateReady)
+        result = ((state >> 16) & 0xFFFF) == kPrinterStateBusy ? kResultPrinterNotReadyState8
+                                                               : kResultPrinterNotReady;
+    if (opened == 1)
+        device.CloseAdmin();
+    return result;
+}
+
+int RunApplyStep(CFunction& function, int mode, CInfoUserMedia* userMedia) {
+    switch (mode) {
+    case kModeEditMediaList:
+        return function.ApplyMediaListEdit();
+    case kModeImportArchive:
+    case kModeImportCommandLine:
+        return function.ImportArchiveMedia();
+    case kModeAddUserMedia:
+    case kModeEditUserMedia:
+        return function.CommitUserMedia();
+    case kModeDeleteUserMedia:
+        return function.DeleteUserMedia();
+    case kModeCalibrateUserMedia:
+        return function.ApplyCalibrationToMedia(userMedia);
+    default:
+        return 0;
+    }
+}
+
+// The base ".med" carries the mark that it has been applied once.
+void MarkBaseMed(const CString& path) {
+    CMEDFile file(path);
+    MedFileHeader header;
+    if (file.ReadHeader(&header)) {
+        header.bytes[MedFileHeader::kAppliedMark] = 1;
+        file.WriteHeader(&header);
+    }
+}
+
+int CopyToDriverFolder(const CString& basePath, const c_printer_model& model) {
+    char folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
+                                    sizeof folder, &needed))
+        return kResultDriverCopyFailed;
+    const CString target = CString(folder) + "\\3\\" + model.GetInfo().GetValue("BaseMEDName");
+    if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
+    return CopyFileA(basePath, target, FALSE) ? 0 : kResultDriverCopyFailed;
+}
+
+int InstallProfilesOfList(const CString& basePath, const MediaList& list) {
+    TempFile clip;
+    if (clip.Path().IsEmpty() || !CMEDFile(basePath).ExtractClipSection(clip.Path()))
+        return kResultMedWrite;
+    CCLIPManager manager(clip.Path(), 0);
+    CStringArray names;
+    for (const MediaEntry& entry : list) {
+        if (!(entry.flags & kMediaFlagShown))
+            continue;
+        if (manager.GetModeNames(static_cast<uint16_t>(entry.clipMediaId), names) < 0)
+            return kResultNoArchiveVersion;
+    }
+    return InstallIccProfiles(names) ? 0 : kResultIccNotInstalled;
+}
+
+int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, int* registration) {
+    CFunction* function = app.GetFunction();
+    if (!function)
+        return kResultGeneric;
+    CCommunicatePrinter& device = *app.GetPrinter();
+    if (updatePrinter) {
+        const int ready = CheckPrinterReady(device);
+        if (ready != 0)
+            return ready;
+    }
+    if (mode == kModeEditMediaList || mode == kModeDeleteUserMedia ||
+        mode == kModeCalibrateUserMedia) {
+        MediaIdKey request = {};
+        int reconciled;
+        {
+            StepProgressWindow window(app.GetProgressWindows(), AfxGetMainWnd());
+            reconciled = function->ReconcileCustomMediaIds(&request, 1, app.m_mediaList,
+                                                           app.m_addedMedia, true);
+        }
+        // Only the computer is updated: a printer that cannot be read does not matter.
+        if (reconciled == kResultUpdateCommunication && mode == kModeEditMediaList &&
+            !updatePrinter)
+            reconciled = 0;
+        if (reconciled != 0)
+            return reconciled;
+    }
+    const int applied = RunApplyStep(*function, mode, app.GetUserMedia());
+    if (applied != 0)
+        return applied;
+
+    if (mode != kModeEditMediaList || updatePrinter) {
+        int differs = 0;
+        int checked = app.RunPrinterTransfer(kTransferCheck, MainWindow(), &differs,
+                                             app.m_mediaList, nullptr);
+        if (checked == kResultConnectFailed)
+            checked = kResultUpdateCommunication;
+        if (checked != 0)
+            return checked;
+        if (tableCurrent)
+            *tableCurrent = differs == 0;
+        const MediaList kept = app.m_mediaList;
+        if (updatePrinter) {
+            const int sent = app.RunPrinterTransfer(kTransferSync, MainWindow(), nullptr,
+                                                    app.m_mediaList, nullptr);
+            if (sent != 0) {
+                if (mode != kModeEditMediaList)
+                    app.m_mediaList = kept;
+                return sent;
+            }
+        }
+    }
+
+    c_printer_model* model = app.FindPrinterModel(nullptr);
+    if (!model)
+        return kResultInvalidArgument;
+    const CString basePath = model->ModelDataPath(kModelBaseMed);
+    MarkBaseMed(basePath);
+    // The deleted identifiers are what the next synchronisation takes off the printer: they
+    // go only once the printer has been brought in step.
+    if (updatePrinter)
+        DeleteFileA(model->ModelDataPath(kModelDeletedIdList));
+    const int copied = CopyToDriverFolder(basePath, *model);
+    if (copied != 0)
+        return copied;
+    if (!app.m_currentPrinter.driverName.IsEmpty())
+        *registration = function->AddDriverDependentFile(app.m_currentPrinter, *model);
+    return InstallProfilesOfList(basePath, app.m_mediaList);
+}
+
+} // namespace
+
+int ApplyOperationToPrinter(int mode, bool updatePrinter, bool* tableCurrent) {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultGeneric;
+    CWaitCursor wait;
+    int registration = 0;
+    const int result = Apply(*app, mode, updatePrinter, tableCurrent, &registration);
+    // The printer and the files are in step by now: the operation is done, and the operator
+    // learns what the driver did not take.
+    if (result == 0 && registration != 0) {
+        CString text;
+        text.Format(LoadText(IDS_DRIVER_REGISTRATION_FAILED),
+                    app->m_currentPrinter.name.GetString());
+        const CString reason = GetErrorMessageText(registration);
+        if (!reason.IsEmpty())
+            text += "\n\n" + reason;
+        Warning(text);
+    }
+    return result;
+}

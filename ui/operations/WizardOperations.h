@@ -1,0 +1,44 @@
+// The wizard operations of the road that ends on the update confirmation page: read the
+// chosen printer's media, take the media of archives to import, apply the operation to the
+// model's files, the printer and its driver, abandon an unfinished operation, and ask before
+// the edits of the media list are thrown away. They work on the application object's state
+// and return 0 or a result code (the caller shows it); where a page follows they give its id.
+// Questions and notices go through the message-box seam, progress windows through the
+// application's progress-window factory.
+#pragma once
+
+#include "device/DeviceRecords.h"
+
+#include <vector>
+
+// After the printer was chosen: the model's media, the connection, the MIT check and the
+// media only the printer holds. *next: 150 in mode 1, 249 in other modes; mode 6 goes on into
+// the archive import and gives its result and page. 0; 184 no operation; 149 base ".med"
+// invalid; 186 no media-archive version; 158 connection or read failed; the check's code.
+int LoadSelectedPrinterMedia(const PrinterEntry& printer, int* next);
+
+// The media of the archives of "IMPORT_FILE" into "SELECTED_MEDIA" and "FILE_IN_ARCV",
+// adapted to the model where they can be; with confirm the operator is asked first. *next
+// 141. failed gets the index of an archive that cannot be adapted, or the positions of media
+// that share a key. 0; 189; -1 no work folder; 199; 150; 165 the printer would be full; 174;
+// the codes of the archive check and the package import.
+int ImportMediaFromArchives(int* next, std::vector<int>& failed, bool confirm);
+
+// Carries out the operation of mode: its apply step, the MIT sent to the printer (unless
+// updatePrinter is false), the base ".med" copied to the driver folder and registered, its
+// ICC profiles installed. *tableCurrent: the printer's MIT had the model's version already.
+// 0 (a failed driver registration is shown as a warning: the rest is done); -1 no media
+// operations; 152, 159, 180, 181; 148; 162; 186; 192; the codes of the steps.
+int ApplyOperationToPrinter(int mode, bool updatePrinter, bool* tableCurrent);
+
+// Ends the running operation: what a user medium left on the printer is undone, the list
+// read again and "OPERATION_MODE" removed. 174 when the operator declined; otherwise the
+// first failure of the undo, else the result of reading the list again.
+int AbandonOperation();
+
+// True when the media list's edits are thrown away (the operator agreed, or there were
+// none); the lists are emptied then.
+bool ConfirmDiscardMediaListEdits();
+
+// "OPERATION_MODE" of the application's parameter map; -1 when it is absent.
+int CurrentOperationMode();

@@ -1,0 +1,232 @@
+#include "ui/pages/DlgPageEntryUpdateConfirmation.h"
+
+#include "ui/dialogs/BaseClipCopy.h"
+#include "ui/operations/OperationSupport.h"
+#include "ui/operations/WizardOperations.h"
+#include "ui/WizardFrame.h"
+
+#include "app/ErrorMessage.h"
+#include "app/ResultCodes.h"
+#include "app/VelloraApp.h"
+#include "mediadata/MediaList.h"
+#include "mediadata/MedMediaList.h"
+#include "resources/ResourceIds.h"
+
+#include "classlib/Seams.h"
+
+#include <algorithm>
+
+namespace {
+
+// A base medium whose calibration the user medium's copy supports.
+constexpr uint8_t kCalibrationSupported = 2;
+
+} // namespace
+
+CDlgPageEntryUpdateConfirmation::CDlgPageEntryUpdateConfirmation(CWizardFrame* frame)
+    : CWizardPage(IDD_PAGE_UPDATE_CONFIRMATION, frame) {}
+
+CVelloraApp& CDlgPageEntryUpdateConfirmation::App() const {
+    return *GetVelloraApp();
+}
+
+void CDlgPageEntryUpdateConfirmation::DoDataExchange(CDataExchange* dx) {
+    CWizardPage::DoDataExchange(dx);
+    DDX_Control(dx, IDC_UPDATE_TITLE, m_title);
+    m_banner.m_bitmapId = IDB_BANNER;
+    DDX_Control(dx, IDC_UPDATE_BANNER, m_banner);
+    DDX_Control(dx, IDC_UPDATE_COMPUTER_ONLY, m_computerOnly);
+    DDX_Control(dx, IDC_UPDATE_PRINTER_TOO, m_printerToo);
+    DDX_Control(dx, IDC_UPDATE_OPTIONS_LABEL, m_optionsLabel);
+    DDX_Control(dx, IDC_UPDATE_PRINTER_NOTE, m_printerNote);
+}
+
+BOOL CDlgPageEntryUpdateConfirmation::OnInitDialog() {
+    CWizardPage::OnInitDialog(); // caption 27 and the banner
+    // Without the application's state (the window alone, as the main window's tests show
+    // it) the page stays as its template made it.
+    if (!GetVelloraApp())
+        return TRUE;
+    CVelloraApp& app = App();
+    const int mode = CurrentOperationMode();
+
+    // An added medium deleted again must leave the printer too: the options go then.
+    bool addedThenDeleted = false;
+    if (mode == kModeEditMediaList)
+        for (const MediaEntry& added : app.m_addedMedia) {
+            // A deleted medium of the list is recorded there too; only one that was added
+            // counts.
+            MediaEntry found;
+            if (added.editState != kEditDeleted &&
+                FindMediaById(added.mediaId, app.m_mediaList, found) < 0)
+                addedThenDeleted = true;
+        }
+    const bool printerAlways = mode == kModeAddUserMedia || mode == kModeDeleteUserMedia ||
+                               mode == kModeEditUserMedia || mode == kModeCalibrateUserMedia ||
+                               (mode == kModeEditMediaList && addedThenDeleted);
+    const int show = printerAlways ? SW_HIDE : SW_SHOW;
+    m_optionsLabel.ShowWindow(show);
+    m_computerOnly.ShowWindow(show);
+    m_printerToo.ShowWindow(show);
+
+    if (MakeBoldFont(this, IDC_UPDATE_TITLE, m_titleFont))
+        m_title.SetFont(m_titleFont);
+    if (mode == kModeCalibrateUserMedia)
+        m_title.SetWindowText(LoadText(IDS_TITLE_CALIBRATION_UPDATE));
+
+    ShowPrinter();
+
+    // Only files that need no printer update were added: only the computer is updated.
+    bool computerOnly = false;
+    if (mode == kModeEditMediaList) {
+        const std::vector<ArchiveItem>* lists = app.m_archiveItems;
+        computerOnly = !lists[1].empty() && lists[0].empty() && lists[2].empty() &&
+                       IsSameMediaList(app.m_mediaList, app.m_mediaListCopy) &&
+                       app.m_addedMedia.empty() &&
+                       std::none_of(lists[1].begin(), lists[1].end(),
+                                    [](const ArchiveItem& item) { return item.kind == kItemMed; });
+    }
+    m_computerOnly.SetCheck(computerOnly ? BST_CHECKED : BST_UNCHECKED);
+    m_printerToo.SetCheck(computerOnly ? BST_UNCHECKED : BST_CHECKED);
+    m_printerNote.ShowWindow(computerOnly ? SW_HIDE : SW_SHOW);
+
+    GotoDlgCtrl(GetDlgItem(IDC_UPDATE_EXECUTE));
+    // Straight from the user-media hub (a deletion) there is no page of the operation to go
+    // back to.
+    const bool fromHub = Frame() && Frame()->GetPreviousPageId() == IDD_PAGE_USER_MEDIA;
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_UPDATE_BACK), fromHub ? SW_HIDE : SW_SHOW);
+    return FALSE; // the focus is set
+}
+
+void CDlgPageEntryUpdateConfirmation::ShowPrinter() {
+    // Long names end in an ellipsis, and "&" is shown as it is.
+    for (int id : {IDC_UPDATE_NAME, IDC_UPDATE_DRIVER, IDC_UPDATE_PORT}) {
+        HWND control = ::GetDlgItem(m_hWnd, id);
+        ::SetWindowLongA(control, GWL_STYLE,
+                         ::GetWindowLongA(control, GWL_STYLE) | SS_ENDELLIPSIS | SS_NOPREFIX);
+    }
+    const PrinterEntry& printer = App().m_currentPrinter;
+    if (!printer.driverName.IsEmpty()) {
+        SetDlgItemText(IDC_UPDATE_NAME, printer.name);
+        SetDlgItemText(IDC_UPDATE_DRIVER, printer.driverName);
+        SetDlgItemText(IDC_UPDATE_PORT, printer.portName);
+        return;
+    }
+    // A printer found by a search is named "<printer> (<model>...)".
+    const int open = printer.name.Find('(');
+    const CString before = open >= 0 ? printer.name.Left(open) : CString();
+    const CString from = open >= 0 ? printer.name.Mid(open) : printer.name;
+    SetDlgItemText(IDC_UPDATE_NAME_LABEL, LoadText(IDS_SELECT_FOUND_MODEL));
+    SetDlgItemText(IDC_UPDATE_NAME, before);
+    SetDlgItemText(IDC_UPDATE_DRIVER_LABEL, LoadText(IDS_FOUND_ADDRESS_LABEL));
+    SetDlgItemText(IDC_UPDATE_DRIVER, from);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_UPDATE_PORT_LABEL), SW_HIDE);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_UPDATE_PORT), SW_HIDE);
+}
+
+void CDlgPageEntryUpdateConfirmation::ReloadList() {
+    CVelloraApp& app = App();
+    if (c_printer_model* model = app.FindPrinterModel(nullptr))
+        if (ReadMediaListFromMed(model->ModelDataPath(kModelBaseMed), app.m_mediaList, nullptr,
+                                 nullptr, app.m_uiLanguage) == 0)
+            app.m_mediaListCopy = app.m_mediaList;
+    app.m_addedMedia.clear();
+    app.GetParamMap()->RemoveParam(kParamOperationMode);
+}
+
+void CDlgPageEntryUpdateConfirmation::EndWizard(int result) {
+    if (Frame())
+        Frame()->EndDialog(result);
+}
+
+void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
+    CVelloraApp& app = App();
+    const int mode = CurrentOperationMode();
+    const bool updatePrinter = m_computerOnly.GetCheck() != BST_CHECKED;
+    bool tableCurrent = false;
+    const int result = ApplyOperationToPrinter(mode, updatePrinter, &tableCurrent);
+
+    if (result == 0) {
+        CString text = LoadText(!updatePrinter ? IDS_UPDATED_COMPUTER
+                                : tableCurrent ? IDS_UPDATED_TABLE_CURRENT
+                                               : IDS_UPDATED_TABLE_SENT);
+        const CInfoUserMedia* user = app.GetUserMedia();
+        const c_printer_model* model = app.FindPrinterModel(nullptr);
+        if ((mode == kModeAddUserMedia || mode == kModeEditUserMedia) && user && model &&
+            model->GetInfo().GetValue("CalibTargetButton") == "1" &&
+            user->baseMedia.mitParams.calibrationSupport == kCalibrationSupported) {
+            CString next;
+            next.Format(LoadText(IDS_CALIBRATE_NEXT), user->panelName.GetString());
+            text += next;
+        }
+        Seams().MessageBox(m_hWnd, text, LoadText(IDS_CAPTION_NOTICE), MB_OK | MB_ICONINFORMATION);
+    } else if (result != kResultCancelled) {
+        ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                         app.m_uiLanguage);
+    }
+
+    if (result == kResultCancelled)
+        return;
+    if (mode == kModeEditMediaList) {
+        if (result == 0 || result == kResultMitFormatLevel)
+            Frame()->GoBackPage(IDD_PAGE_TOP);
+        else if (result == kResultMediaFileInvalid)
+            EndWizard(IDCANCEL);
+        return;
+    }
+    if (result == 0) {
+        if (mode == kModeImportCommandLine) {
+            EndWizard(IDOK);
+            return;
+        }
+        ReloadList();
+        Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
+    } else if (result == kResultMediaFileInvalid) {
+        app.GetParamMap()->RemoveParam(kParamOperationMode);
+        EndWizard(IDCANCEL);
+    } else if (result == kResultMitFormatLevel) {
+        ReloadList();
+        Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
+    }
+}
+
+void CDlgPageEntryUpdateConfirmation::OnCancel() {
+    if (!GetVelloraApp())
+        return;
+    CWaitCursor wait;
+    if (CurrentOperationMode() == kModeEditMediaList) {
+        if (ConfirmDiscardMediaListEdits() && Frame())
+            Frame()->GoBackPage(IDD_PAGE_TOP);
+        return;
+    }
+    const int result = AbandonOperation();
+    if (result == kResultCancelled)
+        return;
+    // A failed undo is the operator's to hear about; the operation has ended all the same.
+    if (result != 0)
+        ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                         App().m_uiLanguage);
+    if (Frame())
+        Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
+}
+
+BOOL CDlgPageEntryUpdateConfirmation::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (!GetVelloraApp())
+        return CWizardPage::OnCommand(wParam, lParam);
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case IDC_UPDATE_EXECUTE:
+            OnBnClickedExecute();
+            return TRUE;
+        case IDC_UPDATE_COMPUTER_ONLY:
+            m_printerNote.ShowWindow(SW_HIDE);
+            return TRUE;
+        case IDC_UPDATE_PRINTER_TOO:
+            m_printerNote.ShowWindow(SW_SHOW);
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CWizardPage::OnCommand(wParam, lParam);
+}
