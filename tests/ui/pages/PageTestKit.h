@@ -35,6 +35,7 @@ public:
         pagesGoneBackTo.push_back(id);
         return 0;
     }
+    int GetPreviousPageId() const override { return -1; }
     std::vector<int> pagesGoneTo;
     std::vector<int> pagesGoneBackTo;
 };
