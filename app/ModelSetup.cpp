@@ -134,6 +134,16 @@ void SetUpTexts(const CVelloraApp& app, CString& caption, CString& text) {
     text.LoadString(IDS_MODEL_SETUP_TEXT);
 }
 
+// The medium takes names no entry of the list holds yet, marked as changed where they differ.
+void TakeUniqueNames(const MediaList& list, MediaEntry& medium, int panelLimit) {
+    CString mediaName, panelName;
+    MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
+    medium.mediaNameChanged |= mediaName != medium.mediaName ? 1 : 0;
+    medium.panelNameChanged |= panelName != medium.panelName ? 1 : 0;
+    medium.mediaName = mediaName;
+    medium.panelName = panelName;
+}
+
 } // namespace
 
 int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaList& added,
@@ -168,16 +178,7 @@ int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaLi
                        ? e.mediaId == medium.mediaId
                        : e.clipMediaId == medium.clipMediaId && e.mediaId == medium.mediaId;
         });
-        CString mediaName, panelName;
-        MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
-        if (mediaName != medium.mediaName) {
-            medium.mediaName = mediaName;
-            medium.mediaNameChanged = 1;
-        }
-        if (panelName != medium.panelName) {
-            medium.panelName = panelName;
-            medium.panelNameChanged = 1;
-        }
+        TakeUniqueNames(list, medium, panelLimit);
 
         if (found != list.end()) {
             const CString fileDate(std::string(reinterpret_cast<const char*>(header.bytes) +
@@ -265,12 +266,7 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
         if (atFront)
             std::reverse(media.begin(), media.end());
         for (MediaEntry& medium : media) {
-            CString mediaName, panelName;
-            MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
-            medium.mediaNameChanged |= mediaName != medium.mediaName ? 1 : 0;
-            medium.panelNameChanged |= panelName != medium.panelName ? 1 : 0;
-            medium.mediaName = mediaName;
-            medium.panelName = panelName;
+            TakeUniqueNames(list, medium, panelLimit);
             result = AddOrReplaceEntry(list, medium, added, atFront ? 0 : -1);
             if (result != 0)
                 return result;
@@ -363,12 +359,7 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
             medium.mediaId = assigned;
             medium.clipMediaId = clipId;
         }
-        CString mediaName, panelName;
-        MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
-        medium.mediaNameChanged |= mediaName != medium.mediaName ? 1 : 0;
-        medium.panelNameChanged |= panelName != medium.panelName ? 1 : 0;
-        medium.mediaName = mediaName;
-        medium.panelName = panelName;
+        TakeUniqueNames(list, medium, panelLimit);
         result = AddOrReplaceEntry(list, medium, added, atFront ? 0 : -1);
         if (result != 0)
             return result;
