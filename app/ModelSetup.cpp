@@ -144,6 +144,18 @@ void TakeUniqueNames(const MediaList& list, MediaEntry& medium, int panelLimit) 
     medium.panelName = panelName;
 }
 
+// A caller that brings no list gets the model's base list (and its copy) to merge into.
+int ReadBaseListWhenEmpty(c_printer_model& model, MediaList& list, MediaList& copy,
+                          int uiLanguage) {
+    if (!list.empty())
+        return 0;
+    const int read = ReadMediaListFromMed(model.ModelDataPath(kModelBaseMed), list, nullptr,
+                                          nullptr, uiLanguage);
+    if (read == 0)
+        copy = list;
+    return read;
+}
+
 } // namespace
 
 int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaList& added,
@@ -225,13 +237,8 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
     const bool atFront = std::atoi(m_infoFile.GetValue("miniMEDPosition")) == 1;
     if (packages.empty())
         return 0;
-    if (list.empty()) {
-        const int read = ReadMediaListFromMed(model.ModelDataPath(kModelBaseMed), list, nullptr,
-                                              nullptr, m_uiLanguage);
-        if (read != 0)
-            return read;
-        copy = list;
-    }
+    if (const int read = ReadBaseListWhenEmpty(model, list, copy, m_uiLanguage))
+        return read;
     const CString headerId = model.GetInfo().GetValue(kPrnMedHeader);
     const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
     for (const CString& package : packages) {
@@ -289,13 +296,8 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
     }
     if (archives.empty())
         return 0;
-    if (list.empty()) {
-        const int read = ReadMediaListFromMed(model.ModelDataPath(kModelBaseMed), list, nullptr,
-                                              nullptr, m_uiLanguage);
-        if (read != 0)
-            return read;
-        copy = list;
-    }
+    if (const int read = ReadBaseListWhenEmpty(model, list, copy, m_uiLanguage))
+        return read;
 
     // Archives converted for this model are copies of this model's own: the pending archive
     // itself stays as it came, for the next model to judge.
