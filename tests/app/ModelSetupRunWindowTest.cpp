@@ -28,14 +28,7 @@ namespace {
 constexpr int kStartPageControl = 11312;
 
 FixtureMedium Medium(uint32_t id, uint16_t kind, uint8_t keySeed, bool withClip = true) {
-    FixtureMedium m;
-    m.mediaId = id;
-    m.kind = kind;
-    m.clipId = withClip ? static_cast<uint16_t>(id) : 0;
-    m.keySeed = keySeed;
-    m.panelName = "Panel " + std::to_string(id);
-    m.clipName = "Medium " + std::to_string(id);
-    return m;
+    return MakeMedium(id, kind, withClip ? static_cast<uint16_t>(id) : 0, keySeed);
 }
 
 const FixtureMedium kPlain = Medium(0x0101, 3, 0x10);

@@ -25,14 +25,7 @@ using namespace testing_support;
 namespace {
 
 FixtureMedium Medium(uint32_t id, uint16_t kind, uint8_t keySeed) {
-    FixtureMedium m;
-    m.mediaId = id;
-    m.kind = kind;
-    m.clipId = static_cast<uint16_t>(id);
-    m.keySeed = keySeed;
-    m.panelName = "Panel " + std::to_string(id);
-    m.clipName = "Medium " + std::to_string(id);
-    return m;
+    return MakeMedium(id, kind, static_cast<uint16_t>(id), keySeed);
 }
 
 // A mini ".med" of one or more media, dated.
