@@ -38,6 +38,8 @@
 #define IDD_PAGE_CALIBRATION 302
 #define IDD_PAGE_SELECT_AM1 304
 #define IDD_PAGE_SAVE_AM1 305
+// The Cancel button of the pages of a user-media operation and of the archive pages.
+#define IDC_PAGE_CANCEL 1276
 
 // Controls of the progress windows.
 #define IDC_PROGRESS_BAR 1002

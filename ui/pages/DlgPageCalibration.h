@@ -2,9 +2,9 @@
 // banner.
 #pragma once
 
-#include "ui/WizardPage.h"
+#include "ui/pages/UserMediaPage.h"
 
-class CDlgPageCalibration : public CWizardPage {
+class CDlgPageCalibration : public CUserMediaPage {
 public:
-    explicit CDlgPageCalibration(CWizardFrame* frame) : CWizardPage(302, frame) {}
+    explicit CDlgPageCalibration(CWizardFrame* frame) : CUserMediaPage(302, frame) {}
 };

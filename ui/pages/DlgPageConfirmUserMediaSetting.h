@@ -2,10 +2,10 @@
 // caption and banner.
 #pragma once
 
-#include "ui/WizardPage.h"
+#include "ui/pages/UserMediaPage.h"
 
-class CDlgPageConfirmUserMediaSetting : public CWizardPage {
+class CDlgPageConfirmUserMediaSetting : public CUserMediaPage {
 public:
     explicit CDlgPageConfirmUserMediaSetting(CWizardFrame* frame, int pageId = 296)
-        : CWizardPage(pageId, frame) {}
+        : CUserMediaPage(pageId, frame) {}
 };

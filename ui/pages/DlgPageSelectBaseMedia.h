@@ -2,9 +2,9 @@
 // caption and banner.
 #pragma once
 
-#include "ui/WizardPage.h"
+#include "ui/pages/UserMediaPage.h"
 
-class CDlgPageSelectBaseMedia : public CWizardPage {
+class CDlgPageSelectBaseMedia : public CUserMediaPage {
 public:
-    explicit CDlgPageSelectBaseMedia(CWizardFrame* frame) : CWizardPage(253, frame) {}
+    explicit CDlgPageSelectBaseMedia(CWizardFrame* frame) : CUserMediaPage(253, frame) {}
 };

@@ -2,9 +2,9 @@
 // banner.
 #pragma once
 
-#include "ui/WizardPage.h"
+#include "ui/pages/UserMediaPage.h"
 
-class CDlgPageSetInkQuantity : public CWizardPage {
+class CDlgPageSetInkQuantity : public CUserMediaPage {
 public:
-    explicit CDlgPageSetInkQuantity(CWizardFrame* frame) : CWizardPage(257, frame) {}
+    explicit CDlgPageSetInkQuantity(CWizardFrame* frame) : CUserMediaPage(257, frame) {}
 };

@@ -2,9 +2,9 @@
 // caption and banner.
 #pragma once
 
-#include "ui/WizardPage.h"
+#include "ui/pages/UserMediaPage.h"
 
-class CDlgPageSetMITParameter : public CWizardPage {
+class CDlgPageSetMITParameter : public CUserMediaPage {
 public:
-    explicit CDlgPageSetMITParameter(CWizardFrame* frame) : CWizardPage(255, frame) {}
+    explicit CDlgPageSetMITParameter(CWizardFrame* frame) : CUserMediaPage(255, frame) {}
 };

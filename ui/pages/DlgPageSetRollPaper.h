@@ -2,9 +2,9 @@
 // banner.
 #pragma once
 
-#include "ui/WizardPage.h"
+#include "ui/pages/UserMediaPage.h"
 
-class CDlgPageSetRollPaper : public CWizardPage {
+class CDlgPageSetRollPaper : public CUserMediaPage {
 public:
-    explicit CDlgPageSetRollPaper(CWizardFrame* frame) : CWizardPage(299, frame) {}
+    explicit CDlgPageSetRollPaper(CWizardFrame* frame) : CUserMediaPage(299, frame) {}
 };

@@ -2,9 +2,9 @@
 // and banner.
 #pragma once
 
-#include "ui/WizardPage.h"
+#include "ui/pages/UserMediaPage.h"
 
-class CDlgPageSetUserMediaName : public CWizardPage {
+class CDlgPageSetUserMediaName : public CUserMediaPage {
 public:
-    explicit CDlgPageSetUserMediaName(CWizardFrame* frame) : CWizardPage(252, frame) {}
+    explicit CDlgPageSetUserMediaName(CWizardFrame* frame) : CUserMediaPage(252, frame) {}
 };

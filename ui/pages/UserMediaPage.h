@@ -1,0 +1,16 @@
+// CUserMediaPage: a page of a user-media operation (adding, editing or calibrating one user
+// medium). Its Cancel abandons the operation, which undoes what the operation left on the
+// printer, and goes back to the user-media hub; an operator who declines the question stays.
+#pragma once
+
+#include "ui/WizardPage.h"
+
+class CUserMediaPage : public CWizardPage {
+public:
+    using CWizardPage::CWizardPage;
+
+    void OnCancel() override { CancelToUserMediaHub(); }
+
+    // AbandonOperation, then back to page 249 unless the operator declined; the abandon's code.
+    int CancelToUserMediaHub();
+};
