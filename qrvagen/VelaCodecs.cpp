@@ -122,12 +122,43 @@ bool ForEachRun(const uint8_t* seed, const uint8_t* row, size_t length, OnRun on
     return run == 0 || onRun(gap, start, run);
 }
 
+// False when the row cannot fit in `limit` bytes whatever its runs: every differing byte is
+// sent, with at least one command byte for every eight of them. Equal bytes are only counted,
+// 256 at a time, which is much cheaper than sizing the runs; a photograph's row, which differs
+// almost everywhere from the row above, is refused this way before anything else is done.
+bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit) {
+    size_t differ = 0;
+    size_t at = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    while (at + 256 <= length) {
+        // Each lane counts its equal bytes, at most 16 here.
+        __m128i equal = zero;
+        for (int k = 0; k < 16; ++k, at += 16) {
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+            const __m128i s =
+                seed ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + at)) : zero;
+            equal = _mm_sub_epi8(equal, _mm_cmpeq_epi8(r, s));
+        }
+        const __m128i sums = _mm_sad_epu8(equal, zero);
+        const size_t same = static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                            static_cast<size_t>(_mm_extract_epi16(sums, 4));
+        differ += 256 - same;
+        if (differ + (differ + 7) / 8 > limit)
+            return false;
+    }
+#endif
+    for (; at < length; ++at)
+        differ += row[at] != (seed ? seed[at] : 0);
+    return differ + (differ + 7) / 8 <= limit;
+}
+
 // The encoded size from the difference masks alone, 64 bytes a step and no walk per run:
 // every differing byte, plus one command byte per piece (a piece begins a run and every
 // eighth byte after it). An equal stretch of 16 bytes or more may need offset bytes: then
 // SIZE_MAX, and the caller counts run by run. Past `limit` it stops with the size so far.
-// Photographs' rows, which differ almost everywhere and mostly cannot fit, are refused this way at
-// a fraction of a walk's cost.
+// Rows that pass the count but still cannot fit are refused this way at a fraction of a walk's
+// cost.
 size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit) {
     constexpr uint64_t kEveryEighth = 0x0101010101010101ull;
     size_t size = 0;
@@ -229,7 +260,9 @@ size_t VELA_PackBitsEncode(const uint8_t* input, size_t length, uint8_t* output)
 bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, uint8_t* output,
                         size_t limit, size_t* outLength) {
     // The size first, without writing: most rows that cannot fit are photographs' rows of
-    // nearly all different bytes, told apart in one quick pass.
+    // nearly all different bytes, told apart by their count of equal bytes alone.
+    if (!MayFit(seed, row, length, limit))
+        return false;
     size_t size = SizeFromMasks(seed, row, length, limit);
     if (size == SIZE_MAX) {
         size = 0;

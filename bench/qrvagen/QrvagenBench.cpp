@@ -40,6 +40,20 @@ double Seconds(const std::function<void()>& body) {
     return best;
 }
 
+// The best time of each body, the bodies taking turns: on a machine that is busy now and then,
+// the figures that are compared with each other then see the same load.
+std::vector<double> Turns(const std::vector<std::function<void()>>& bodies) {
+    std::vector<double> best(bodies.size(), 1e30);
+    for (int i = 0; i < kRepeats; ++i)
+        for (size_t k = 0; k < bodies.size(); ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            bodies[k]();
+            const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+            best[k] = std::min(best[k], d.count());
+        }
+    return best;
+}
+
 uint32_t Hash(uint32_t v) {
     v ^= v >> 16;
     v *= 0x7FEB352Du;
@@ -338,16 +352,18 @@ int main(int argc, char** argv) {
         std::printf("\n%s: the row transfer from raster buffers into a job file\n",
                     isPhoto ? "photo" : "caption");
         Fills fills(*image);
-        const double libtiff = Seconds([&] { LibtiffWrite(&fills, "", ref); });
-        std::printf("  libtiff PackBits, planar      %8.0f MB/s\n", rate(libtiff));
-        double times[4] = {};
         const int modes[4] = {2, 3, 128, 256};
-        for (int k = 0; k < 4; ++k) {
-            times[k] = Seconds([&] { Encode(fills, 3000 + modes[k], out); });
+        std::vector<std::function<void()>> bodies = {[&] { LibtiffWrite(&fills, "", ref); }};
+        for (int mode : modes)
+            bodies.push_back([&, mode] { Encode(fills, 3000 + mode, out); });
+        bodies.push_back([&] { Encode(fills, 10002, out); });
+        const std::vector<double> t = Turns(bodies);
+        const double libtiff = t[0], group10 = t[5];
+        const double* times = &t[1];
+        std::printf("  libtiff PackBits, planar      %8.0f MB/s\n", rate(libtiff));
+        for (int k = 0; k < 4; ++k)
             std::printf("  mode %-3d                      %8.0f MB/s   %.2fx libtiff\n", modes[k],
                         rate(times[k]), libtiff / times[k]);
-        }
-        const double group10 = Seconds([&] { Encode(fills, 10002, out); });
         std::printf("  pixel-interleaved, mode 2     %8.0f MB/s   %.2fx libtiff\n", rate(group10),
                     libtiff / group10);
         const double packBitsGoal = isPhoto ? 4.0 : 1.2;
