@@ -122,6 +122,28 @@ bool ForEachRun(const uint8_t* seed, const uint8_t* row, size_t length, OnRun on
     return run == 0 || onRun(gap, start, run);
 }
 
+// The equal bytes of 256 from `at` on, each lane of the sums counting at most 16 of them: two
+// counts that run side by side, so that the loads need not wait for the additions.
+#ifdef __SSE2__
+template <bool kSeed> size_t EqualIn256(const uint8_t* seed, const uint8_t* row, size_t at) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i even = zero, odd = zero;
+    for (size_t k = at; k < at + 256; k += 32) {
+        const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k + 16));
+        const __m128i s0 =
+            kSeed ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + k)) : zero;
+        const __m128i s1 =
+            kSeed ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + k + 16)) : zero;
+        even = _mm_sub_epi8(even, _mm_cmpeq_epi8(r0, s0));
+        odd = _mm_sub_epi8(odd, _mm_cmpeq_epi8(r1, s1));
+    }
+    const __m128i sums = _mm_sad_epu8(_mm_add_epi8(even, odd), zero);
+    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<size_t>(_mm_extract_epi16(sums, 4));
+}
+#endif
+
 // False when the row cannot fit in `limit` bytes whatever its runs: every differing byte is
 // sent, with at least one command byte for every eight of them. Equal bytes are only counted,
 // 256 at a time, which is much cheaper than sizing the runs; a photograph's row, which differs
@@ -130,20 +152,8 @@ bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit
     size_t differ = 0;
     size_t at = 0;
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    while (at + 256 <= length) {
-        // Each lane counts its equal bytes, at most 16 here.
-        __m128i equal = zero;
-        for (int k = 0; k < 16; ++k, at += 16) {
-            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
-            const __m128i s =
-                seed ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + at)) : zero;
-            equal = _mm_sub_epi8(equal, _mm_cmpeq_epi8(r, s));
-        }
-        const __m128i sums = _mm_sad_epu8(equal, zero);
-        const size_t same = static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-                            static_cast<size_t>(_mm_extract_epi16(sums, 4));
-        differ += 256 - same;
+    for (; at + 256 <= length; at += 256) {
+        differ += 256 - (seed ? EqualIn256<true>(seed, row, at) : EqualIn256<false>(seed, row, at));
         if (differ + (differ + 7) / 8 > limit)
             return false;
     }
