@@ -30,13 +30,33 @@ size_t NextTriple(const uint8_t* in, size_t i, size_t length) {
     return length;
 }
 
+// k bytes copied with fixed-size moves that may overlap each other but never pass either end:
+// literal packets are short and many, and a call of the library's copy for each costs more
+// than the copy itself.
+void CopyShort(uint8_t* out, const uint8_t* in, size_t k) {
+    if (k >= 16) {
+        for (size_t i = 0; i + 16 <= k; i += 16)
+            std::memcpy(out + i, in + i, 16);
+        std::memcpy(out + k - 16, in + k - 16, 16);
+    } else if (k >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + k - 8, in + k - 8, 8);
+    } else if (k >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + k - 4, in + k - 4, 4);
+    } else {
+        for (size_t i = 0; i < k; ++i)
+            out[i] = in[i];
+    }
+}
+
 // Literal packets of at most 128 bytes.
 size_t PutLiterals(const uint8_t* in, size_t n, uint8_t* out) {
     size_t o = 0;
     while (n > 0) {
         const size_t k = n < 128 ? n : 128;
         out[o++] = static_cast<uint8_t>(k - 1);
-        std::memcpy(out + o, in, k);
+        CopyShort(out + o, in, k);
         o += k;
         in += k;
         n -= k;
