@@ -3,10 +3,16 @@
 #include "ui/pages/DlgPageEditUserMedia.h"
 #include "ui/pages/DlgPageSetUserMediaName.h"
 
+#include "tests/support/ProgramResources.h"
+
+#include "app/InfoUserMedia.h"
 #include "app/ParamMap.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
 
 namespace {
 
@@ -57,6 +63,30 @@ TEST(UserMediaRules, VendorIdsComeFromTheRangesAndNeverTheTemporaryOne) {
     EXPECT_EQ(VendorMediaIdOf("65536", params), 0u);
     // Without ranges nothing is a vendor's.
     EXPECT_EQ(VendorMediaIdOf("250", ParamMap()), 0u);
+}
+
+// A combo selects a stored text by the first item that begins with it, without regard to
+// case: an item whose text begins an earlier item's could never be selected.
+TEST(UserMediaRules, NoChoiceTextBeginsAnEarlierOne) {
+    testing_support::ProgramResources resources;
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (int type = kChoiceHeadHeight; type <= kChoiceInkLevel; ++type) {
+        int rows = 0;
+        const ChoiceRow* table = GetChoiceTable(type, rows);
+        ASSERT_NE(table, nullptr);
+        for (int j = 0; j < rows; ++j) {
+            const std::string later = lower(GetChoiceText(table[j]).str());
+            EXPECT_FALSE(later.empty()) << type << " " << table[j].stringId;
+            for (int i = 0; i < j; ++i)
+                EXPECT_NE(lower(GetChoiceText(table[i]).str()).rfind(later, 0), 0u)
+                    << "table " << type << ": " << table[j].stringId << " begins "
+                    << table[i].stringId;
+        }
+    }
 }
 
 } // namespace
