@@ -239,16 +239,16 @@ std::vector<uint16_t> OfferedPaperSources(const LoadedMediaRecord* trays, int co
 
 int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
     CWaitCursor wait;
-    const int mode = CurrentOperationMode();
+    const int* mode = static_cast<const int*>(app.GetParamMap()->GetParam(kParamOperationMode));
     CInfoUserMedia* user = app.GetUserMedia();
     int result = kResultGeneric;
-    if (mode >= 0 && user) {
+    if (mode && user) {
         RegistrationProgress progress(app);
         progress.Show();
         Seams().Sleep(kFirstStepPauseMs);
         progress.SetBar(20);
         const size_t held = app.m_printerOnlyMedia.size() + app.m_mediaList.size() +
-                            (mode == kModeAddUserMedia ? 1 : 0);
+                            (*mode == kModeAddUserMedia ? 1 : 0);
         result = held < kPrinterCapacity ? app.GetFunction()->SendUserMediaDefinition(user)
                                          : kResultMediaListFull;
         progress.SetBar(100);
