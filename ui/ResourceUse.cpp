@@ -123,5 +123,16 @@ std::vector<UiResourceUse> UiResourceUses() {
                    IDS_ABANDON_CALIBRATION,
                    IDS_TEMPORARY_DEFINITION_REMOVED})
         uses.push_back({UiResourceUse::kString, id, nullptr});
+    // The user-media hub, the names page, the ink quantity page and their operations.
+    uses.push_back({UiResourceUse::kString, IDS_DELETE_USER_MEDIUM, "ss"});
+    uses.push_back({UiResourceUse::kString, IDS_REGISTER_LOAD_PAPER, "s"});
+    for (int id :
+         {IDS_USER_MEDIA_TITLE_CALIBRATION, IDS_USER_MEDIA_COLUMN_BASE,
+          IDS_USER_MEDIA_COLUMN_CALIBRATION, IDS_USER_MEDIA_COLUMN_ID, IDS_CALIBRATION_STATE_NONE,
+          IDS_CALIBRATION_STATE_BOTH_STEPS, IDS_CALIBRATION_STATE_DONE,
+          IDS_CALIBRATION_STATE_POSSIBLE, IDS_DELETE_USER_MEDIA, IDS_CALIBRATE_AGAIN,
+          IDS_VENDOR_ID_OUT_OF_RANGE, IDS_VENDOR_ID_USED, IDS_INK_TITLE,
+          IDS_HEAD_HEIGHT_LOWEST_NOTE, IDS_CALIBRATION_NO_LONGER_FITS, IDS_CAPTION_QUESTION})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
     return uses;
 }

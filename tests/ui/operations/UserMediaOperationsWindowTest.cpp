@@ -1,0 +1,303 @@
+// The wizard operations of the user-media pages: the level code of the ink quantity, the
+// paper sources offered, and the registration of a user medium against a printer-sim process
+// (the paper-source question asked again, the printer's capacity, a printer that is not ready,
+// and a failure after the temporary definition reached the printer, which ends the operation
+// with the printer as it was).
+#include "ui/operations/UserMediaOperations.h"
+
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramResources.h"
+#include "tests/support/RoadApp.h"
+#include "tests/support/SeamRecorder.h"
+#include "tests/support/SimHarness.h"
+#include "tests/support/TestPrintFixtures.h"
+#include "tests/ui/dialogs/TestPrintApp.h"
+#include "tests/ui/pages/PageTestKit.h"
+
+#include "app/ErrorMessage.h"
+#include "app/ParamMap.h"
+#include "app/ResultCodes.h"
+#include "mediadata/MedMediaList.h"
+#include "resources/ResourceIds.h"
+#include "standins/ovwndx6/SimFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+TEST(InkLevelCode, DecimalDigitsReadAsHexadecimalAndTheHighLevelsFlag) {
+    const struct {
+        uint8_t baseByte;
+        int level;
+        uint32_t flags;
+        uint16_t code;
+    } cases[] = {
+        {3, 2, 0, 0x0302},  {3, 2, 0x20000, 0x0312}, {3, 2, 0x10000, 0x0302},
+        {12, 5, 0, 0x1205}, {3, 0, 0x20000, 0},      {3, -1, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InkLevelCode(c.baseByte, c.level, c.flags), c.code)
+            << int(c.baseByte) << " " << c.level << " " << c.flags;
+}
+
+TEST(PaperSources, BaseMedium99TakesTheManualFeedAloneAndThePresetFollowsTheTrays) {
+    const LoadedMediaRecord trays[] = {
+        {201, 1, 0, 0x0101}, {19, 1, 0, 0x9999}, {101, 1, 0, 0}, {18, 1, 0, 0x9999}};
+    uint16_t preset = 7;
+    EXPECT_EQ(OfferedPaperSources(trays, 4, 99, 0, &preset), std::vector<uint16_t>({19}));
+    EXPECT_EQ(preset, 19) << "the tray holding the temporary definition";
+    EXPECT_EQ(OfferedPaperSources(trays, 4, 0x0101, 0, &preset),
+              std::vector<uint16_t>({201, 101, 18}));
+    EXPECT_EQ(preset, 18) << "the first offered tray holding 0x9999, not tray 19";
+    OfferedPaperSources(trays, 3, 0x0101, 0, &preset);
+    EXPECT_EQ(preset, 101) << "no tray holds it: the front tray";
+    OfferedPaperSources(trays, 1, 0x0101, 0, &preset);
+    EXPECT_EQ(preset, 0);
+    OfferedPaperSources(trays, 4, 0x0101, 201, &preset);
+    EXPECT_EQ(preset, 201) << "the source chosen before";
+}
+
+class InkLevelFromClipTest : public testing::Test {
+protected:
+    // The base medium: CLIP record 0x0010 with these flags, byte 405 of 3, level text of id.
+    void Set(const std::string& clip, UINT levelText) {
+        ASSERT_NO_FATAL_FAILURE(app_.Set(clip, 0x0010));
+        CInfoUserMedia& user = *app_.app.GetUserMedia();
+        user.baseMedia.mitParams.setting405 = 3;
+        user.inkLevelText = TestPrintApp::Text(levelText);
+        user.inkLevelCode = 0x7777;
+    }
+    uint16_t Code() { return app_.app.GetUserMedia()->inkLevelCode; }
+
+    ProgramResources resources_;
+    TestPrintApp app_;
+};
+
+TEST_F(InkLevelFromClipTest, TheBaseMediumsFlagAddsSixteen) {
+    for (const uint32_t flags : {0x20000u | 0x1u, 0x1u}) {
+        ASSERT_NO_FATAL_FAILURE(Set(BuildTestPrintClip({{0x0010, flags}}), IDS_INK_LEVEL_2));
+        int next = 0;
+        EXPECT_EQ(UpdateInkLevelFromClip(app_.app, &next), 0);
+        EXPECT_EQ(next, IDD_PAGE_CONFIRM_USER_MEDIA);
+        EXPECT_EQ(Code(), (flags & 0x20000) ? 0x0312 : 0x0302) << flags;
+    }
+}
+
+TEST_F(InkLevelFromClipTest, LevelZeroReadsNoClipDataAndAMissingClipIsReported) {
+    // A base ".med" without CLIP data: level 0 never needs it.
+    ASSERT_NO_FATAL_FAILURE(Set("", IDS_INK_LEVEL_BASE));
+    int next = 0;
+    EXPECT_EQ(UpdateInkLevelFromClip(app_.app, &next), 0);
+    EXPECT_EQ(next, IDD_PAGE_CONFIRM_USER_MEDIA);
+    EXPECT_EQ(Code(), 0);
+
+    app_.app.GetUserMedia()->inkLevelText = TestPrintApp::Text(IDS_INK_LEVEL_2);
+    next = 0;
+    EXPECT_EQ(UpdateInkLevelFromClip(app_.app, &next), kResultMedWrite);
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(Code(), 0x0302) << "the code is set after a failure too";
+}
+
+// The paper-source dialog as the operator answers it: the codes chosen in turn.
+class ScriptedSources : public IPaperSourceDialog {
+public:
+    INT_PTR Choose(const std::vector<uint16_t>& given, uint16_t& code) override {
+        offered.push_back(given);
+        presets.push_back(code);
+        if (answers.empty())
+            return IDCANCEL;
+        code = answers.front();
+        answers.pop_front();
+        return IDOK;
+    }
+    std::deque<uint16_t> answers;
+    std::vector<std::vector<uint16_t>> offered;
+    std::vector<uint16_t> presets;
+};
+
+// Byte 402 (shown on the panel) of the printer's entry of a medium; -1 when it holds none.
+int PanelByte(const std::vector<uint8_t>& mit, uint32_t id) {
+    for (size_t slot = 0; slot < kMitSlotCount; ++slot) {
+        const std::string entry(reinterpret_cast<const char*>(mit.data()) +
+                                    testing_support::kMitHeadSize + slot * kMitSlotSize,
+                                kMitSlotSize);
+        if (GetU16BE(entry, 0) == (id >> 16) && GetU16BE(entry, 2) == (id & 0xFFFF))
+            return static_cast<uint8_t>(entry[402]);
+    }
+    return -1;
+}
+
+class RegisterSimTest : public testing::Test {
+protected:
+    void SetUp() override {
+        media_ = {MakeMedium(50, 3, 50), MakeMedium(0x0101, 3, 0x0101),
+                  MakeMedium(0xFF00, 50, 0xFF00)};
+        model_.reset(new RoadModel(app_, MedOf(media_), kSimQueue));
+        app_.m_pMainWnd = &frame_;
+        app_.m_infoFile.SetValue("PrinterPanelMax", "20");
+    }
+    void TearDown() override {
+        app_.m_pMainWnd = nullptr;
+        app_.device = nullptr;
+    }
+
+    // A printer of its own for each call, with these trays and that state.
+    void Start(const std::string& trays, const char* state = "0x00060000") {
+        app_.device = nullptr;
+        sim_.reset(new SimHarness);
+        ASSERT_NO_FATAL_FAILURE(sim_->Start(MitOf(media_), std::string("State=") + state +
+                                                               "\r\nTrays=" + trays + "\r\n"));
+        app_.device = &sim_->Device();
+        ASSERT_EQ(sim_->Device().ConnectByAddress(kSimQueue), 0);
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList, nullptr,
+                                       nullptr, 2),
+                  0);
+        app_.m_mediaListCopy = app_.m_mediaList;
+    }
+    // A new medium on base 0x0101 (mode 4), or the user medium 0xFF00 under edit (mode 7).
+    void Operation(int mode) {
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, mode);
+        ASSERT_EQ(app_.CreateUserMedia(), 1);
+        CInfoUserMedia& user = *app_.GetUserMedia();
+        user.baseMedia = app_.m_mediaList[1];
+        if (mode == kModeEditUserMedia)
+            user.SetUserMediaEntry(app_.m_mediaList[2]);
+        user.mediaName = "Canvas Matte";
+        user.panelName = "Canvas";
+        user.asciiPanelName = "Canvas";
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (const MessageBoxCall& box : seams_.MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    std::string Question() { return FormattedText(IDS_REGISTER_LOAD_PAPER, "Canvas"); }
+    static std::string FormattedText(UINT id, const char* argument) {
+        CString text;
+        text.Format(LoadedText(id).c_str(), argument);
+        return text.str();
+    }
+
+    ProgramResources resources_;
+    SeamRecorder seams_;
+    RoadApp app_;
+    RecordingFrame frame_;
+    std::unique_ptr<SimHarness> sim_;
+    std::unique_ptr<RoadModel> model_;
+    std::vector<FixtureMedium> media_;
+    ScriptedSources sources_;
+};
+
+TEST_F(RegisterSimTest, AnEmptySourceWarnsAndAsksAgainThenTheTrayTakesTheDefinition) {
+    ASSERT_NO_FATAL_FAILURE(Start("201:0:0;19:1:0;101:1:257"));
+    ASSERT_NO_FATAL_FAILURE(Operation(kModeAddUserMedia));
+    sources_.answers = {201, 101};
+    seams_.AnswerMessageBox(IDOK);
+    seams_.AnswerMessageBox(IDOK); // the warning
+    seams_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(RegisterUserMedia(app_, sources_), 0);
+
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>(
+                  {Question(), FormattedText(IDS_LOAD_USER_MEDIUM, "Canvas"), Question()}));
+    ASSERT_EQ(sources_.offered.size(), 2u);
+    EXPECT_EQ(sources_.offered[0], std::vector<uint16_t>({201, 101})) << "never tray 19";
+    EXPECT_EQ(sources_.presets[0], 101);
+    EXPECT_EQ(frame_.pagesGoneTo, std::vector<int>({IDD_PAGE_MIT_PARAMETER}));
+    CInfoUserMedia& user = *app_.GetUserMedia();
+    EXPECT_EQ(user.paperSource, 101);
+    EXPECT_EQ(user.definitionSent, 1);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 1);
+    LoadedMediaRecord* trays = nullptr;
+    ASSERT_NE(sim_->Device().OpenAdmin(), 0);
+    const int count = sim_->Device().GetLoadedMedia(&trays);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(trays[2].mediumCode, 0x9999) << "tray 101 holds the temporary definition";
+    delete[] trays;
+}
+
+TEST_F(RegisterSimTest, AFullPrinterRefusesANewMediumBeforeAnythingIsSent) {
+    ASSERT_NO_FATAL_FAILURE(Start("101:1:257"));
+    // 127 media in the lists: a new one would be the 128th.
+    app_.m_printerOnlyMedia.resize(127 - app_.m_mediaList.size());
+    const uint32_t jobs = sim_->JobCount();
+    ASSERT_NO_FATAL_FAILURE(Operation(kModeAddUserMedia));
+    EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultMediaListFull);
+    EXPECT_EQ(sim_->JobCount(), jobs);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), -1);
+    ASSERT_FALSE(seams_.MessageBoxes().empty());
+    EXPECT_EQ(seams_.MessageBoxes()[0].text, GetErrorMessageText(kResultMediaListFull).str());
+    EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+    EXPECT_EQ(frame_.pagesGoneBackTo, std::vector<int>({IDD_PAGE_USER_MEDIA}));
+
+    // An edited medium is already counted: the same lists let it through to the question.
+    seams_.AnswerMessageBox(IDCANCEL);
+    app_.m_printerOnlyMedia.resize(127 - app_.m_mediaList.size());
+    ASSERT_NO_FATAL_FAILURE(Operation(kModeEditUserMedia));
+    EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultCancelled);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 1);
+    EXPECT_EQ(Texts().back(), Question());
+}
+
+TEST_F(RegisterSimTest, APrinterThatIsNotReadyKeepsThePage) {
+    const struct {
+        const char* state;
+        int result;
+    } cases[] = {{"0x00080000", kResultPrinterNotReadyState8},
+                 {"0x00030000", kResultPrinterNotReady}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_NO_FATAL_FAILURE(Start("101:1:257", c.state));
+        ASSERT_NO_FATAL_FAILURE(Operation(kModeAddUserMedia));
+        sources_.answers = {101};
+        seams_.AnswerMessageBox(IDOK);
+        EXPECT_EQ(RegisterUserMedia(app_, sources_), c.result);
+        EXPECT_EQ(Texts().back(), GetErrorMessageText(c.result).str());
+        EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+        EXPECT_TRUE(frame_.pagesGoneBackTo.empty());
+        EXPECT_TRUE(frame_.pagesGoneTo.empty());
+    }
+}
+
+// A tray setting the printer refuses, once the temporary definition is on the printer: in
+// step 5 after a complete definition, or inside the definition itself while the trays of the
+// edited medium are set to it (the definition then counts as not sent). Either way the
+// printer is left as it was: 0x9999 off the panel, the edited medium back on it.
+TEST_F(RegisterSimTest, ARefusedTraySettingEndsTheEditWithThePrinterAsItWas) {
+    for (const char* trays : {"201:1:257;101:1:257", "201:1:65280;101:1:257"}) {
+        SCOPED_TRACE(trays);
+        ASSERT_NO_FATAL_FAILURE(Start(trays));
+        ASSERT_NO_FATAL_FAILURE(Operation(kModeEditUserMedia));
+        frame_.pagesGoneBackTo.clear();
+        sim_->Fault("qelvo.KTXSetMediaType", kSimFaultFail, 7);
+        sources_.answers = {101};
+        seams_.AnswerMessageBox(IDOK);
+        EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultPrinterWrite);
+
+        const std::vector<uint8_t> mit = sim_->DumpMit();
+        EXPECT_EQ(PanelByte(mit, 0x9999), 0) << "the temporary definition is hidden";
+        EXPECT_EQ(PanelByte(mit, 0xFF00), 1) << "the edited medium is shown";
+        const std::vector<std::string> texts = Texts();
+        EXPECT_NE(
+            std::find(texts.begin(), texts.end(), GetErrorMessageText(kResultPrinterWrite).str()),
+            texts.end());
+        EXPECT_EQ(texts.back(), LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED));
+        for (const std::string& text : texts)
+            EXPECT_NE(text, LoadedText(IDS_ABANDON_EDITED_MEDIUM)) << "no abandon question";
+        EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+        EXPECT_EQ(frame_.pagesGoneBackTo, std::vector<int>({IDD_PAGE_USER_MEDIA}));
+        EXPECT_EQ(app_.m_mediaList.size(), media_.size()) << "the list is read again";
+    }
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#include "ui/operations/UserMediaOperations.h"
+
+#include "ui/dialogs/BaseClipCopy.h"
+#include "ui/dialogs/DlgSelectMediaType.h"
+#include "ui/operations/OperationSupport.h"
+#include "ui/operations/WizardOperations.h"
+#include "ui/WizardFrame.h"
+
+#include "app/ErrorMessage.h"
+#include "app/ResultCodes.h"
+#include "device/PrinterMediaList.h"
+#include "mediadata/clip/ClipManager.h"
+#include "resources/ResourceIds.h"
+
+#include "classlib/Seams.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr uint16_t kTemporaryDefinition = kTemporaryMediaId;
+constexpr uint32_t kBaseMediumManualFeed = 99;
+constexpr uint16_t kTrayManualFeed = 19;
+constexpr uint16_t kTrayFront = 101;
+constexpr int32_t kMediaTypeUserMedium = 50;
+constexpr int kPrinterStateReady = 6;
+constexpr int kPrinterStateCoverOpen = 8;
+constexpr size_t kPrinterCapacity = 128;
+constexpr uint32_t kClipFlagHighInkLevels = 0x20000;
+constexpr uint16_t kHighInkLevelsOffset = 0x10;
+constexpr DWORD kFirstStepPauseMs = 1000;
+
+CWizardFrame* MainFrame() {
+    return dynamic_cast<CWizardFrame*>(AfxGetMainWnd());
+}
+
+void Report(CVelloraApp& app, int code) {
+    if (code != kResultCancelled)
+        ShowErrorMessage(MainWindow(), code, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                         app.m_uiLanguage);
+}
+
+uint8_t MitIdOf(CVelloraApp& app) {
+    const c_printer_model* model = app.FindPrinterModel(nullptr);
+    return model ? static_cast<uint8_t>(model->GetInfo().GetMitId() & 0xFF) : 0;
+}
+
+// The connection progress window of the registration: shown while the printer is written,
+// hidden while the operator answers, with the main window disabled only while it shows.
+class RegistrationProgress {
+public:
+    explicit RegistrationProgress(CVelloraApp& app) {
+        if (CProgressWindowFactory* factory = app.GetProgressWindows())
+            host_ = factory->MakeConnectionProgress();
+        if (host_ && !host_->Create(AfxGetMainWnd()))
+            host_.reset();
+    }
+    ~RegistrationProgress() { Hide(); }
+
+    void Show() {
+        if (HWND window = Window()) {
+            ::ShowWindow(window, SW_SHOW);
+            ::InvalidateRect(window, nullptr, TRUE);
+            ::UpdateWindow(window);
+        }
+        SetBar(0);
+        main_ = MainWindow();
+        if (main_)
+            ::EnableWindow(main_, FALSE);
+    }
+    void Hide() {
+        if (HWND window = Window())
+            ::ShowWindow(window, SW_HIDE);
+        if (main_)
+            ::EnableWindow(main_, TRUE);
+        main_ = nullptr;
+    }
+    void SetBar(int percent) {
+        if (Window())
+            host_->Progress()->SetProgressPos(percent);
+    }
+
+private:
+    HWND Window() { return host_ ? host_->Window() : nullptr; }
+
+    std::unique_ptr<CConnectionProgressHost> host_;
+    HWND main_ = nullptr;
+};
+
+// Step 5 of the registration, with the session open: the panel-name question, the paper
+// source, and the trays set to the temporary definition once the printer is ready.
+int ChoosePaperSource(CVelloraApp& app, CInfoUserMedia& user, IPaperSourceDialog& dialog,
+                      RegistrationProgress& progress) {
+    CCommunicatePrinter& device = *app.GetPrinter();
+    for (;;) {
+        CString question;
+        question.Format(LoadText(IDS_REGISTER_LOAD_PAPER), user.panelName.GetString());
+        if (Ask(question, IDS_CAPTION_NOTICE, MB_ICONINFORMATION) != IDOK)
+            return kResultCancelled;
+
+        LoadedMediaRecord* trays = nullptr;
+        const int count = device.GetLoadedMedia(&trays);
+        std::unique_ptr<LoadedMediaRecord[]> owned(trays);
+        if (count < 1)
+            return kResultConnectFailed;
+        uint16_t code = 0;
+        const std::vector<uint16_t> offered =
+            OfferedPaperSources(trays, count, user.baseMedia.mediaId, user.paperSource, &code);
+        if (dialog.Choose(offered, code) != IDOK)
+            return kResultCancelled;
+
+        const int loaded = device.IsMediaLoaded(code, 0);
+        if (loaded == kResultPrinterRead)
+            return kResultConnectFailed;
+        if (loaded == kResultMediaNotLoaded) {
+            CString text;
+            text.Format(LoadText(IDS_LOAD_USER_MEDIUM), user.panelName.GetString());
+            Warning(text);
+            continue;
+        }
+
+        progress.Show();
+        int32_t state = 0;
+        if (device.GetPrinterState(&state) != 0)
+            return kResultConnectFailed;
+        const int high = static_cast<int>(static_cast<uint32_t>(state) >> 16);
+        if (high != kPrinterStateReady)
+            return high == kPrinterStateCoverOpen ? kResultPrinterNotReadyState8
+                                                  : kResultPrinterNotReady;
+        const int set = device.SetMediaTypeAndTray(kMediaTypeUserMedium, code);
+        if (set == 0) {
+            user.paperSource = code;
+            progress.SetBar(100);
+        }
+        return set;
+    }
+}
+
+// The edited medium back on the panel when a failed registration left it off (the list
+// entry says it was shown there).
+void ShowEditedMediumAgain(CVelloraApp& app, const MediaEntry& edited) {
+    if (!(edited.flags & kMediaFlagUserMedium))
+        return;
+    CCommunicatePrinter& device = *app.GetPrinter();
+    const int opened = device.OpenAdmin();
+    if (opened == 0)
+        return;
+    GUID key;
+    std::memcpy(&key, edited.mitParams.mediaKey.bytes, sizeof key);
+    MedMediaRecord record;
+    if (device.AppointMediaByKey(key, record.bytes) == 0 &&
+        record.bytes[MedMediaRecord::kUserMediaFlag] == 0) {
+        record.bytes[MedMediaRecord::kUserMediaFlag] = 1;
+        device.SendMediaInfoJob(record.bytes, MitIdOf(app), 1);
+    }
+    if (opened == 1)
+        device.CloseAdmin();
+}
+
+// A registration that failed past the point of trying again ends the operation: what it left
+// on the printer is undone as an abandon undoes it, without the abandon's question. The
+// temporary definition may stand on the panel although its sending did not end well (a later
+// step failed); then it is taken off as well.
+void EndFailedRegistration(CVelloraApp& app) {
+    CInfoUserMedia* user = app.GetUserMedia();
+    if (user && !user->definitionSent) {
+        CCommunicatePrinter& device = *app.GetPrinter();
+        const int opened = device.OpenAdmin();
+        MedMediaRecord record;
+        if (opened != 0 && device.AppointMediaType(kTemporaryDefinition, record.bytes) == 0 &&
+            record.bytes[MedMediaRecord::kUserMediaFlag] != 0)
+            user->definitionSent = 1;
+        if (opened == 1)
+            device.CloseAdmin();
+    }
+    // Without an operation mode the abandon asks nothing.
+    app.GetParamMap()->RemoveParam(kParamOperationMode);
+    AbandonOperation();
+    if (user && user->editedMedia)
+        ShowEditedMediumAgain(app, *user->editedMedia);
+}
+
+} // namespace
+
+INT_PTR CModalPaperSourceDialog::Choose(const std::vector<uint16_t>& offered, uint16_t& code) {
+    CDlgSelectMediaType dialog(AfxGetMainWnd());
+    dialog.SetCodeList(offered);
+    dialog.SetCode(code);
+    const INT_PTR answer = dialog.DoModal();
+    code = dialog.GetCode();
+    return answer;
+}
+
+int BeginEditUserMedia(int* next) {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultGeneric;
+    ParamMap& params = *app->GetParamMap();
+    params.SetParamInt(kParamOperationMode, kModeEditUserMedia);
+    if (!app->CreateUserMedia())
+        return kResultGeneric;
+    const MediaList* selected = params.GetMediaList(kParamSelectedMedia);
+    if (!selected)
+        return kResultGeneric;
+    if (selected->size() != 1)
+        return kResultInvalidArgument;
+    const int result =
+        app->GetUserMedia()->SetTextsFromRecord(&selected->front(), app->m_mediaList, &params);
+    if (result == 0 && next)
+        *next = IDD_PAGE_CONFIRM_EDIT_MEDIA;
+    return result;
+}
+
+std::vector<uint16_t> OfferedPaperSources(const LoadedMediaRecord* trays, int count,
+                                          uint32_t baseMediaId, uint16_t current,
+                                          uint16_t* preset) {
+    std::vector<uint16_t> offered;
+    uint16_t chosen = current;
+    bool frontOffered = false;
+    for (int i = 0; i < count; ++i) {
+        const LoadedMediaRecord& tray = trays[i];
+        const bool manual = tray.trayAlias == kTrayManualFeed;
+        if (manual != (baseMediaId == kBaseMediumManualFeed))
+            continue;
+        offered.push_back(tray.trayAlias);
+        if (chosen == 0 && tray.mediumCode == kTemporaryDefinition)
+            chosen = tray.trayAlias;
+        frontOffered = frontOffered || tray.trayAlias == kTrayFront;
+    }
+    if (chosen == 0 && frontOffered)
+        chosen = kTrayFront;
+    if (preset)
+        *preset = chosen;
+    return offered;
+}
+
+int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
+    CWaitCursor wait;
+    const int* mode = static_cast<const int*>(app.GetParamMap()->GetParam(kParamOperationMode));
+    CInfoUserMedia* user = app.GetUserMedia();
+    int result = kResultGeneric;
+    if (mode && user) {
+        RegistrationProgress progress(app);
+        progress.Show();
+        Seams().Sleep(kFirstStepPauseMs);
+        progress.SetBar(20);
+        const size_t held = app.m_printerOnlyMedia.size() + app.m_mediaList.size() +
+                            (*mode == kModeAddUserMedia ? 1 : 0);
+        result = held < kPrinterCapacity ? app.GetFunction()->SendUserMediaDefinition(user)
+                                         : kResultMediaListFull;
+        progress.SetBar(100);
+        progress.Hide();
+
+        int opened = 0;
+        if (result == 0) {
+            opened = app.GetPrinter()->OpenAdmin();
+            if (opened == 0)
+                result = kResultConnectFailed;
+        }
+        if (result == 0)
+            result = ChoosePaperSource(app, *user, dialog, progress);
+        if (opened == 1)
+            app.GetPrinter()->CloseAdmin();
+    }
+
+    if (result == 0) {
+        if (CWizardFrame* frame = MainFrame())
+            frame->GoToPage(IDD_PAGE_MIT_PARAMETER);
+        return 0;
+    }
+    if (result == kResultCancelled)
+        return result;
+    Report(app, result);
+    if (result == kResultConnectFailed || result == kResultPrinterNotReady ||
+        result == kResultPrinterNotReadyState8)
+        return result;
+    EndFailedRegistration(app);
+    if (CWizardFrame* frame = MainFrame())
+        frame->GoBackPage(IDD_PAGE_USER_MEDIA);
+    return result;
+}
+
+int RegisterUserMedia() {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultGeneric;
+    CModalPaperSourceDialog dialog;
+    return RegisterUserMedia(*app, dialog);
+}
+
+uint16_t InkLevelCode(uint8_t baseLevelByte, int level, uint32_t clipFlags) {
+    if (level <= 0)
+        return 0;
+    // The two numbers as decimal digits, read as hexadecimal: byte 3 and level 2 give 0x0302.
+    char digits[16] = {};
+    std::snprintf(digits, sizeof digits, "%02d%02d", static_cast<int8_t>(baseLevelByte), level);
+    uint16_t code = static_cast<uint16_t>(std::strtoul(digits, nullptr, 16));
+    // The base medium's data of the higher levels are the ones 0x10 further on, as the
+    // test print prints them.
+    if (clipFlags & kClipFlagHighInkLevels)
+        code = static_cast<uint16_t>(code + kHighInkLevelsOffset);
+    return code;
+}
+
+int UpdateInkLevelFromClip(CVelloraApp& app, int* next) {
+    CInfoUserMedia* user = app.GetUserMedia();
+    if (!user)
+        return kResultGeneric;
+    const int level = user->GetInkLevel();
+    uint32_t flags = 0;
+    int result = 0;
+    if (level > 0) {
+        CBaseClipCopy clip(app);
+        if (!clip.IsCopied()) {
+            result = kResultMedWrite;
+        } else {
+            CCLIPManager manager(clip.Path(), CCLIPManager::kClipFile);
+            if (manager.GetMediaFlags(static_cast<uint16_t>(user->baseMedia.clipMediaId), &flags) !=
+                1)
+                flags = 0;
+        }
+    }
+    user->inkLevelCode = InkLevelCode(user->baseMedia.mitParams.setting405, level, flags);
+    if (result == 0 && next)
+        *next = IDD_PAGE_CONFIRM_USER_MEDIA;
+    return result;
+}
+
+int UpdateInkLevelFromClip(int* next) {
+    CVelloraApp* app = GetVelloraApp();
+    return app ? UpdateInkLevelFromClip(*app, next) : kResultGeneric;
+}
+
+int RefreshMediaFromPrinter() {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultNothingFound;
+    CWaitCursor wait;
+    ConnectionProgress window(*app);
+    const int read =
+        LoadPrinterMediaList(*app->GetPrinter(), app->m_mediaList, app->m_printerOnlyMedia,
+                             window.Progress(), nullptr, app->m_uiLanguage);
+    return read != 0 ? kResultNothingFound : 0;
+}
+
+int CheckSpectrophotometer() {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultNothingFound;
+    CCommunicatePrinter& device = *app->GetPrinter();
+    const int opened = device.OpenAdmin();
+    if (opened == 0)
+        return kResultNothingFound;
+    const int state = device.GetSpectrophotometerState();
+    if (opened == 1)
+        device.CloseAdmin();
+    constexpr int kSpectrophotometerReady = 4;
+    return state == kSpectrophotometerReady ? 0 : kResultSpectrophotometerNotReady;
+}
+
+int ReadMediaForCalibration() {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultNothingFound;
+    ConnectionProgress window(*app);
+    int32_t unfinished = 0;
+    const int read =
+        LoadPrinterMediaList(*app->GetPrinter(), app->m_mediaList, app->m_printerOnlyMedia,
+                             window.Progress(), &unfinished, app->m_uiLanguage);
+    if (read != 0)
+        return kResultNothingFound;
+    return unfinished ? kResultUnfinishedUserMedium : 0;
+}
