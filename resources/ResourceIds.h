@@ -394,3 +394,17 @@
 #define IDC_ADDRESS_USE_IPV6 1405
 #define IDC_ADDRESS_SEARCH 1256
 #define IDC_ADDRESS_CANCEL 1257
+
+// The calibration page (template 302): its buttons, the texts of its two progress dialogs and
+// of its report.
+#define IDC_CALIB_RUN 1477
+#define IDC_CALIB_HELP 1422
+#define IDC_CALIB_NEXT 1368
+#define IDS_CALIB_PROGRESS_TITLE 425
+#define IDS_CALIB_PREPARE_TEXT 180 // "%d": minutes
+#define IDS_CALIB_MEASURE_TEXT 424 // "%d": minutes
+#define IDS_CALIB_DONE 427
+#define IDS_CALIB_CHART_INVALID 162
+#define IDS_CALIB_COMPUTE_FAILED 50
+#define IDS_CALIB_CONTRAST_LOW 128
+#define IDS_CALIB_FAILED 199
