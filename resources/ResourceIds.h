@@ -440,3 +440,17 @@
 #define IDS_INK_TITLE 332
 #define IDS_HEAD_HEIGHT_LOWEST_NOTE 213
 #define IDS_CALIBRATION_NO_LONGER_FITS 241
+
+// The calibration page (template 302): its buttons, the texts of its two progress dialogs and
+// of its report.
+#define IDC_CALIB_RUN 1477
+#define IDC_CALIB_HELP 1422
+#define IDC_CALIB_NEXT 1368
+#define IDS_CALIB_PROGRESS_TITLE 425
+#define IDS_CALIB_PREPARE_TEXT 180 // "%d": minutes
+#define IDS_CALIB_MEASURE_TEXT 424 // "%d": minutes
+#define IDS_CALIB_DONE 427
+#define IDS_CALIB_CHART_INVALID 162
+#define IDS_CALIB_COMPUTE_FAILED 50
+#define IDS_CALIB_CONTRAST_LOW 128
+#define IDS_CALIB_FAILED 199

@@ -134,5 +134,13 @@ std::vector<UiResourceUse> UiResourceUses() {
           IDS_VENDOR_ID_OUT_OF_RANGE, IDS_VENDOR_ID_USED, IDS_INK_TITLE,
           IDS_HEAD_HEIGHT_LOWEST_NOTE, IDS_CALIBRATION_NO_LONGER_FITS, IDS_CAPTION_QUESTION})
         uses.push_back({UiResourceUse::kString, id, nullptr});
+    // The calibration page: the texts of its progress dialogs and of its report.
+    uses.push_back({UiResourceUse::kString, IDS_CALIB_PREPARE_TEXT, "d"});
+    uses.push_back({UiResourceUse::kString, IDS_CALIB_MEASURE_TEXT, "d"});
+    for (int id : {IDS_CALIB_PROGRESS_TITLE, IDS_CALIB_DONE, IDS_CALIB_CHART_INVALID,
+                   IDS_CALIB_COMPUTE_FAILED, IDS_CALIB_CONTRAST_LOW, IDS_CALIB_FAILED,
+                   IDS_CONFIRM_CANCEL_OPERATION, IDS_ERR_NO_TARGET_CURVES,
+                   IDS_ERR_PRINTER_NOT_READY, IDS_ERR_PRINTER_STATE})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
     return uses;
 }

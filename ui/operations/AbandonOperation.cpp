@@ -58,7 +58,14 @@ int UndoUserMedium(CVelloraApp& app, CInfoUserMedia& user) {
         }
     }
     if (!user.undoStack.empty()) {
-        const int restored = device.SendMediaInfoJob(user.undoStack.back().bytes, mitId, 1);
+        // The entry goes back over a session of its own: the page that changed the printer
+        // closed the one it used, and without a session the entry would never be sent.
+        const int opened = device.OpenAdmin();
+        const int restored = opened == 0
+                                 ? kResultUpdateCommunication
+                                 : device.SendMediaInfoJob(user.undoStack.back().bytes, mitId, 1);
+        if (opened == 1)
+            device.CloseAdmin();
         user.undoStack.pop_back();
         if (first == 0)
             first = restored;
