@@ -20,6 +20,7 @@
 
 #include "app/ParamMap.h"
 #include "base/ProgramFolders.h"
+#include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "resources/ResourceIds.h"
 #include "ui/operations/WizardOperations.h"
@@ -126,6 +127,8 @@ TEST(AddMediaRoad, APackageAndAMiniMedReachThePrinterAndTheModelsFiles) {
     wizard.Click(IDC_ADDCONF_NEXT);
     ASSERT_TRUE(wizard.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
     EXPECT_EQ(wizard.RowCount(IDC_MEDIA_LIST), 5);
+    // The Add itself told of nothing going wrong (the apply step's own boxes come later).
+    EXPECT_TRUE(seams.MessageBoxes().empty());
     wizard.Click(IDC_MEDIA_LIST_NEXT);
     ASSERT_TRUE(wizard.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
     wizard.Click(IDC_UPDATE_EXECUTE);
@@ -144,8 +147,6 @@ TEST(AddMediaRoad, APackageAndAMiniMedReachThePrinterAndTheModelsFiles) {
     char temp[MAX_PATH + 1] = {};
     GetTempPathA(sizeof temp, temp);
     EXPECT_FALSE(Exists(std::string(temp) + "ArcvFile"));
-    for (const MessageBoxCall& box : seams.MessageBoxes())
-        EXPECT_NE(box.caption, LoadedText(IDS_CAPTION_WARNING)) << box.text;
 
     DeleteFileA(DriverFolderCopy(model.BaseMedName()).c_str());
     SetWizardTitle("");
