@@ -239,6 +239,12 @@ void CDlgPageEditAddMedia::OnCheckChanged(int item) {
 }
 
 void CDlgPageEditAddMedia::ShowFolder(const CString& folder) {
+    // An empty item would be drawn as a separator: without a folder the list stays empty.
+    if (folder.IsEmpty()) {
+        ScanMediaFolder("");
+        UpdateCheckedCount();
+        return;
+    }
     int index = -1;
     for (int i = 0; i < m_folders.GetCount(); ++i) {
         CString text;
