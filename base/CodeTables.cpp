@@ -41,11 +41,11 @@ const PrintPriorityRow PrintPriorityTable[5] = {
 
 const FileKindRow FileKindTable[11] = {
     {0, 0},
-    {1, IDS_FILEKIND_PACKAGE},
-    {2, IDS_FILEKIND_ARCHIVE},
-    {3, IDS_FILEKIND_MEDIAFILE},
+    {1, IDS_FILEKIND_SETUP_PACKAGE},
+    {2, IDS_FILEKIND_PACKAGE},
+    {3, IDS_FILEKIND_ARCHIVE},
     {4, 0},
-    {5, IDS_FILEKIND_ICC},
+    {5, IDS_FILEKIND_MEDIAFILE},
     {6, 0},
     {7, 0},
     {8, 0},

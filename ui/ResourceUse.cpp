@@ -84,6 +84,12 @@ std::vector<UiResourceUse> UiResourceUses() {
         uses.push_back({UiResourceUse::kTemplate, pages[i].id, nullptr});
         uses.push_back({UiResourceUse::kString, pages[i].captionId, nullptr});
     }
+    // The add-media page and its confirmation page.
+    uses.push_back({UiResourceUse::kString, IDS_ADD_FILE_COUNT, "d"});
+    uses.push_back({UiResourceUse::kString, IDS_ADD_CHECKED_COUNT, "d"});
+    for (int id : {IDS_ADD_TITLE, IDS_ADD_COLUMN_NAME, IDS_ADD_COLUMN_DATE, IDS_ADD_COLUMN_KIND,
+                   IDS_FILEKIND_SETUP_PACKAGE, IDS_FILEKIND_PACKAGE, IDS_FILEKIND_MEDIAFILE})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
     // The media list and update confirmation pages and the operations of their road.
     uses.push_back({UiResourceUse::kString, IDS_IMPORT_CONFIRM, "ss"});
     uses.push_back({UiResourceUse::kString, IDS_CALIBRATE_NEXT, "s"});

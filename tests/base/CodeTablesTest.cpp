@@ -146,10 +146,16 @@ protected:
 };
 
 TEST_F(CodeTablesWithResources, FileKindTexts) {
-    EXPECT_EQ(std::string(GetFileKindText(1)), Text(IDS_FILEKIND_PACKAGE));
-    EXPECT_EQ(std::string(GetFileKindText(2)), Text(IDS_FILEKIND_ARCHIVE));
-    EXPECT_EQ(std::string(GetFileKindText(3)), Text(IDS_FILEKIND_MEDIAFILE));
-    EXPECT_EQ(std::string(GetFileKindText(5)), Text(IDS_FILEKIND_ICC));
+    EXPECT_EQ(std::string(GetFileKindText(1)), Text(IDS_FILEKIND_SETUP_PACKAGE));
+    EXPECT_EQ(std::string(GetFileKindText(2)), Text(IDS_FILEKIND_PACKAGE));
+    EXPECT_EQ(std::string(GetFileKindText(3)), Text(IDS_FILEKIND_ARCHIVE));
+    EXPECT_EQ(std::string(GetFileKindText(5)), Text(IDS_FILEKIND_MEDIAFILE));
+    // What each kind is, as the English library words it: a mini ".med" is no profile.
+    EXPECT_NE(std::string(GetFileKindText(1)).find("package"), std::string::npos);
+    EXPECT_NE(std::string(GetFileKindText(2)).find("package"), std::string::npos);
+    EXPECT_NE(std::string(GetFileKindText(1)), std::string(GetFileKindText(2)));
+    EXPECT_EQ(std::string(GetFileKindText(3)), "Media archive");
+    EXPECT_EQ(std::string(GetFileKindText(5)), "Media file");
     for (int kind : {0, 4, 6, 9, 10, 11, -1}) {
         SCOPED_TRACE(kind);
         EXPECT_STREQ(GetFileKindText(kind), "");

@@ -1,0 +1,254 @@
+#include "ui/pages/AddMediaFiles.h"
+
+#include "app/ResultCodes.h"
+#include "app/StartUp.h"
+#include "base/CodeTables.h"
+#include "base/PathNames.h"
+#include "base/PathUtil.h"
+#include "mediadata/archive/MediaPackage.h"
+#include "mediadata/clip/MedFileHeader.h"
+#include "mediadata/MedFile.h"
+
+#include <icm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Work folders of one Add are tried under these names until one is new.
+constexpr int kMaxAddFolders = 10000;
+constexpr DWORD kDescriptionTag = 0x64657363; // 'desc'
+// The text of a version-2 text-description element follows its type, reserved bytes and count.
+constexpr DWORD kDescriptionTextOffset = 12;
+
+struct FoundFile {
+    CString path;
+    FILETIME written;
+};
+
+bool HasExtension(const char* name, const char* extension) {
+    const size_t length = std::strlen(name), tail = std::strlen(extension);
+    return length > tail && _stricmp(name + length - tail, extension) == 0;
+}
+
+// The files (not folders) of the folder whose names end in the extension. The pattern alone
+// would also take longer extensions through the files' short names.
+std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extension) {
+    std::vector<FoundFile> files;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(JoinPath(folder, CString("*") + extension), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            HasExtension(data.cFileName, extension))
+            files.push_back({JoinPath(folder, data.cFileName), data.ftLastWriteTime});
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return files;
+}
+
+void TakeSorted(std::vector<ArchiveItem>& found, std::vector<ArchiveItem>& pass) {
+    std::sort(pass.begin(), pass.end(), [](const ArchiveItem& a, const ArchiveItem& b) {
+        return std::strcmp(a.path, b.path) < 0;
+    });
+    found.insert(found.end(), pass.begin(), pass.end());
+}
+
+ArchiveItem ItemOf(const FoundFile& file, int kind) {
+    ArchiveItem item;
+    item.path = file.path;
+    item.kind = kind;
+    item.dateText = FileDateText(file.written);
+    return item;
+}
+
+bool IsPackageKind(int kind) {
+    return kind == kItemSetupPackage || kind == kItemAddPackage || kind == kItemMediaArchive;
+}
+
+CString ContainingFolderName(const char* path) {
+    CString folder = GetFolderPart(path);
+    while (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '\\')
+        folder = folder.Left(folder.GetLength() - 1);
+    return GetFileNamePart(folder);
+}
+
+void AddLine(std::vector<CString>& lines, const CString& line) {
+    lines.push_back(line);
+    lines.push_back(CString());
+}
+
+// The first entry of w taken from that file, removed so that a second file of the same name
+// finds its own.
+bool TakeEntryOf(MediaList& w, const CString& path, MediaEntry& entry) {
+    auto found = std::find_if(w.begin(), w.end(),
+                              [&path](const MediaEntry& e) { return e.sourcePath == path; });
+    if (found == w.end())
+        return false;
+    entry = *found;
+    w.erase(found);
+    return true;
+}
+
+} // namespace
+
+CString FileDateText(const FILETIME& lastWrite) {
+    FILETIME local;
+    SYSTEMTIME time;
+    CString text;
+    if (FileTimeToLocalFileTime(&lastWrite, &local) && FileTimeToSystemTime(&local, &time))
+        text.Format("%04d/%02d/%02d %02d:%02d", time.wYear, time.wMonth, time.wDay, time.wHour,
+                    time.wMinute);
+    else
+        text.Format("%04d/%02d/%02d %02d:%02d", 0, 0, 0, -1, -1);
+    return text;
+}
+
+std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<CString>& headerIds,
+                                         const char* modelHeaderId) {
+    std::vector<ArchiveItem> found;
+    if (!folder || !*folder)
+        return found;
+    const std::vector<FoundFile> packages = FilesWithExtension(folder, ".amf");
+    std::vector<ArchiveItem> pass;
+    for (const FoundFile& file : packages) {
+        if (std::any_of(headerIds.begin(), headerIds.end(), [&file](const CString& id) {
+                return CheckPackageHeader(file.path, '0', id) == 0;
+            }))
+            pass.push_back(ItemOf(file, kItemSetupPackage));
+    }
+    TakeSorted(found, pass);
+    pass.clear();
+    for (const FoundFile& file : packages) {
+        if (CheckPackageHeader(file.path, '1', modelHeaderId) == 0 ||
+            CheckPackageHeader(file.path, '2', modelHeaderId) == 0)
+            pass.push_back(ItemOf(file, kItemAddPackage));
+    }
+    TakeSorted(found, pass);
+    pass.clear();
+    for (const FoundFile& file : FilesWithExtension(folder, ".med")) {
+        if (ValidateMedFile(file.path, kMedKindMini, modelHeaderId, nullptr, nullptr) == 0)
+            pass.push_back(ItemOf(file, kItemMed));
+    }
+    TakeSorted(found, pass);
+    return found;
+}
+
+std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input) {
+    std::vector<CString> lines;
+    if (!input.chosen || !input.added || !input.supportFiles)
+        return lines;
+    MediaList w = *input.added;
+    const CString country = GetLanguageCountryCode(input.uiLanguage);
+    for (const ArchiveItem& file : *input.chosen) {
+        CString line;
+        MediaEntry entry;
+        if (!IsPackageKind(file.kind)) {
+            if (TakeEntryOf(w, file.path, entry)) {
+                line.Format("- %s       %s", entry.mediaName.GetString(),
+                            entry.panelName.GetString());
+                AddLine(lines, line);
+            }
+            continue;
+        }
+        const CString kindText = input.kindText ? input.kindText(file.kind) : CString();
+        line.Format("- %s [%s]", GetFileNamePart(file.path).GetString(), kindText.GetString());
+        AddLine(lines, line);
+        if (file.kind != kItemAddPackage)
+            continue;
+
+        std::vector<const ArchiveItem*> own;
+        for (const ArchiveItem& record : *input.supportFiles)
+            if (record.containerPath == file.path)
+                own.push_back(&record);
+        bool media = false;
+        for (const ArchiveItem* record : own) {
+            if (record->kind != kItemMed || !TakeEntryOf(w, record->path, entry))
+                continue;
+            line.Format("     %s       %s", entry.mediaName.GetString(),
+                        entry.panelName.GetString());
+            AddLine(lines, line);
+            media = true;
+        }
+        if (media)
+            continue;
+        bool heading = false;
+        for (const ArchiveItem* record : own) {
+            if (record->kind != kItemIcc)
+                continue;
+            if (!heading)
+                AddLine(lines, "     - ICC Profile");
+            heading = true;
+            const CString description = input.describe ? input.describe(record->path) : CString();
+            line.Format("          %s [%s]", GetFileNamePart(record->path).GetString(),
+                        description.GetString());
+            AddLine(lines, line);
+        }
+        heading = false;
+        for (const ArchiveItem* record : own) {
+            // The apply step installs the guides of every region too, so they are listed.
+            const bool region =
+                record->regionId == input.regionCode || record->regionId == kRegionAllRegions;
+            if (record->kind != kItemHtml || !region ||
+                ContainingFolderName(record->path).CompareNoCase(country) != 0)
+                continue;
+            if (!heading)
+                AddLine(lines, "     - Paper Guide");
+            heading = true;
+            line.Format("          %s", GetFileNamePart(record->path).GetString());
+            AddLine(lines, line);
+        }
+    }
+    return lines;
+}
+
+CString GetIccProfileDescription(const char* path) {
+    CString text;
+    if (!path || !*path)
+        return text;
+    PROFILE profile{};
+    profile.dwType = PROFILE_FILENAME;
+    profile.pProfileData = const_cast<char*>(path);
+    profile.cbDataSize = static_cast<DWORD>(std::strlen(path) + 1);
+    HPROFILE handle = OpenColorProfileA(&profile, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (!handle)
+        return text;
+    BOOL valid = FALSE;
+    if (IsColorProfileValid(handle, &valid) && valid) {
+        DWORD size = 0;
+        BOOL reference = FALSE;
+        // Asked without a buffer, the call gives the size it needs.
+        GetColorProfileElement(handle, kDescriptionTag, kDescriptionTextOffset, &size, nullptr,
+                               &reference);
+        if (size > 0 && size < (1u << 20)) {
+            std::string buffer(size + 1, '\0');
+            DWORD got = size;
+            if (GetColorProfileElement(handle, kDescriptionTag, kDescriptionTextOffset, &got,
+                                       &buffer[0], &reference))
+                text = buffer.c_str();
+        }
+    }
+    CloseColorProfile(handle);
+    return text;
+}
+
+int MakeAddWorkFolder(CString& folder) {
+    CString work;
+    if (GetArchiveWorkFolder(work) != 0)
+        return kResultArchiveInvalid;
+    for (int n = 1; n < kMaxAddFolders; ++n) {
+        CString name;
+        name.Format("Add%d", n);
+        const CString candidate = JoinPath(work, name);
+        if (CreateDirectoryA(candidate, nullptr)) {
+            folder = WithTrailingBackslash(candidate);
+            return 0;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return kResultArchiveInvalid;
+}

@@ -1,0 +1,53 @@
+// What the add-media pages work out without a window: the media packages and mini ".med" files
+// of a folder that fit the installed models, in the order the page lists them; the lines of
+// the confirmation page for the files of the last Add; the description of an ICC profile; and
+// the work folder of one Add below the archive work folder.
+#pragma once
+
+#include "mediadata/archive/ArchiveItem.h"
+#include "mediadata/MediaEntry.h"
+
+#include "classlib/CString.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+// The last-write time in local time as "yyyy/mm/dd hh:mm"; "0000/00/00 -1:-1" when it cannot
+// be converted.
+CString FileDateText(const FILETIME& lastWrite);
+
+// The files of folder (sub-folders skipped): media packages of kind '0' for any of the
+// headerIds (kind 1), then packages of kind '1' or '2' for modelHeaderId (kind 2), then mini
+// ".med" files of modelHeaderId (kind 5); within each group by full path in byte order.
+std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<CString>& headerIds,
+                                         const char* modelHeaderId);
+
+// The region code that stands for every region.
+constexpr int kRegionAllRegions = 6;
+
+// What the confirmation page shows for one Add: chosen in processing order, the media the Add
+// merged (each matched once, by its source path), the application's support files; guides
+// count for regionCode (or every region) in the folder of the UI language's country.
+// describe gives a profile's description, kindText the text of a package's kind.
+struct AddConfirmationInput {
+    const std::vector<ArchiveItem>* chosen = nullptr;
+    const MediaList* added = nullptr;
+    const std::vector<ArchiveItem>* supportFiles = nullptr;
+    int regionCode = 0;
+    int uiLanguage = 0;
+    std::function<CString(const char* path)> describe;
+    std::function<CString(int kind)> kindText;
+};
+// The lines, each followed by an empty one.
+std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input);
+
+// The ASCII text of the profile's 'desc' element; empty when the profile cannot be opened, is
+// not valid or has none.
+CString GetIccProfileDescription(const char* path);
+
+// A new, empty folder below the archive work folder for the files one Add extracts, so that an
+// Add that fails removes its own files and none that an earlier Add left for the apply step.
+// 0 and its path (trailing backslash), or 167 when none can be made.
+int MakeAddWorkFolder(CString& folder);
