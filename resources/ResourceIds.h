@@ -396,7 +396,7 @@
 #define IDC_ADDRESS_CANCEL 1257
 
 // The archive pages: the import page (template 304) and the export page (305), with their
-// texts. The file-list texts (167, 168, 173, 229, 230) are those of the add-media page too.
+// texts. The file-list texts (167, 168, 173, 229, 230) are the add-media page's.
 #define IDC_ARCHIVE_MARKER 1435 // both pages: the banner reaches down to it
 #define IDC_ARCHIVE_BROWSE 1408 // both pages
 #define IDC_ARCHIVE_FOLDERS 1465
@@ -407,11 +407,11 @@
 #define IDC_EXPORT_FOLDER 1468
 #define IDC_EXPORT_LIST 1471
 #define IDC_EXPORT_SAVE 1327
-#define IDS_FILES_LISTED 167  // "%d": the number of files listed
-#define IDS_FILES_CHECKED 168 // "%d": the number of files checked
-#define IDS_COLUMN_FILE_NAME 173
-#define IDS_COLUMN_FILE_DATE 229
-#define IDS_COLUMN_FILE_DETAILS 230
+#define IDS_ADD_FILE_COUNT 167    // "%d": the number of files listed
+#define IDS_ADD_CHECKED_COUNT 168 // "%d": the number of files checked
+#define IDS_ADD_COLUMN_NAME 173
+#define IDS_ADD_COLUMN_DATE 229
+#define IDS_ADD_COLUMN_KIND 230
 #define IDS_IMPORT_SHARED_KEY 19     // "%s": the archives' file names
 #define IDS_IMPORT_NOT_ADAPTABLE 165 // "%s": the archive's file name
 #define IDS_EXPORT_TITLE 6

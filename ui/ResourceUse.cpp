@@ -79,13 +79,13 @@ std::vector<UiResourceUse> UiResourceUses() {
                    IDS_SELECT_GO_ON_WITHOUT_PRINTER, IDS_ERR_OTHER_MODEL, IDS_ERR_NOTHING_FOUND})
         uses.push_back({UiResourceUse::kString, id, nullptr});
     // The archive pages and the archive export's progress.
-    for (int id : {IDS_FILES_LISTED, IDS_FILES_CHECKED})
+    for (int id : {IDS_ADD_FILE_COUNT, IDS_ADD_CHECKED_COUNT})
         uses.push_back({UiResourceUse::kString, id, "d"});
     for (int id : {IDS_IMPORT_SHARED_KEY, IDS_IMPORT_NOT_ADAPTABLE, IDS_EXPORT_OVERWRITE,
                    IDS_EXPORT_NAME_UNUSABLE, IDS_EXPORT_NAME_TWICE})
         uses.push_back({UiResourceUse::kString, id, "s"});
     for (int id :
-         {IDS_COLUMN_FILE_NAME, IDS_COLUMN_FILE_DATE, IDS_COLUMN_FILE_DETAILS, IDS_EXPORT_TITLE,
+         {IDS_ADD_COLUMN_NAME, IDS_ADD_COLUMN_DATE, IDS_ADD_COLUMN_KIND, IDS_EXPORT_TITLE,
           IDS_EXPORT_COLUMN_ARCHIVE, IDS_EXPORT_PROGRESS_CAPTION, IDS_EXPORT_FOLDER_MISSING,
           IDS_EXPORT_NAME_BAD_CHAR, IDS_EXPORT_NOT_AM1, IDS_EXPORT_DONE})
         uses.push_back({UiResourceUse::kString, id, nullptr});

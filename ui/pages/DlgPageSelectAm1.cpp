@@ -51,9 +51,9 @@ BOOL CDlgPageSelectAm1::OnInitDialog() {
     const int nameWidth = w * 120 / 450 + 10;
     const int rest = (w - nameWidth - checkWidth) / 2;
     m_archiveList.InsertColumn(0, "", LVCFMT_CENTER, checkWidth);
-    m_archiveList.InsertColumn(1, LoadText(IDS_COLUMN_FILE_NAME), LVCFMT_LEFT, nameWidth);
-    m_archiveList.InsertColumn(2, LoadText(IDS_COLUMN_FILE_DATE), LVCFMT_LEFT, rest - 20);
-    m_archiveList.InsertColumn(3, LoadText(IDS_COLUMN_FILE_DETAILS), LVCFMT_LEFT, rest + 20);
+    m_archiveList.InsertColumn(1, LoadText(IDS_ADD_COLUMN_NAME), LVCFMT_LEFT, nameWidth);
+    m_archiveList.InsertColumn(2, LoadText(IDS_ADD_COLUMN_DATE), LVCFMT_LEFT, rest - 20);
+    m_archiveList.InsertColumn(3, LoadText(IDS_ADD_COLUMN_KIND), LVCFMT_LEFT, rest + 20);
     m_foundArchives.clear();
 
     ParamMap& params = *app->GetParamMap();
@@ -123,7 +123,7 @@ int CDlgPageSelectAm1::ScanArchiveFolder(const char* folder) {
     if (m_archiveList.GetItemCount() > 0)
         m_archiveList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     CString text;
-    text.Format(LoadText(IDS_FILES_LISTED), count < 0 ? 0 : count);
+    text.Format(LoadText(IDS_ADD_FILE_COUNT), count < 0 ? 0 : count);
     SetDlgItemText(IDC_ARCHIVE_LISTED_COUNT, text);
     return count;
 }
@@ -133,7 +133,7 @@ void CDlgPageSelectAm1::UpdateCheckedCount() {
     for (int row = 0; row < m_archiveList.GetItemCount(); ++row)
         checked += m_archiveList.GetCheck(row) ? 1 : 0;
     CString text;
-    text.Format(LoadText(IDS_FILES_CHECKED), checked);
+    text.Format(LoadText(IDS_ADD_CHECKED_COUNT), checked);
     SetDlgItemText(IDC_ARCHIVE_CHECKED_COUNT, text);
     EnableDlgItem(this, IDC_ARCHIVE_NEXT, checked != 0);
 }

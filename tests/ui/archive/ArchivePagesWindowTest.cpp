@@ -136,15 +136,15 @@ TEST_F(ImportPageTest, ListsTheArchivesAndNoWayChecksTheUnavailableOne) {
     EXPECT_EQ(Page().m_archiveList.GetItemData(0), c_checklistctrl::kUnavailableRow);
     EXPECT_EQ(Page().m_archiveList.GetItemData(1), 0u);
     EXPECT_EQ(Checks(), kOwnChecked);
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_LISTED_COUNT), Formatted(IDS_FILES_LISTED, 3));
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_FILES_CHECKED, 2));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_LISTED_COUNT), Formatted(IDS_ADD_FILE_COUNT, 3));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_ADD_CHECKED_COUNT, 2));
     EXPECT_TRUE(wizard_.Enabled(IDC_ARCHIVE_NEXT));
 
     // Space on a selected row spreads its new state over the selection.
     wizard_.SelectRows(IDC_ARCHIVE_LIST, {1, 2});
     Space();
     EXPECT_EQ(Checks(), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_FILES_CHECKED, 0));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_ADD_CHECKED_COUNT, 0));
     EXPECT_FALSE(wizard_.Enabled(IDC_ARCHIVE_NEXT));
 
     // Ticking the unavailable row of a selection ticks the others, never itself.
@@ -156,7 +156,7 @@ TEST_F(ImportPageTest, ListsTheArchivesAndNoWayChecksTheUnavailableOne) {
     FocusOnly(0);
     Space();
     EXPECT_EQ(Checks(), kOwnChecked);
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_FILES_CHECKED, 2));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_ADD_CHECKED_COUNT, 2));
     FocusOnly(2);
     Space();
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false})) << "an available row toggles";
@@ -182,7 +182,7 @@ TEST_F(ImportPageTest, NextHandsOnTheCheckedArchivesAndComingBackChecksExactlyTh
     wizard_.Click(IDC_UPDATE_BACK);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_SELECT_AM1));
     EXPECT_EQ(Checks(), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_FILES_CHECKED, 1));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_ADD_CHECKED_COUNT, 1));
 }
 
 TEST_F(ImportPageTest, ArchivesWhoseMediaShareAKeyAreNamed) {
@@ -221,7 +221,7 @@ TEST_F(ImportPageTest, AChosenFolderJoinsTheHistoryAndEachFolderIsScanned) {
     ASSERT_EQ(seams_.FolderBrowses().size(), 1u);
     EXPECT_EQ(seams_.FolderBrowses()[0].startFolder, folder_.substr(0, folder_.size() - 1));
     EXPECT_EQ(wizard_.RowCount(IDC_ARCHIVE_LIST), 0);
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_LISTED_COUNT), Formatted(IDS_FILES_LISTED, 0));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_LISTED_COUNT), Formatted(IDS_ADD_FILE_COUNT, 0));
     EXPECT_FALSE(wizard_.Enabled(IDC_ARCHIVE_NEXT));
     HWND folders = wizard_.Control(IDC_ARCHIVE_FOLDERS);
     ASSERT_EQ(SendMessageA(folders, CB_GETCOUNT, 0, 0), 2);
