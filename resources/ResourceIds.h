@@ -480,3 +480,29 @@
 #define IDC_ADDCONF_LIST 1265
 #define IDC_ADDCONF_NEXT 1267
 #define IDC_ADDCONF_CANCEL 1269
+
+// The archive pages: the import page (template 304) and the export page (305), with their
+// texts. The file-list texts (167, 168, 173, 229, 230) are the add-media page's.
+#define IDC_ARCHIVE_MARKER 1435 // both pages: the banner reaches down to it
+#define IDC_ARCHIVE_BROWSE 1408 // both pages
+#define IDC_ARCHIVE_FOLDERS 1465
+#define IDC_ARCHIVE_LIST 1461
+#define IDC_ARCHIVE_LISTED_COUNT 1462
+#define IDC_ARCHIVE_CHECKED_COUNT 1463
+#define IDC_ARCHIVE_NEXT 1368
+#define IDC_EXPORT_FOLDER 1468
+#define IDC_EXPORT_LIST 1471
+#define IDC_EXPORT_SAVE 1327
+// The counts and column titles of the file list are those of the add-media page.
+#define IDS_IMPORT_SHARED_KEY 19     // "%s": the archives' file names
+#define IDS_IMPORT_NOT_ADAPTABLE 165 // "%s": the archive's file name
+#define IDS_EXPORT_TITLE 6
+#define IDS_EXPORT_COLUMN_ARCHIVE 197
+#define IDS_EXPORT_OVERWRITE 18 // "%s": the names of the files there already
+#define IDS_EXPORT_PROGRESS_CAPTION 22
+#define IDS_EXPORT_FOLDER_MISSING 35
+#define IDS_EXPORT_NAME_BAD_CHAR 37
+#define IDS_EXPORT_NAME_UNUSABLE 38 // "%s": the name
+#define IDS_EXPORT_NOT_AM1 40
+#define IDS_EXPORT_NAME_TWICE 41 // "%s": the name
+#define IDS_EXPORT_DONE 300

@@ -78,6 +78,18 @@ std::vector<UiResourceUse> UiResourceUses() {
     for (int id : {IDS_TOP_VENDOR_MODE, IDS_TOP_MODEL_NOTICE, IDS_SELECT_FOUND_MODEL,
                    IDS_SELECT_GO_ON_WITHOUT_PRINTER, IDS_ERR_OTHER_MODEL, IDS_ERR_NOTHING_FOUND})
         uses.push_back({UiResourceUse::kString, id, nullptr});
+    // The archive pages and the archive export's progress.
+    for (int id : {IDS_ADD_FILE_COUNT, IDS_ADD_CHECKED_COUNT})
+        uses.push_back({UiResourceUse::kString, id, "d"});
+    for (int id : {IDS_IMPORT_SHARED_KEY, IDS_IMPORT_NOT_ADAPTABLE, IDS_EXPORT_OVERWRITE,
+                   IDS_EXPORT_NAME_UNUSABLE, IDS_EXPORT_NAME_TWICE})
+        uses.push_back({UiResourceUse::kString, id, "s"});
+    for (int id :
+         {IDS_ADD_COLUMN_NAME, IDS_ADD_COLUMN_DATE, IDS_ADD_COLUMN_KIND, IDS_EXPORT_TITLE,
+          IDS_EXPORT_COLUMN_ARCHIVE, IDS_EXPORT_PROGRESS_CAPTION, IDS_EXPORT_FOLDER_MISSING,
+          IDS_EXPORT_NAME_BAD_CHAR, IDS_EXPORT_NOT_AM1, IDS_EXPORT_DONE})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
+    uses.push_back({UiResourceUse::kString, IDS_EXPORT_ARCHIVE_PROGRESS, "dd"});
     size_t count = 0;
     const WizardPageInfo* pages = WizardPages(&count);
     for (size_t i = 0; i < count; ++i) {
