@@ -34,14 +34,14 @@ constexpr size_t kRecUserFlag = 402;
 
 // Media of the base: the MIT holds A, B and C (CLIP ids 1, 2, 3), the CLIP data two media
 // more that no MIT slot names (5 and 4).
-const FixtureMedium kOrphanFront = {0x1F5, 5, 3, "Orphan5", "O5", 0, 0, 0x01, false};
-const FixtureMedium kA = {0x101, 1, 3, "Alpha", "PanelA", 1, 0, 0x01, true};
-const FixtureMedium kOrphanMiddle = {0x1F4, 4, 3, "Orphan4", "O4", 0, 0, 0x01, false};
-const FixtureMedium kB = {0x102, 2, 3, "Bravo", "PanelB", 0, 0, 0x01, true};
-const FixtureMedium kC = {0x103, 3, 50, "Charlie", "PanelC", 0, 1, 0x01, true};
+const BaseMedMedium kOrphanFront = {0x1F5, 5, 3, "Orphan5", "O5", 0, 0, 0x01, false};
+const BaseMedMedium kA = {0x101, 1, 3, "Alpha", "PanelA", 1, 0, 0x01, true};
+const BaseMedMedium kOrphanMiddle = {0x1F4, 4, 3, "Orphan4", "O4", 0, 0, 0x01, false};
+const BaseMedMedium kB = {0x102, 2, 3, "Bravo", "PanelB", 0, 0, 0x01, true};
+const BaseMedMedium kC = {0x103, 3, 50, "Charlie", "PanelC", 0, 1, 0x01, true};
 
 // As a rebuild leaves them: the CLIP media the list does not name behind the listed ones.
-std::vector<FixtureMedium> BaseMedia() {
+std::vector<BaseMedMedium> BaseMedia() {
     return {kA, kB, kC, kOrphanFront, kOrphanMiddle};
 }
 
@@ -281,7 +281,7 @@ TEST_F(BaseMedRebuildTest, RenamesChangeTheFieldsOfTheUiLanguageOnly) {
 
 TEST_F(BaseMedRebuildTest, AnAddedMediumJoinsMitAndClipAndDeletingItTakesItOut) {
     Put("QZW1base.med", BuildBaseMed(BaseMedia()));
-    const FixtureMedium d = {0x1A0, 9, 3, "Delta", "PanelD", 1, 0, 0x01, true};
+    const BaseMedMedium d = {0x1A0, 9, 3, "Delta", "PanelD", 1, 0, 0x01, true};
     const std::string mini = Put("delta.med", BuildMiniMed(d));
     MediaList list = Read(base);
     MediaList added = Read(mini);
@@ -331,7 +331,7 @@ TEST_F(BaseMedRebuildTest, AnAddedMediumJoinsMitAndClipAndDeletingItTakesItOut) 
 
 TEST_F(BaseMedRebuildTest, AChangedMediumReplacesTheOneOfItsIdInPlace) {
     Put("QZW1base.med", BuildBaseMed(BaseMedia()));
-    FixtureMedium newB = kB;
+    BaseMedMedium newB = kB;
     newB.name = "Bravo two";
     newB.panel = "PanelB2";
     const std::string mini = Put("bravo2.med", BuildMiniMed(newB));
@@ -375,7 +375,7 @@ TEST_F(BaseMedRebuildTest, TheMitHeadIsTakenFromWhereTheHeaderPutsIt) {
     layout.gapAfterHeader = 64;
     Put("QZW1base.med", BuildBaseMed(BaseMedia(), layout));
     ASSERT_EQ(GetU32LE(ReadFileBytes(base), kMedMitOffset), 164u);
-    const FixtureMedium d = {0x1A0, 9, 3, "Delta", "PanelD", 1, 0, 0x01, true};
+    const BaseMedMedium d = {0x1A0, 9, 3, "Delta", "PanelD", 1, 0, 0x01, true};
     MediaList added = Read(Put("delta.med", BuildMiniMed(d)));
     added[0].editState = kEditAdded;
     // Both ways: the file's own CLIP section edited in place, and the CLIP data taken out.
@@ -462,7 +462,7 @@ TEST_F(BaseMedRebuildTest, AnotherTargetIsMadeWhenMissingAndThenLeftAloneWhileNo
 }
 
 TEST_F(BaseMedRebuildTest, FailuresLeaveTheTargetAsItWasAndNoWorkFiles) {
-    const FixtureMedium d = {0x1A0, 9, 3, "Delta", "PanelD", 1, 0, 0x01, true};
+    const BaseMedMedium d = {0x1A0, 9, 3, "Delta", "PanelD", 1, 0, 0x01, true};
     struct Case {
         const char* what;
         BaseMedLayout layout;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kMedMitOffset = 49, kMedClipOffset = 65;
 
-std::string MitRecord(const FixtureMedium& m) {
+std::string MitRecord(const BaseMedMedium& m) {
     MedRecordBuilder r;
     r.MediaId(m.mediaId).Kind(m.kind).EntryKind(m.entryKind).UserMediaFlag(m.userMediaFlag);
     for (int language = 1; language <= 6; ++language)
@@ -22,7 +22,7 @@ std::string MitRecord(const FixtureMedium& m) {
     return r.Build();
 }
 
-std::string ClipRecord(const FixtureMedium& m) {
+std::string ClipRecord(const BaseMedMedium& m) {
     ClipPriorityBuilder p;
     p.Key(1).QualityMask(1).LevelMask(1, 1);
     ClipRecordBuilder r;
@@ -35,10 +35,10 @@ std::string ClipRecord(const FixtureMedium& m) {
 
 // CLIP data of version "3.0" with distinct bytes in each item block, so that a copy that
 // loses or swaps a block shows.
-std::string ClipData(const std::vector<FixtureMedium>& media, const std::string& counter,
+std::string ClipData(const std::vector<BaseMedMedium>& media, const std::string& counter,
                      size_t itemBytes, const std::string& tag) {
     std::vector<std::string> records;
-    for (const FixtureMedium& m : media)
+    for (const BaseMedMedium& m : media)
         if (m.clipId != 0)
             records.push_back(ClipRecord(m));
     ClipFileBuilder f;
@@ -60,18 +60,18 @@ std::string ClipData(const std::vector<FixtureMedium>& media, const std::string&
 
 } // namespace
 
-std::string FixtureClipName(const FixtureMedium& medium, size_t slot) {
+std::string FixtureClipName(const BaseMedMedium& medium, size_t slot) {
     return slot == 1 ? medium.name : medium.name + "/" + kClipLanguageCodes.at(slot);
 }
 
-std::string FixturePanelName(const FixtureMedium& medium, int language) {
+std::string FixturePanelName(const BaseMedMedium& medium, int language) {
     return medium.panel + "-" + std::to_string(language);
 }
 
-std::string BuildBaseMed(const std::vector<FixtureMedium>& media, const BaseMedLayout& layout) {
+std::string BuildBaseMed(const std::vector<BaseMedMedium>& media, const BaseMedLayout& layout) {
     MitImageBuilder mit;
     mit.MitVersion(layout.mitVersion);
-    for (const FixtureMedium& m : media)
+    for (const BaseMedMedium& m : media)
         if (m.inMit)
             mit.Add(MitRecord(m));
     MedFileBuilder builder;
@@ -88,7 +88,7 @@ std::string BuildBaseMed(const std::vector<FixtureMedium>& media, const BaseMedL
     return med;
 }
 
-std::string BuildMiniMed(const FixtureMedium& medium) {
+std::string BuildMiniMed(const BaseMedMedium& medium) {
     return MedFileBuilder()
         .Kind('1')
         .Mit(MitImageBuilder().Add(MitRecord(medium)).Build())

@@ -13,7 +13,7 @@ namespace testing_support {
 // The language codes of the name slots: slot j holds the name for kClipLanguageCodes[j].
 extern const std::vector<std::string> kClipLanguageCodes;
 
-struct FixtureMedium {
+struct BaseMedMedium {
     uint32_t mediaId;
     uint16_t clipId;   // 0: no CLIP record
     uint8_t kind;      // MIT and CLIP media kind
@@ -39,14 +39,14 @@ struct BaseMedLayout {
 };
 
 // The CLIP name a medium carries for language code slot j.
-std::string FixtureClipName(const FixtureMedium& medium, size_t slot);
+std::string FixtureClipName(const BaseMedMedium& medium, size_t slot);
 // The panel name of the MIT field of language 1 to 9.
-std::string FixturePanelName(const FixtureMedium& medium, int language);
+std::string FixturePanelName(const BaseMedMedium& medium, int language);
 
 // A ".med" holding the media in CLIP order (MIT slots in the same order, for those inMit).
-std::string BuildBaseMed(const std::vector<FixtureMedium>& media,
+std::string BuildBaseMed(const std::vector<BaseMedMedium>& media,
                          const BaseMedLayout& layout = BaseMedLayout());
 // A mini ".med" of one medium, as packages and the add-media pages bring them.
-std::string BuildMiniMed(const FixtureMedium& medium);
+std::string BuildMiniMed(const BaseMedMedium& medium);
 
 } // namespace testing_support

@@ -29,7 +29,7 @@ using namespace testing_support;
 namespace {
 
 // Kinds: 3 photo paper, 40 plain paper, 45 film, 14 banner (each a category of its own).
-const std::vector<FixtureMedium> kMedia = {
+const std::vector<BaseMedMedium> kMedia = {
     {0x0101, 0x0A01, 3, "Glossy", "GL", 0, 1, 0x01}, // panel and CLIP
     {0x0102, 0x0A02, 3, "Luster", "LU", 0, 1, 0x01}, // panel and CLIP
     {0x0103, 0x0A03, 40, "Plain", "PL", 0, 0, 0x10}, // hidden
