@@ -22,9 +22,9 @@ constexpr int kRounds = 15;
 constexpr int kMedia = 100;
 
 std::string BenchBaseMed() {
-    std::vector<FixtureMedium> media;
+    std::vector<BaseMedMedium> media;
     for (int i = 0; i < kMedia; ++i) {
-        FixtureMedium m = {static_cast<uint32_t>(0x200 + i),
+        BaseMedMedium m = {static_cast<uint32_t>(0x200 + i),
                            static_cast<uint16_t>(i + 1),
                            3,
                            "Medium " + std::to_string(i),
