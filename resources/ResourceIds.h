@@ -450,8 +450,8 @@
 #define IDS_BASE_NOT_CALIBRATABLE 233 // "%s": the base medium's panel name
 #define IDS_BASE_NONE_SELECTED 292
 #define IDS_ADJUST_TITLE 331
-#define IDS_ADJUST_QUESTION 316 // "%d": the expected minutes
-#define IDS_ADJUST_PROGRESS_TITLE 319
+#define IDS_ADJUST_QUESTION 316       // "%d": the expected minutes
+#define IDS_ADJUST_PROGRESS_TITLE 319 // shared with the test print
 #define IDS_ADJUST_PROGRESS_TEXT 318
 #define IDS_ADJUST_DONE 102
 #define IDS_ADJUST_NOT_RUN 93

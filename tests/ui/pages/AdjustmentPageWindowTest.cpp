@@ -7,6 +7,7 @@
 #include "tests/support/ProgramResources.h"
 #include "tests/support/RoadApp.h"
 #include "tests/support/RoadWizard.h"
+#include "tests/support/ScriptedSettingsPrinter.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/TestResources.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,33 +32,7 @@ std::string Text(UINT id) {
     return LoadedText(id);
 }
 
-// A device object over the simulator that records the settings it writes and whose settings
-// reads the test may script; unscripted reads ask the printer.
-class AdjustingPrinter : public CCommunicatePrinter {
-public:
-    explicit AdjustingPrinter(const NdxEntryPoints& api) : CCommunicatePrinter(api) {}
-    int GetCustomMediaSettings(CustomMediaSettings* settings) override {
-        ++reads;
-        if (script.empty())
-            return CCommunicatePrinter::GetCustomMediaSettings(settings);
-        const ReadStep step = script.front();
-        script.pop_front();
-        if (step.result == 0)
-            *settings = step.settings;
-        return step.result;
-    }
-    int SetCustomMediaSettings(const CustomMediaSettings* settings) override {
-        headHeightsWritten.push_back(settings->headHeight);
-        return CCommunicatePrinter::SetCustomMediaSettings(settings);
-    }
-    struct ReadStep {
-        int result;
-        CustomMediaSettings settings;
-    };
-    std::deque<ReadStep> script;
-    int reads = 0;
-    std::vector<int> headHeightsWritten;
-};
+using AdjustingPrinter = ScriptedSettingsPrinter;
 
 // The progress dialog as a fixed end code, the worker never run.
 class FixedProgress : public CProgressWindowFactory {

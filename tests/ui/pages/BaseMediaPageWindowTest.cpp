@@ -234,38 +234,18 @@ TEST_F(BaseMediaPageTest, FinderSelectsTheNearestAndTheEarlierOfTwo) {
 }
 
 // The finder dialog on its own: each case types one value and presses OK.
-TEST_F(BaseMediaPageTest, FinderInputRules) {
-    ASSERT_NO_FATAL_FAILURE(Open());
-    const struct {
-        int language;
-        bool byWeight;
-        const char* text;
-        const char* unit; // null: the first item
-        bool accepted;
-        int value; // the weight, or the thickness in micrometres
-    } cases[] = {
-        {4, false, "0,1", "Millimetres", true, 100},
-        {2, false, "0,1", "Millimetres", false, 0},
-        {2, false, "0.1", "Millimetres", true, 100},
-        {1, false, "31.50", "Mils", true, 800},
-        {1, false, "31.51", "Mils", false, 0},
-        {1, false, "2.76", "Mils", true, 70},
-        {1, false, "2.75", "Mils", false, 0},
-        {1, false, "800.9", "Micrometres", true, 800},
-        {1, false, "69", "Micrometres", false, 0},
-        {1, false, "0.07", nullptr, true, 70},
-        {1, false, ".", nullptr, false, 0},
-        {1, false, "1.2.3", nullptr, false, 0},
-        {1, true, "", nullptr, false, 0},
-        {1, true, "59", nullptr, false, 0},
-        {1, true, "60", nullptr, true, 60},
-        {1, true, "500", nullptr, true, 500},
-        {1, true, "501", nullptr, false, 0},
-        {1, true, "12a", nullptr, false, 0},
-        // 2^32 + 100: a weight read into 32 bits would pass as 100.
-        {1, true, "4294967396", nullptr, false, 0},
-    };
-    for (const auto& c : cases) {
+struct FinderCase {
+    int language;
+    bool byWeight;
+    const char* text;
+    const char* unit; // null: the first item
+    bool accepted;
+    int value; // the weight, or the thickness in micrometres
+};
+
+class FinderInputTest : public BaseMediaPageTest {
+protected:
+    void Type(const FinderCase& c) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.language));
         const size_t before = seams_.MessageBoxes().size();
         bool stayed = false;
@@ -294,12 +274,42 @@ TEST_F(BaseMediaPageTest, FinderInputRules) {
         if (!c.accepted) {
             EXPECT_EQ(boxes.back().text, Text(IDS_MEDIA_INFO_INVALID));
             EXPECT_EQ(boxes.back().caption, Text(IDS_CAPTION_WARNING));
-            continue;
+            return;
         }
         const MediaInfoQuery& query = *dialog.GetMediaInfo();
         EXPECT_EQ(query.mode, c.byWeight ? 1 : 2);
         EXPECT_EQ(c.byWeight ? query.weight : query.thickness, c.value);
     }
+};
+
+TEST_F(FinderInputTest, Thickness) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const FinderCase cases[] = {
+        {4, false, "0,1", "Millimetres", true, 100}, {2, false, "0,1", "Millimetres", false, 0},
+        {2, false, "0.1", "Millimetres", true, 100}, {1, false, "31.50", "Mils", true, 800},
+        {1, false, "31.51", "Mils", false, 0},       {1, false, "2.76", "Mils", true, 70},
+        {1, false, "2.75", "Mils", false, 0},        {1, false, "800.9", "Micrometres", true, 800},
+        {1, false, "69", "Micrometres", false, 0},   {1, false, "0.07", nullptr, true, 70},
+        {1, false, ".", nullptr, false, 0},          {1, false, "1.2.3", nullptr, false, 0},
+    };
+    for (const FinderCase& c : cases)
+        Type(c);
+}
+
+TEST_F(FinderInputTest, Weight) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const FinderCase cases[] = {
+        {1, true, "", nullptr, false, 0},
+        {1, true, "59", nullptr, false, 0},
+        {1, true, "60", nullptr, true, 60},
+        {1, true, "500", nullptr, true, 500},
+        {1, true, "501", nullptr, false, 0},
+        {1, true, "12a", nullptr, false, 0},
+        // 2^32 + 100: a weight read into 32 bits would pass as 100.
+        {1, true, "4294967396", nullptr, false, 0},
+    };
+    for (const FinderCase& c : cases)
+        Type(c);
 }
 
 TEST_F(BaseMediaPageTest, FinderUnitsAndRangesByLanguage) {

@@ -147,6 +147,24 @@ TEST(ChoiceText, AnEmptyTextMatchesNoItem) {
     DestroyWindow(window);
 }
 
+// A stored text selects the first item it begins: an item that began an earlier one could
+// never be selected again.
+TEST(ChoiceText, NoItemOfTheRollPaperCombosBeginsAnEarlierOne) {
+    ProgramResources resources;
+    for (int table : {kChoiceRollPaperCut, kChoiceBorderlessPrint, kChoiceInkDryingTime}) {
+        int count = 0;
+        const ChoiceRow* rows = GetChoiceTable(table, count);
+        ASSERT_NE(rows, nullptr);
+        for (int later = 1; later < count; ++later)
+            for (int earlier = 0; earlier < later; ++earlier) {
+                const CString item = GetChoiceText(rows[earlier]);
+                const CString text = GetChoiceText(rows[later]);
+                EXPECT_NE(CString(item.Left(text.GetLength())).CompareNoCase(text), 0)
+                    << table << ": " << text.str() << " begins " << item.str();
+            }
+    }
+}
+
 TEST_F(UserMediaChoicePagesTest, SummariesShowEverySettingAndTheVendorIdInVendorMode) {
     CInfoUserMedia& m = Medium();
     m.mediaName = "User Glossy";
