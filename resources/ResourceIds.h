@@ -506,3 +506,74 @@
 #define IDS_EXPORT_NOT_AM1 40
 #define IDS_EXPORT_NAME_TWICE 41 // "%s": the name
 #define IDS_EXPORT_DONE 300
+
+// The base medium page (253) with its media-info dialog (254), the device adjustment page
+// (255), the roll paper page (299) and the two confirmation pages (296, 300).
+#define IDC_USER_MEDIA_NEXT 1368
+#define IDC_BASE_MEDIA_LIST 1376
+#define IDC_BASE_CATEGORIES 1436
+#define IDC_BASE_FIND 1370
+#define IDC_BASE_FIND_LABEL 1377
+#define IDD_MEDIA_INFO 254
+#define IDC_INFO_BY_WEIGHT 1430
+#define IDC_INFO_BY_THICKNESS 1431
+#define IDC_INFO_WEIGHT 1384
+#define IDC_INFO_WEIGHT_LABEL 1386
+#define IDC_INFO_WEIGHT_UNIT 1394
+#define IDC_INFO_THICKNESS 1385
+#define IDC_INFO_UNIT 1429
+#define IDC_INFO_RANGE 1395
+#define IDC_INFO_OK 1327
+#define IDC_INFO_CANCEL 1276
+#define IDC_ADJUST_RUN 1424
+#define IDC_ADJUST_TEXT 1418
+#define IDC_ROLL_CUT 1400
+#define IDC_ROLL_BORDERLESS 1436
+#define IDC_ROLL_DRYING 1405
+#define IDC_SUMMARY_LIST 1426
+#define IDS_MEDIA_INFO_INVALID 10
+#define IDS_UNIT_MILLIMETRE 15
+#define IDS_UNIT_MICROMETRE 280
+#define IDS_UNIT_MIL 281
+#define IDS_PREFIX_MEDIA_NAME 29 // "%s": the counter, empty first
+#define IDS_PREFIX_PANEL_NAME 30
+#define IDS_PREFIX_ASCII_PANEL_NAME 103
+#define IDS_BASE_TITLE_CALIBRATION 232
+#define IDS_BASE_COLUMN_NAME 321
+#define IDS_BASE_COLUMN_INK 290
+#define IDS_BASE_COLUMN_CALIBRATION 235
+#define IDS_BASE_INK_PHOTO 144
+#define IDS_BASE_INK_MATTE 145
+#define IDS_BASE_CALIBRATION_TWO_STEP 170
+#define IDS_BASE_CALIBRATION_ONE_STEP 234
+#define IDS_BASE_CALIBRATION_NONE 172
+#define IDS_BASE_CATEGORY_117 117
+#define IDS_BASE_CATEGORY_260 260
+#define IDS_BASE_CATEGORY_279 279
+#define IDS_BASE_CATEGORY_269 269
+#define IDS_BASE_CATEGORY_266 266
+#define IDS_BASE_CATEGORY_267 267
+#define IDS_BASE_CATEGORY_116 116
+#define IDS_BASE_ALIAS_ROW 139 // "%s": the alias text, "%s": string 132
+#define IDS_BASE_ALIAS_MARK 132
+#define IDS_BASE_MEDIUM_CHOSEN 287    // "%s": the base medium's panel name
+#define IDS_BASE_NOT_CALIBRATABLE 233 // "%s": the base medium's panel name
+#define IDS_BASE_NONE_SELECTED 292
+#define IDS_ADJUST_TITLE 331
+#define IDS_ADJUST_QUESTION 316       // "%d": the expected minutes
+#define IDS_ADJUST_PROGRESS_TITLE 319 // shared with the test print
+#define IDS_ADJUST_PROGRESS_TEXT 318
+#define IDS_ADJUST_DONE 102
+#define IDS_ADJUST_NOT_RUN 93
+#define IDS_ROLL_CUT_ADVISED 123
+#define IDS_SUMMARY_COLUMN_SETTING 31
+#define IDS_SUMMARY_COLUMN_VALUE 32
+#define IDS_SUMMARY_MEDIA_NAME 85
+#define IDS_SUMMARY_PANEL_NAME 86
+#define IDS_SUMMARY_ASCII_PANEL_NAME 105
+#define IDS_SUMMARY_BASE_MEDIUM 87 // the hub's column title serves the summary too
+#define IDS_SUMMARY_ROLL_CUT 90
+#define IDS_SUMMARY_BORDERLESS 91
+#define IDS_SUMMARY_INK_LEVEL 92
+#define IDS_SUMMARY_DRYING_TIME 94
+#define IDS_SUMMARY_VENDOR_ID 184 // the hub's column title serves the summary too

@@ -7,6 +7,7 @@
 #include "tests/support/ImageBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/ProgramResources.h"
+#include "tests/support/ScriptedSettingsPrinter.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/TempFolder.h"
@@ -53,28 +54,7 @@ public:
     std::string mediaName;
 };
 
-// A device object over the simulator whose read-backs of the custom settings the test may
-// script; unscripted reads ask the printer.
-class OperationPrinter : public CCommunicatePrinter {
-public:
-    explicit OperationPrinter(const NdxEntryPoints& api) : CCommunicatePrinter(api) {}
-    int GetCustomMediaSettings(CustomMediaSettings* settings) override {
-        ++reads;
-        if (script.empty())
-            return CCommunicatePrinter::GetCustomMediaSettings(settings);
-        const ReadStep step = script.front();
-        script.pop_front();
-        if (step.result == 0)
-            *settings = step.settings;
-        return step.result;
-    }
-    struct ReadStep {
-        int result;
-        CustomMediaSettings settings;
-    };
-    std::deque<ReadStep> script;
-    int reads = 0;
-};
+using OperationPrinter = ScriptedSettingsPrinter;
 
 class InkTestPrintTest : public testing::Test {
 protected:
