@@ -1,5 +1,7 @@
 #include "ui/pages/ArchivePageRules.h"
 
+#include "ui/pages/AddMediaFiles.h"
+
 #include "app/Function.h"
 #include "app/StartUp.h"
 #include "base/CodeTables.h"
@@ -81,17 +83,6 @@ CString DesktopFolder() {
     char path[MAX_PATH] = {};
     return GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, path) ? WithTrailingBackslash(path)
                                                               : CString();
-}
-
-CString FileDateText(const FILETIME& written) {
-    FILETIME local;
-    SYSTEMTIME time = {};
-    if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &time))
-        return CString();
-    CString text;
-    text.Format("%04d/%02d/%02d %02d:%02d", time.wYear, time.wMonth, time.wDay, time.wHour,
-                time.wMinute);
-    return text;
 }
 
 CString ProposedArchiveName(const MediaEntry& medium) {

@@ -31,9 +31,6 @@ int FindMediaArchives(CFunction& function, const char* folder, const char* model
 // shell has none.
 CString DesktopFolder();
 
-// A last-write time as the file lists show it: local time "%04d/%02d/%02d %02d:%02d".
-CString FileDateText(const FILETIME& written);
-
 // The archive file name proposed for a medium: its ASCII panel name and ".am1", each "/" and
 // "," made "_" so that the name stays one plain file name.
 CString ProposedArchiveName(const MediaEntry& medium);

@@ -1,5 +1,7 @@
 #include "ui/pages/DlgPageSetInkQuantity.h"
 
+#include "ui/pages/ChoiceCombo.h"
+
 #include "ui/operations/InkTestPrint.h"
 #include "ui/operations/OperationSupport.h"
 #include "ui/operations/UserMediaOperations.h"
@@ -28,19 +30,6 @@ CInfoUserMedia* UserMedia() {
     return app ? app->GetUserMedia() : nullptr;
 }
 
-// The texts of a choice table's rows in its order, the ink level's with their values as
-// item data; at most limit rows.
-void FillFromTable(CComboBox& combo, int type, int limit) {
-    combo.ResetContent();
-    int rows = 0;
-    const ChoiceRow* table = GetChoiceTable(type, rows);
-    for (int i = 0; table && i < rows && i < limit; ++i) {
-        const int at = combo.AddString(GetChoiceText(table[i]));
-        if (at >= 0 && type == kChoiceInkLevel)
-            combo.SetItemData(at, static_cast<DWORD_PTR>(table[i].entryValue));
-    }
-}
-
 // The automatic form of a setting (the automatic text with a row's text in parentheses)
 // stands in the place of the plain automatic choice.
 void PutAutomaticForm(CComboBox& combo, const CString& stored) {
@@ -50,27 +39,10 @@ void PutAutomaticForm(CComboBox& combo, const CString& stored) {
     combo.InsertString(0, stored);
 }
 
-// The first item that begins with the text, without regard to case; false (and nothing
-// selected) for an empty text or when none does.
-bool SelectByPrefix(CComboBox& combo, const CString& text) {
-    if (text.IsEmpty())
-        return false;
-    return combo.SelectString(-1, text) != CB_ERR;
-}
-
 // The stored text, else the fallback's text (an id, 0 for none), else the first item.
 void SelectStored(CComboBox& combo, const CString& stored, UINT fallback) {
-    if (SelectByPrefix(combo, stored))
-        return;
-    if (fallback && SelectByPrefix(combo, LoadText(fallback)))
-        return;
-    combo.SetCurSel(0);
-}
-
-void StoreSelected(CComboBox& combo, CString& target) {
-    const int selected = combo.GetCurSel();
-    if (selected != CB_ERR)
-        combo.GetLBText(selected, target);
+    if (!SelectChoiceText(combo, stored) && fallback)
+        SelectChoiceText(combo, LoadText(fallback));
 }
 
 UINT RowTextOf(int type, int32_t value) {
@@ -122,11 +94,11 @@ BOOL CDlgPageSetInkQuantity::OnInitDialog() {
 
 void CDlgPageSetInkQuantity::FillChoiceCombos() {
     const CInfoUserMedia& user = *UserMedia();
-    FillFromTable(m_inkLevel, kChoiceInkLevel, INT_MAX);
-    FillFromTable(m_headHeight, kChoiceHeadHeight,
-                  user.baseMedia.mediaId == kBaseMediumManualFeed ? kManualFeedHeadHeights
-                                                                  : INT_MAX);
-    FillFromTable(m_adsorption, kChoiceAdsorptionPower, INT_MAX);
+    FillChoiceCombo(m_inkLevel, kChoiceInkLevel);
+    FillChoiceCombo(m_headHeight, kChoiceHeadHeight,
+                    user.baseMedia.mediaId == kBaseMediumManualFeed ? kManualFeedHeadHeights
+                                                                    : INT_MAX);
+    FillChoiceCombo(m_adsorption, kChoiceAdsorptionPower);
     PutAutomaticForm(m_headHeight, user.headHeightText);
     PutAutomaticForm(m_adsorption, user.adsorptionText);
 }
@@ -149,14 +121,14 @@ void CDlgPageSetInkQuantity::SelectCurrentChoices() {
 
 void CDlgPageSetInkQuantity::SaveChoices() {
     CInfoUserMedia& user = *UserMedia();
-    StoreSelected(m_inkLevel, user.inkLevelText);
-    StoreSelected(m_headHeight, user.headHeightText);
-    StoreSelected(m_adsorption, user.adsorptionText);
+    StoreSelectedChoice(m_inkLevel, user.inkLevelText);
+    StoreSelectedChoice(m_headHeight, user.headHeightText);
+    StoreSelectedChoice(m_adsorption, user.adsorptionText);
 }
 
 void CDlgPageSetInkQuantity::OnHeadHeightChanged() {
     CString text;
-    StoreSelected(m_headHeight, text);
+    StoreSelectedChoice(m_headHeight, text);
     if (text.CompareNoCase(LoadText(IDS_HEAD_HEIGHT_0)) == 0)
         Notice(LoadText(IDS_HEAD_HEIGHT_LOWEST_NOTE));
 }

@@ -1,5 +1,7 @@
 #include "ui/pages/DlgPageSetRollPaper.h"
 
+#include "ui/pages/ChoiceCombo.h"
+
 #include "ui/operations/OperationSupport.h"
 #include "ui/WizardFrame.h"
 
@@ -15,32 +17,6 @@ bool IsRollPaperCutAdvised(uint32_t baseMediaId) {
     return std::find(std::begin(RollPaperCutMediaIds), std::end(RollPaperCutMediaIds),
                      baseMediaId) != std::end(RollPaperCutMediaIds);
 }
-
-bool SelectChoiceText(CComboBox& combo, const char* text) {
-    // The combo box's own search takes an empty text for a prefix of every item; a choice
-    // that was never stored must fall back instead.
-    const int found = text && *text ? combo.FindString(-1, text) : CB_ERR;
-    combo.SetCurSel(found >= 0 ? found : 0);
-    return found >= 0;
-}
-
-namespace {
-
-void FillCombo(CComboBox& combo, int choiceTable) {
-    combo.ResetContent();
-    int count = 0;
-    const ChoiceRow* rows = GetChoiceTable(choiceTable, count);
-    for (int i = 0; rows && i < count; ++i)
-        combo.AddString(GetChoiceText(rows[i]));
-}
-
-void SaveSelected(const CComboBox& combo, CString& text) {
-    const int selected = combo.GetCurSel();
-    if (selected >= 0)
-        combo.GetLBText(selected, text);
-}
-
-} // namespace
 
 CDlgPageSetRollPaper::CDlgPageSetRollPaper(CWizardFrame* frame)
     : CUserMediaPage(IDD_PAGE_ROLL_PAPER, frame) {}
@@ -66,9 +42,9 @@ BOOL CDlgPageSetRollPaper::OnInitDialog() {
 }
 
 void CDlgPageSetRollPaper::FillChoiceCombos() {
-    FillCombo(m_rollPaperCut, kChoiceRollPaperCut);
-    FillCombo(m_borderless, kChoiceBorderlessPrint);
-    FillCombo(m_dryingTime, kChoiceInkDryingTime);
+    FillChoiceCombo(m_rollPaperCut, kChoiceRollPaperCut);
+    FillChoiceCombo(m_borderless, kChoiceBorderlessPrint);
+    FillChoiceCombo(m_dryingTime, kChoiceInkDryingTime);
 }
 
 void CDlgPageSetRollPaper::SelectCurrentChoices() {
@@ -82,16 +58,16 @@ void CDlgPageSetRollPaper::SelectCurrentChoices() {
 
 void CDlgPageSetRollPaper::SaveChoices() {
     CInfoUserMedia& medium = *GetVelloraApp()->GetUserMedia();
-    SaveSelected(m_dryingTime, medium.dryingTimeText);
-    SaveSelected(m_borderless, medium.borderlessText);
-    SaveSelected(m_rollPaperCut, medium.rollPaperCutText);
+    StoreSelectedChoice(m_dryingTime, medium.dryingTimeText);
+    StoreSelectedChoice(m_borderless, medium.borderlessText);
+    StoreSelectedChoice(m_rollPaperCut, medium.rollPaperCutText);
 }
 
 void CDlgPageSetRollPaper::OnRollPaperCutChanged() {
     if (!IsRollPaperCutAdvised(GetVelloraApp()->GetUserMedia()->baseMedia.mediaId))
         return;
     CString selected;
-    SaveSelected(m_rollPaperCut, selected);
+    StoreSelectedChoice(m_rollPaperCut, selected);
     if (selected.CompareNoCase(LoadText(IDS_ROLL_CUT_NONE)) != 0)
         Notice(LoadText(IDS_ROLL_CUT_ADVISED));
 }

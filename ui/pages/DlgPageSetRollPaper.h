@@ -14,10 +14,6 @@
 extern const uint32_t RollPaperCutMediaIds[11];
 bool IsRollPaperCutAdvised(uint32_t baseMediaId);
 
-// Selects the first item whose text begins with text (without case), item 0 when none does;
-// an empty text matches no item. True when an item matched.
-bool SelectChoiceText(CComboBox& combo, const char* text);
-
 class CDlgPageSetRollPaper : public CUserMediaPage {
 public:
     explicit CDlgPageSetRollPaper(CWizardFrame* frame);

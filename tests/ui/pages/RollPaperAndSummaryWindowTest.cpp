@@ -1,6 +1,7 @@
 // The roll paper page and the two confirmation pages in the program's main window, over the
 // program's language library: the choices selected from the stored texts (and the advised cut
 // for some base media), the texts Next stores, and the summary rows of both confirmations.
+#include "ui/pages/ChoiceCombo.h"
 #include "ui/pages/DlgPageSetRollPaper.h"
 
 #include "tests/support/ProgramResources.h"
