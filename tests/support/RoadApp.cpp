@@ -4,6 +4,7 @@
 #include "ui/ProgramProgressWindows.h"
 
 #include "device/SpoolerControl.h"
+#include "tests/support/RoadQueue.h"
 #include "tests/support/SimHarness.h"
 
 #include <winspool.h>
@@ -69,29 +70,9 @@ std::string RoadModel::Path(int kind) const {
 namespace testing_support {
 
 bool InstallSimQueue() {
-    // The spooler runs on demand; the driver's files need not exist for its queue to list.
+    // The spooler runs on demand: another test may have stopped it.
     NetStartService("Spooler");
-    DRIVER_INFO_3A driver{};
-    driver.cVersion = 3;
-    driver.pName = const_cast<char*>(kRoadDriver);
-    driver.pEnvironment = const_cast<char*>("Windows x64");
-    driver.pDriverPath = const_cast<char*>("vlrtestdrv.dll");
-    driver.pDataFile = const_cast<char*>("vlrtest.ppd");
-    driver.pConfigFile = const_cast<char*>("vlrtestui.dll");
-    AddPrinterDriverExA(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_NEW_FILES);
-    PRINTER_INFO_2A printer{};
-    printer.pPrinterName = const_cast<char*>(kSimQueue);
-    printer.pPortName = const_cast<char*>("FILE:");
-    printer.pDriverName = const_cast<char*>(kRoadDriver);
-    printer.pPrintProcessor = const_cast<char*>("WinPrint");
-    printer.pDatatype = const_cast<char*>("RAW");
-    if (HANDLE made = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&printer)))
-        ClosePrinter(made);
-    HANDLE opened = nullptr;
-    if (!OpenPrinterA(const_cast<char*>(kSimQueue), &opened, nullptr))
-        return false;
-    ClosePrinter(opened);
-    return true;
+    return InstallPrinterQueue(kSimQueue, kRoadDriver);
 }
 
 std::vector<std::string> RoadDriverDependentFiles() {
