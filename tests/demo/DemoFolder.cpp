@@ -5,7 +5,7 @@
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
-#include "tests/support/RoadQueue.h"
+#include "tests/support/PrinterQueue.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include "ui/ProgramProgressWindows.h"
 
 #include "device/SpoolerControl.h"
-#include "tests/support/RoadQueue.h"
+#include "tests/support/PrinterQueue.h"
 #include "tests/support/SimHarness.h"
 
 #include <winspool.h>

@@ -1,4 +1,4 @@
-#include "tests/support/RoadQueue.h"
+#include "tests/support/PrinterQueue.h"
 
 #include <windows.h>
 #include <winspool.h>
