@@ -29,4 +29,14 @@ bool InstallPrinterQueue(const char* queueName, const char* driverName) {
     return true;
 }
 
+void RemovePrinterQueue(const char* queueName) {
+    PRINTER_DEFAULTSA access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE queue = nullptr;
+    if (!OpenPrinterA(const_cast<char*>(queueName), &queue, &access))
+        return;
+    DeletePrinter(queue);
+    ClosePrinter(queue);
+}
+
 } // namespace testing_support

@@ -8,5 +8,7 @@ namespace testing_support {
 // Nothing is changed when the driver or the queue is there already. False when the queue
 // cannot be opened afterwards.
 bool InstallPrinterQueue(const char* queueName, const char* driverName);
+// The queue taken away again (the driver stays); nothing when it is not there.
+void RemovePrinterQueue(const char* queueName);
 
 } // namespace testing_support

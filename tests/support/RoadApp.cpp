@@ -75,6 +75,10 @@ bool InstallSimQueue() {
     return InstallPrinterQueue(kSimQueue, kRoadDriver);
 }
 
+void RemoveSimQueue() {
+    RemovePrinterQueue(kSimQueue);
+}
+
 std::vector<std::string> RoadDriverDependentFiles() {
     const std::string key =
         std::string("SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\"

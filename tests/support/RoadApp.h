@@ -61,6 +61,8 @@ private:
 // kRoadDriver on "FILE:", with the driver; nothing when they are there already. The
 // callers hold the spooler's CTest lock. False when the queue cannot be opened afterwards.
 bool InstallSimQueue();
+// Takes it away again: tests without the spooler's lock rely on its absence.
+void RemoveSimQueue();
 // The names the installed driver kRoadDriver lists as its dependent files.
 std::vector<std::string> RoadDriverDependentFiles();
 

@@ -83,6 +83,7 @@ protected:
     // it from the spooler's own list, and the apply registers the model's file with its
     // driver.
     static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
+    static void TearDownTestSuite() { RemoveSimQueue(); }
 
     void SetUp() override {
         SetWizardTitle("Road");
@@ -304,6 +305,7 @@ namespace {
 class ProgramRoad : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
+    static void TearDownTestSuite() { RemoveSimQueue(); }
     void TearDown() override { DeleteFileA(DriverFolderCopy(baseName_).c_str()); }
 
     std::string baseName_ = ProgramFolderFiles::UniqueName("RoadProgram") + ".med";
