@@ -11,6 +11,7 @@
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/PrinterQueue.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/TempFolder.h"
@@ -63,23 +64,7 @@ protected:
         // The installed printer: the queue the simulator's library knows, on the model's
         // driver.
         NetStartService("Spooler");
-        DRIVER_INFO_3A driver{};
-        driver.cVersion = 3;
-        driver.pName = const_cast<char*>(kDriver);
-        driver.pEnvironment = const_cast<char*>("Windows x64");
-        driver.pDriverPath = const_cast<char*>("vlrtestdrv.dll");
-        driver.pDataFile = const_cast<char*>("vlrtest.ppd");
-        driver.pConfigFile = const_cast<char*>("vlrtestui.dll");
-        AddPrinterDriverExA(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_NEW_FILES);
-        PRINTER_INFO_2A printer{};
-        printer.pPrinterName = const_cast<char*>(kSimQueue);
-        printer.pPortName = const_cast<char*>("FILE:");
-        printer.pDriverName = const_cast<char*>(kDriver);
-        printer.pPrintProcessor = const_cast<char*>("WinPrint");
-        printer.pDatatype = const_cast<char*>("RAW");
-        HANDLE made = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
-        if (made)
-            ClosePrinter(made);
+        InstallPrinterQueue(kSimQueue, kDriver);
     }
 
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/PrinterQueue.h"
 
 #include <windows.h>
 
@@ -18,16 +19,20 @@ namespace {
 
 const char kModel[] = "VJ-628";
 const char kHeaderId[] = "VJ628MED";
+const char kQueue[] = "VJ-628 Demo";
 
+// Each medium of a kind the media list has a category for, its CLIP record linked to it by
+// its identifier, so that the list shows its kind and media name.
 struct DemoMedium {
     uint16_t id;
+    uint8_t kind;
     const char* name;
     const char16_t* wideName;
 };
 const DemoMedium kMedia[] = {
-    {0x0101, "Glossy Photo Paper", u"Glossy Photo Paper"},
-    {0x0102, "Matte Coated Paper", u"Matte Coated Paper"},
-    {0x0103, "Backlit Film", u"Backlit Film"},
+    {0x0101, 3, "Glossy Photo Paper", u"Glossy Photo Paper"},
+    {0x0102, 104, "Matte Coated Paper", u"Matte Coated Paper"},
+    {0x0103, 25, "Backlit Film", u"Backlit Film"},
 };
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
@@ -44,24 +49,31 @@ std::string WithBackslash(std::string path) {
     return path;
 }
 
-ClipRecordBuilder ClipMedium(uint16_t id, const std::string& name) {
+// Priority 1 with quality 1: a draft mode at level 1 and a fine one at level 2, each naming
+// its mode name (1 "Draft", 2 "Fine"), which the update reads for the medium's profiles.
+ClipRecordBuilder ClipMedium(const DemoMedium& m) {
     ClipPriorityBuilder priority;
-    priority.Key(1).Flags(0x100).QualityMask(1 | 4).LevelMask(1, 1 | 2).LevelMask(4, 8);
+    priority.Key(1).Flags(0x100).QualityMask(1).LevelMask(1, 1 | 2);
+    for (uint16_t mode = 1; mode <= 2; ++mode) {
+        const uint16_t level = static_cast<uint16_t>(1u << (mode - 1));
+        priority.LevelField(1, level, 8, 1 + mode);
+        priority.ModeField(1, level, 4, 0x01).ModeField(1, level, 10, mode);
+    }
     ClipRecordBuilder record;
-    record.Id(id).Kind(5).KindValue(7).Flags(0x01).PriorityMask(1).PriorityMask2(0x40);
-    record.Name(1, name).Name(0, name).Priority(priority);
+    record.Id(m.id).Kind(m.kind).KindValue(m.id).Flags(0x01).PriorityMask(1).CurrentPriority(1);
+    record.Name(1, m.name).Name(0, m.name).Priority(priority);
     return record;
 }
 
 std::string ClipSection() {
     std::vector<std::string> records;
     for (const DemoMedium& m : kMedia)
-        records.push_back(ClipMedium(m.id, m.name).Build());
+        records.push_back(ClipMedium(m).Build());
     ClipFileBuilder clip;
     clip.Version("3.0").Region("EU");
     clip.Blocks().Block(1, 1, "DEMO").Records(records).Block(17, 1, "S17!").Block(18, 1, "S18!");
     clip.Blocks().Block(13, 1, "thirteen").Block(15, 1, std::string(21, 'f'));
-    clip.Blocks().ModeNames({{11, 12, "Draft"}, {21, 22, "Fine"}}, true);
+    clip.Blocks().ModeNames({{1, 1, "Draft"}, {2, 2, "Fine"}}, true);
     clip.Blocks().Languages({"JA", "EN", "FR", "IT", "DE", "ES", "ZH", "KO", "RU"});
     return clip.Build();
 }
@@ -73,7 +85,7 @@ std::string MitImage() {
     for (const DemoMedium& m : kMedia) {
         key[15] = static_cast<uint8_t>(m.id);
         MedRecordBuilder entry;
-        entry.MediaId(m.id).Kind(1).EntryKind(1).Key(key).DryingTime(30).Byte(402, 1);
+        entry.MediaId(m.id).Kind(m.kind).Key(key).DryingTime(30).Byte(402, 1);
         for (int language = 1; language <= 6; ++language)
             entry.PanelName(language, m.name);
         mit.Add(entry.Build());
@@ -128,7 +140,8 @@ int main(int argc, char** argv) {
                       {"ModelVersion", "2.0"},
                       {"UpdateTime", "5,2,30,3,1"},
                       {"DialogGUID", "{6F1B2E0A-5C3D-4E7F-9A1B-2C3D4E5F6071}"}});
-    const std::string prnText = InfoFileText({{"DriverName", std::string("Orvik ") + kModel},
+    const std::string prnInfoDriver = std::string("Orvik ") + kModel;
+    const std::string prnText = InfoFileText({{"DriverName", prnInfoDriver},
                                               {"MEDHeader", kHeaderId},
                                               {"BaseMEDName", "VJ-628.med"},
                                               {"MediaArcVersion", "01"},
@@ -145,6 +158,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vlr-demo-folder: cannot write the demo files\n");
         return 1;
     }
+    // The printer the selection page offers: the simulator's printer behind a queue of the
+    // model's driver (the demo's printer I/O library maps the queue to the simulator).
+    if (!InstallPrinterQueue(kQueue, prnInfoDriver.c_str()))
+        std::fprintf(stderr,
+                     "vlr-demo-folder: the printer \"%s\" could not be installed; search "
+                     "for 127.0.0.1 on the printer selection page instead\n",
+                     kQueue);
     std::printf("demo program folder %s\n", program.c_str());
     return 0;
 }

@@ -3,9 +3,20 @@
 #include "base/FileUtil.h"
 #include "ui/ProgramProgressWindows.h"
 
+#include "device/SpoolerControl.h"
+#include "tests/support/PrinterQueue.h"
+#include "tests/support/SimHarness.h"
+
+#include <winspool.h>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace testing_support {
+
+const char kRoadDriver[] = "Orvik VJ-628";
+const char kRoadModelName[] = "VJ-628";
 
 RoadApp::RoadApp() : progressWindows_(new CProgramProgressWindows()) {
     SetProgressWindows(progressWindows_.get());
@@ -17,17 +28,19 @@ RoadApp::~RoadApp() {
 }
 
 RoadModel::RoadModel(CVelloraApp& app, const std::string& baseMed, const char* queueName,
-                     const InfoPairs& extra)
+                     const InfoPairs& extra, const std::string& folderName)
     : app_(app) {
-    name_ = ProgramFolderFiles::UniqueName("RoadModel");
-    InfoPairs info = {{"DriverName", "Orvik VJ-628"},
+    const std::string unique = ProgramFolderFiles::UniqueName("RoadModel");
+    name_ = folderName.empty() ? unique : folderName;
+    baseName_ = unique + ".med";
+    InfoPairs info = {{"DriverName", kRoadDriver},
                       {"MEDHeader", "QZW1HEAD"},
-                      {"BaseMEDName", name_ + ".med"},
+                      {"BaseMEDName", baseName_},
                       {"MediaArcVersion", "05"},
                       {"MITID", "10"}};
     info.insert(info.end(), extra.begin(), extra.end());
     files_.Write(name_ + "\\prn_info", InfoFileText(info));
-    files_.Write(name_ + "\\" + name_ + ".med", baseMed);
+    files_.Write(name_ + "\\" + baseName_, baseMed);
     files_.Write(name_ + "\\AddedminiMED\\keep.txt", "");
     DeleteFileA((ProgramFolderFiles::Folder() + name_ + "\\AddedminiMED\\keep.txt").c_str());
     folder_ = ProgramFolderFiles::Folder() + name_ + "\\";
@@ -36,7 +49,7 @@ RoadModel::RoadModel(CVelloraApp& app, const std::string& baseMed, const char* q
     app_.m_modelMap.SetAt(name_.c_str(), model);
     app_.m_currentPrinter = PrinterEntry();
     app_.m_currentPrinter.name = queueName;
-    app_.m_currentPrinter.driverName = "Orvik VJ-628";
+    app_.m_currentPrinter.driverName = kRoadDriver;
     app_.m_currentPrinter.portName = "ROAD:";
     app_.m_currentPrinter.modelName = name_.c_str();
 }
@@ -50,6 +63,36 @@ RoadModel::~RoadModel() {
 std::string RoadModel::Path(int kind) const {
     c_printer_model* model = app_.FindPrinterModel(name_.c_str());
     return model ? model->ModelDataPath(kind).str() : std::string();
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+bool InstallSimQueue() {
+    // The spooler runs on demand: another test may have stopped it.
+    NetStartService("Spooler");
+    return InstallPrinterQueue(kSimQueue, kRoadDriver);
+}
+
+void RemoveSimQueue() {
+    RemovePrinterQueue(kSimQueue);
+}
+
+std::vector<std::string> RoadDriverDependentFiles() {
+    const std::string key =
+        std::string("SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\"
+                    "Drivers\\Version-3\\") +
+        kRoadDriver;
+    char data[8192] = {};
+    DWORD size = sizeof data;
+    std::vector<std::string> names;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), "Dependent Files", RRF_RT_REG_MULTI_SZ,
+                     nullptr, data, &size) != ERROR_SUCCESS)
+        return names;
+    for (const char* name = data; name < data + size && *name; name += strlen(name) + 1)
+        names.push_back(name);
+    return names;
 }
 
 } // namespace testing_support

@@ -290,6 +290,18 @@ void RoadWizard::Key(int id, UINT key, bool control) {
     }
 }
 
+void RoadWizard::Choose(int comboId, const std::string& text) {
+    HWND combo = Control(comboId);
+    ASSERT_NE(combo, nullptr) << comboId;
+    const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_NE(at, CB_ERR) << text;
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    Pump();
+}
+
 std::string RoadWizard::Text(int id) const {
     return WindowText(Control(id));
 }
@@ -328,6 +340,27 @@ std::vector<int> RoadWizard::SelectedRows(int listId) const {
                         list, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED))) >= 0)
         rows.push_back(at);
     return rows;
+}
+
+std::vector<std::string> RoadWizard::Items(int comboId) const {
+    std::vector<std::string> items;
+    HWND combo = Control(comboId);
+    const int count = combo ? static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+std::string RoadWizard::Chosen(int comboId) const {
+    HWND combo = Control(comboId);
+    const LRESULT at = combo ? SendMessageA(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+    char text[256] = {};
+    if (at != CB_ERR)
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    return text;
 }
 
 bool RoadWizard::Shot(const std::string& name) {
@@ -454,6 +487,35 @@ HWND RoadProgram::MessageBoxUp(std::string* text) const {
             return window;
         }
     return nullptr;
+}
+
+std::string RoadProgram::AnswerMessageBox(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    std::string text;
+    HWND box = nullptr;
+    while (!(box = MessageBoxUp(&text))) {
+        if (GetTickCount() - start > timeoutMs ||
+            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+            return std::string();
+    }
+    Sleep(200); // let the box paint itself
+    char name[32];
+    snprintf(name, sizeof name, "%02d-message", ++shotNumber_);
+    SaveWindowScreenshot(box, RoadShotFolder(road_) + name + ".bmp");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    // Gone before the next box is looked for.
+    for (int i = 0; i < 200 && IsWindow(box) && IsWindowVisible(box); ++i)
+        Sleep(50);
+    return text;
+}
+
+void RoadProgram::Key(int id, UINT key) {
+    HWND window = Control(id);
+    EXPECT_NE(window, nullptr) << "no control " << id;
+    if (!window)
+        return;
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
 }
 
 DWORD RoadProgram::Close() {

@@ -53,6 +53,8 @@ public:
     void SelectRows(int listId, const std::vector<int>& rows);
     // A key pressed on the control, through the modal loop's path (PreTranslateMessage).
     void Key(int id, UINT key, bool control = false);
+    // The combo box's item of that text chosen, as the operator's choice notifies the page.
+    void Choose(int comboId, const std::string& text);
 
     std::string Text(int id) const;
     bool Visible(int id) const;
@@ -60,6 +62,8 @@ public:
     int RowCount(int listId) const;
     std::string Cell(int listId, int row, int column) const;
     std::vector<int> SelectedRows(int listId) const;
+    std::vector<std::string> Items(int comboId) const;
+    std::string Chosen(int comboId) const; // the selected item's text, empty for none
 
     // A modal dialog that a click opens: when a visible dialog of this thread has a control
     // with that id, action runs on it once.
@@ -90,9 +94,9 @@ private:
 // VLR.exe started in a program folder of its own with a TEMP folder of its own. The
 // process's windows are found from outside by their control ids: a page by its banner and
 // default button (the wizard's page table) and the caption it gives the main window (its
-// string read from the current resource library, so the test holds the program's one). Every wait is bounded and ends early when the
-// process ends. The tests that run it take the CTest locks on the names it touches (the
-// single-instance mutexes, the printer queues, the driver folder).
+// string read from the current resource library, so the test holds the program's one). Every wait
+// is bounded and ends early when the process ends. The tests that run it take the CTest locks on
+// the names it touches (the single-instance mutexes, the printer queues, the driver folder).
 class RoadProgram {
 public:
     // programFolder holds VLR.exe and what it needs; tempFolder becomes its TEMP and TMP.
@@ -113,6 +117,11 @@ public:
     std::string Text(int id) const;
     // A visible message box of the process (text and caption), null when none is up.
     HWND MessageBoxUp(std::string* text = nullptr) const;
+    // Waits for a message box, saves its screenshot and presses OK; its text, empty when
+    // none came up in time.
+    std::string AnswerMessageBox(DWORD timeoutMs = 60000);
+    // A key pressed on the control: posted, so it takes the program's modal loop.
+    void Key(int id, UINT key);
     // Closes the main window and waits for the exit code (999 on time-out).
     DWORD Close();
     DWORD WaitForExit(DWORD timeoutMs = 30000);

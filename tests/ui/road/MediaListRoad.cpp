@@ -1,9 +1,11 @@
-// The road of editing the printer's media list, from the moment the printer is chosen, in the
-// program's main window against a printer-sim process: the printer's media are read, the
-// operator reorders, renames, hides and deletes on page 150 by the controls' ids, confirms
-// on page 141 and executes. The simulated printer then holds the rebuilt base ".med"'s MIT,
-// the driver folder its copy; updating only the computer sends nothing and keeps the
-// deleted-identifier list. Each page's screenshot is kept (build/screenshots/MediaListRoad*).
+// The road of editing the printer's media list in the program's main window against a
+// printer-sim process: from the start page to the printer selection, where the installed
+// printer is offered and searches find printers at an IPv4 and an IPv6 address; the
+// printer's media are read, the operator reorders, renames, hides and deletes on page 150 by
+// the controls' ids, confirms on page 141 and executes. The simulated printer then holds the
+// rebuilt base ".med"'s MIT, the driver folder its copy and the driver lists it; updating
+// only the computer sends nothing and keeps the deleted-identifier list. The same road is
+// walked by VLR.exe itself. Each page's screenshot is kept (build/screenshots/*Road*).
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/ProgramRun.h"
@@ -13,6 +15,7 @@
 #include "tests/support/SimHarness.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestResources.h"
+#include "tests/ui/pages/PageTestKit.h"
 
 #include "app/ParamMap.h"
 #include "mediadata/MedFile.h"
@@ -21,10 +24,14 @@
 #include "ui/operations/WizardOperations.h"
 #include "ui/WizardCaption.h"
 
+#include "classlib/Seams.h"
+
+#include <commctrl.h>
 #include <winspool.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,18 +67,44 @@ std::vector<std::string> PanelNames(const MediaList& list) {
     return names;
 }
 
+// What the operator does in the address dialog: the address typed, or the one it shows.
+struct SearchAt {
+    enum Kind { kIpv4, kIpv6, kAsShown } kind;
+    std::string ipv6;
+    BYTE ipv4[4];
+};
+
+const char kFoundV4[] = "VJ-628 (127.0.0.1)";
+const char kFoundV6[] = "VJ-628 (::1)";
+
 class MediaListRoad : public testing::Test {
 protected:
+    // The simulator's queue as an installed printer of the model's driver: page 140 offers
+    // it from the spooler's own list, and the apply registers the model's file with its
+    // driver.
+    static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
+    static void TearDownTestSuite() { RemoveSimQueue(); }
+
     void SetUp() override {
         SetWizardTitle("Road");
         media_ = {Medium(0x0101, 3, "Glossy"), Medium(0x0102, 3, "Luster"),
                   Medium(0x0103, 40, "Plain"), Medium(0x0104, 40, "Bond")};
-        model_.reset(new RoadModel(app_, MedOf(media_), kSimQueue));
+        model_.reset(new RoadModel(app_, MedOf(media_), kSimQueue, {}, kRoadModelName));
+        app_.m_currentPrinter = PrinterEntry(); // chosen on page 140
         app_.m_infoFile.SetValue("PrinterPanelMax", "20");
-        // The printer holds one medium more than the model.
+        seams_.handlers.EnumPrinters = RealSeams().EnumPrinters;
+        // The printer behind the queue holds one medium more than the model; it answers a
+        // search of 127.0.0.1, a second printer of the model one of ::1.
         std::vector<FixtureMedium> printer = media_;
         printer.push_back(Medium(0x0105, 3, "Canvas"));
-        ASSERT_NO_FATAL_FAILURE(sim_.Start(MitOf(printer), "State=0x00060000\r\n"));
+        SimIdentity identity;
+        identity.name = kFoundV4;
+        ASSERT_NO_FATAL_FAILURE(
+            sim_.Start(MitOf(printer),
+                       "State=0x00060000\r\n\r\n[Printer2]\r\nName=" + std::string(kFoundV6) +
+                           "\r\nModel=VJ-628\r\nPort=TCPIP_V6\r\n"
+                           "Address=::1\r\n",
+                       identity));
         app_.device = &sim_.Device();
         deletedList_ = model_->Path(kModelDeletedIdList);
     }
@@ -80,17 +113,61 @@ protected:
         SetWizardTitle("");
     }
 
-    // What page 140 does once the printer is chosen, then page 150 on the screen.
-    void ChoosePrinter() {
-        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
-        int next = 0;
-        ASSERT_EQ(LoadSelectedPrinterMedia(app_.m_currentPrinter, &next), 0);
-        ASSERT_EQ(next, IDD_PAGE_EDIT_MEDIA_LIST);
+    // Search on page 140 through both dialogs, as the operator answers them.
+    void Search(const SearchAt& at) {
+        wizard_.OnDialog(IDC_SEARCH_LOCAL_PORTS, [](HWND dialog) {
+            EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SEARCH_ADDRESS),
+                      static_cast<UINT>(BST_CHECKED));
+            PostClick(dialog, IDC_SEARCH_OK);
+        });
+        wizard_.OnDialog(IDC_ADDRESS_SEARCH, [at](HWND dialog) {
+            if (at.kind == SearchAt::kIpv4) {
+                SendDlgItemMessageA(dialog, IDC_ADDRESS_USE_IPV4, BM_CLICK, 0, 0);
+                HWND field = GetDlgItem(dialog, IDC_ADDRESS_IPV4);
+                SendMessageA(field, IPM_SETADDRESS, 0,
+                             MAKEIPADDRESS(at.ipv4[0], at.ipv4[1], at.ipv4[2], at.ipv4[3]));
+                SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_ADDRESS_IPV4, EN_CHANGE),
+                             reinterpret_cast<LPARAM>(field));
+            } else if (at.kind == SearchAt::kIpv6) {
+                SendDlgItemMessageA(dialog, IDC_ADDRESS_USE_IPV6, BM_CLICK, 0, 0);
+                SetDlgItemTextA(dialog, IDC_ADDRESS_IPV6, at.ipv6.c_str());
+            }
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_ADDRESS_SEARCH)));
+            PostClick(dialog, IDC_ADDRESS_SEARCH);
+        });
+        wizard_.Click(IDC_SELECT_SEARCH);
+    }
+
+    // Start page, then page 140: the installed printer, then the printers the searches find
+    // at 127.0.0.1 (twice: no second item) and at ::1.
+    void ToPrinterSelection() {
         ASSERT_TRUE(wizard_.Open(IDD_PAGE_TOP));
-        wizard_.Frame().GoToPage(IDD_PAGE_PRINTER_SELECT);
-        wizard_.Frame().GoToPage(next);
-        ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
+        wizard_.Click(IDC_TOP_EDIT_MEDIA_LIST);
+        ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+        ASSERT_EQ(wizard_.Items(IDC_SELECT_PRINTER), std::vector<std::string>{kSimQueue});
+        EXPECT_EQ(wizard_.Text(IDC_SELECT_DRIVER), kRoadDriver);
+
+        Search({SearchAt::kIpv4, "", {127, 0, 0, 1}});
+        Search({SearchAt::kAsShown, "", {}});
+        Search({SearchAt::kIpv6, "::1", {}});
+        EXPECT_EQ(wizard_.Items(IDC_SELECT_PRINTER),
+                  (std::vector<std::string>{kSimQueue, kFoundV4, kFoundV6}));
+        EXPECT_EQ(wizard_.Chosen(IDC_SELECT_PRINTER), kFoundV6);
+        EXPECT_EQ(wizard_.Text(IDC_SELECT_DRIVER), "VJ-628 ");
+        EXPECT_EQ(wizard_.Text(IDC_SELECT_PORT), "(::1)");
+        wizard_.Shot("found");
+    }
+
+    // The installed printer chosen: page 150 shows the model's media, the printer's own read.
+    void ChooseInstalledPrinter() {
+        ASSERT_NO_FATAL_FAILURE(ToPrinterSelection());
+        wizard_.Choose(IDC_SELECT_PRINTER, kSimQueue);
+        EXPECT_EQ(wizard_.Text(IDC_SELECT_PORT), "FILE:");
+        wizard_.Click(IDC_SELECT_NEXT);
+        ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 30000));
+        EXPECT_EQ(app_.m_currentPrinter.name.str(), kSimQueue);
         ASSERT_EQ(wizard_.RowCount(IDC_MEDIA_LIST), 4);
+        ASSERT_EQ(app_.m_printerOnlyMedia.size(), 1u);
     }
 
     // Luster up to the top, Bond renamed, Plain hidden, Glossy deleted.
@@ -116,6 +193,13 @@ protected:
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
     }
 
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const MessageBoxCall& box : seams_.MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
     DisplayFocusLock focus_;
     ProgramResources resources_;
     SeamRecorder seams_;
@@ -128,8 +212,7 @@ protected:
 };
 
 TEST_F(MediaListRoad, EditedListGoesToThePrinterAndTheDriverFolder) {
-    ASSERT_NO_FATAL_FAILURE(ChoosePrinter());
-    ASSERT_EQ(app_.m_printerOnlyMedia.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ChooseInstalledPrinter());
     ASSERT_NO_FATAL_FAILURE(EditTheList());
     EXPECT_TRUE(wizard_.Visible(IDC_UPDATE_COMPUTER_ONLY));
     wizard_.Click(IDC_UPDATE_EXECUTE);
@@ -164,10 +247,19 @@ TEST_F(MediaListRoad, EditedListGoesToThePrinterAndTheDriverFolder) {
     EXPECT_EQ(GetFileAttributesA(deletedList_.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ReadFileBytes(DriverFolderCopy(model_->BaseMedName())),
               ReadFileBytes(model_->BaseMedPath()));
+    // The printer reports the sent image's checksum as its MIT version.
+    EXPECT_EQ((printer[40] << 8) | printer[41], (section[0] << 8) | section[1]);
+    // The installed printer's driver lists the file; no warning was needed.
+    const std::vector<std::string> dependent = RoadDriverDependentFiles();
+    EXPECT_NE(std::find(dependent.begin(), dependent.end(), model_->BaseMedName()),
+              dependent.end());
+    const std::string warning = LoadedText(IDS_DRIVER_REGISTRATION_FAILED);
+    for (const std::string& text : BoxTexts())
+        EXPECT_NE(text.compare(0, warning.find('%'), warning, 0, warning.find('%')), 0) << text;
 }
 
 TEST_F(MediaListRoad, OnlyTheComputerSendsNothingAndKeepsTheDeletedList) {
-    ASSERT_NO_FATAL_FAILURE(ChoosePrinter());
+    ASSERT_NO_FATAL_FAILURE(ChooseInstalledPrinter());
     const std::vector<uint8_t> before = sim_.DumpMit();
     const uint32_t jobs = sim_.JobCount();
     ASSERT_NO_FATAL_FAILURE(EditTheList());
@@ -185,21 +277,59 @@ TEST_F(MediaListRoad, OnlyTheComputerSendsNothingAndKeepsTheDeletedList) {
     EXPECT_EQ(boxes.back().text, LoadedText(IDS_UPDATED_COMPUTER));
 }
 
+// A found printer that no longer answers: the operator agrees to go on without it and
+// edits the list read from the model's files.
+TEST_F(MediaListRoad, APrinterThatCannotBeReachedIsLeftOutWhenTheOperatorAgrees) {
+    ASSERT_NO_FATAL_FAILURE(ToPrinterSelection());
+    sim_.Fault(SIM_TARGET_SEARCH, kSimFaultFail, 5);
+    seams_.AnswerMessageBox(IDOK);
+    const size_t before = seams_.MessageBoxes().size();
+    wizard_.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 30000));
+    ASSERT_EQ(seams_.MessageBoxes().size(), before + 1);
+    EXPECT_EQ(seams_.MessageBoxes().back().text, LoadedText(IDS_SELECT_GO_ON_WITHOUT_PRINTER));
+    EXPECT_EQ(app_.m_currentPrinter.name.str(), kFoundV6);
+    EXPECT_EQ(wizard_.RowCount(IDC_MEDIA_LIST), 4);
+    EXPECT_TRUE(app_.m_printerOnlyMedia.empty());
+}
+
 } // namespace
 
 namespace {
 
-// VLR.exe itself in a program folder and TEMP of its own, over the same simulator: the
-// start page comes up with the model's media files beside it, and Cancel ends the program.
-TEST(ProgramRoad, TheProgramStartsOnItsStartPageInAFolderOfItsOwn) {
+// VLR.exe itself in a program folder and TEMP of its own, over the simulator behind the
+// installed queue: the start page, the printer offered on page 140, its media on page
+// 150, one medium moved up, Execute on page 141. The printer then holds the rebuilt file's
+// media in the order shown and reports its checksum; the driver folder holds the file and
+// the driver lists it. Cancel on the start page ends the program.
+class ProgramRoad : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
+    static void TearDownTestSuite() { RemoveSimQueue(); }
+    void TearDown() override { DeleteFileA(DriverFolderCopy(baseName_).c_str()); }
+
+    std::string baseName_ = ProgramFolderFiles::UniqueName("RoadProgram") + ".med";
+};
+
+uint32_t EntryId(const std::vector<uint8_t>& mit, size_t slot) {
+    const uint8_t* e = mit.data() + 64 + slot * 5880;
+    return (uint32_t{e[0]} << 24) | (e[1] << 16) | (e[2] << 8) | e[3];
+}
+
+TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
+    const std::vector<FixtureMedium> media = {
+        Medium(0x0101, 3, "Glossy"), Medium(0x0102, 3, "Luster"), Medium(0x0103, 40, "Plain")};
     SimHarness sim;
-    ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf({Medium(0x0101, 3, "Glossy")})));
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf(media), "State=0x00060000\r\n"));
     const std::string program = MakeProgramFolder();
-    CreateDirectoryA((program + "VJ628").c_str(), nullptr);
-    WriteInfoFile(program + "VJ628\\prn_info", {{"DriverName", "Orvik VJ-628"},
-                                                {"MEDHeader", kFixtureHeaderId},
-                                                {"BaseMEDName", "ROADPROG.med"}});
-    WriteFileBytes(program + "VJ628\\ROADPROG.med", MedOf({Medium(0x0101, 3, "Glossy")}));
+    const std::string model = program + kRoadModelName + "\\";
+    CreateDirectoryA(model.c_str(), nullptr);
+    WriteInfoFile(model + "prn_info", {{"DriverName", kRoadDriver},
+                                       {"MEDHeader", kFixtureHeaderId},
+                                       {"BaseMEDName", baseName_},
+                                       {"MediaArcVersion", "05"},
+                                       {"MITID", "10"}});
+    WriteFileBytes(model + baseName_, MedOf(media));
     const std::string temp = MakeScratchFolder("programtemp");
     ProgramResources resources; // the page captions the harness compares
     RoadProgram vlr(program, temp, "ProgramRoad");
@@ -207,7 +337,44 @@ TEST(ProgramRoad, TheProgramStartsOnItsStartPageInAFolderOfItsOwn) {
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP));
     std::string text;
     EXPECT_EQ(vlr.MessageBoxUp(&text), nullptr) << text;
-    vlr.Click(1230); // Cancel on the start page
+
+    vlr.Click(IDC_TOP_EDIT_MEDIA_LIST);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    EXPECT_EQ(vlr.Text(IDC_SELECT_DRIVER), kRoadDriver);
+    vlr.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 60000)) << vlr.AnswerMessageBox(0);
+    HWND list = vlr.Control(IDC_MEDIA_LIST);
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 3);
+
+    // Luster to the top: the second row chosen by the keyboard, then Up.
+    vlr.Key(IDC_MEDIA_LIST, VK_HOME);
+    vlr.Key(IDC_MEDIA_LIST, VK_DOWN);
+    for (int i = 0; i < 100 && !IsWindowEnabled(vlr.Control(IDC_MEDIA_UP)); ++i)
+        Sleep(50);
+    ASSERT_TRUE(IsWindowEnabled(vlr.Control(IDC_MEDIA_UP)));
+    vlr.Click(IDC_MEDIA_UP);
+    vlr.Click(IDC_MEDIA_LIST_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    vlr.Click(IDC_UPDATE_EXECUTE);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_CONFIRM_LIST_UPDATE));
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP, 60000)) << vlr.AnswerMessageBox(0);
+
+    std::vector<uint8_t> section;
+    ASSERT_TRUE(CMEDFile((model + baseName_).c_str()).ReadMitSection(section));
+    const std::vector<uint8_t> printer = sim.DumpMit();
+    ASSERT_EQ(printer.size(), section.size());
+    EXPECT_EQ(
+        (std::vector<uint32_t>{EntryId(printer, 0), EntryId(printer, 1), EntryId(printer, 2)}),
+        (std::vector<uint32_t>{0x0102, 0x0101, 0x0103}));
+    EXPECT_TRUE(std::equal(printer.begin() + 64, printer.end(), section.begin() + 64))
+        << "the printer holds the rebuilt file's entries";
+    EXPECT_EQ((printer[40] << 8) | printer[41], (section[0] << 8) | section[1]);
+    EXPECT_EQ(ReadFileBytes(DriverFolderCopy(baseName_)), ReadFileBytes(model + baseName_));
+    const std::vector<std::string> dependent = RoadDriverDependentFiles();
+    EXPECT_NE(std::find(dependent.begin(), dependent.end(), baseName_), dependent.end());
+
+    vlr.Click(IDC_TOP_CANCEL);
     EXPECT_EQ(vlr.WaitForExit(), 0u);
 }
 
