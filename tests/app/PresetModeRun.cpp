@@ -66,6 +66,8 @@ protected:
         NetStartService("Spooler");
         InstallPrinterQueue(kSimQueue, kDriver);
     }
+    // Other test programs expect no queue of that name.
+    static void TearDownTestSuite() { RemovePrinterQueue(kSimQueue); }
 
     void SetUp() override {
         for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAddMedPath", "VlrAutoLoad"})

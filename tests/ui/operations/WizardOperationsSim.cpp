@@ -6,6 +6,7 @@
 
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/PrinterQueue.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/RoadApp.h"
 #include "tests/support/SeamRecorder.h"
@@ -194,6 +195,8 @@ protected:
 };
 
 TEST_F(ApplySimTest, WithThePrinterTheDeletedListGoesAndAFailedRegistrationIsAWarning) {
+    // The registration must fail: no queue of the simulator's name is installed.
+    RemovePrinterQueue(kSimQueue);
     bool current = true;
     // Export (mode 3) has no apply step of its own: the rest of the apply is seen alone.
     EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, true, &current), 0);
