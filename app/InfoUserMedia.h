@@ -107,6 +107,9 @@ public:
     uint8_t curveTable[kCurveTableSize] = {};
     uint8_t measurementBytes[kMeasurementSize] = {};
     uint8_t calibrationTable[kCalibrationTableSize] = {};
+    // When the last calibration succeeded, in UTC: year, month, day, hour, minute and 0 as
+    // big-endian 16-bit words; all zero before any.
+    uint8_t calibrationDate[12] = {};
 
     // The printer's entries as they were before a change, restored when the operation is
     // abandoned.

@@ -49,8 +49,7 @@ static_assert(kCalibrationThresholdBytes == CInfoUserMedia::kMeasurementSize, "t
 static_assert(kLinearizationBytes == CInfoUserMedia::kLinearizationTableSize, "linearization");
 static_assert(kCurveTableBytes == CInfoUserMedia::kCurveTableSize, "packed curve table");
 
-// The user medium under definition as the calibration run fills it. The calibration date
-// has no place in it: the medium's entry keeps none.
+// The user medium under definition as the calibration run fills it.
 class UserMediumResults : public ICalibrationMedium {
 public:
     explicit UserMediumResults(CInfoUserMedia& user) : user_(user) {}
@@ -62,6 +61,7 @@ public:
         std::memcpy(user_.calibrationTable, results.calibrationTable,
                     sizeof user_.calibrationTable);
         std::memcpy(user_.measurementBytes, results.thresholds, sizeof user_.measurementBytes);
+        std::memcpy(user_.calibrationDate, results.date, sizeof user_.calibrationDate);
         if (results.linearized) {
             std::memcpy(user_.linearizationTable, results.linearizationTable,
                         sizeof user_.linearizationTable);

@@ -320,6 +320,12 @@ TEST_F(CalibrationPageTest, RunPreparesTheEntryAndLeavesTheTablesInTheUserMedium
         EXPECT_EQ(shown[0].caption, LoadedText(IDS_CAPTION_NOTICE));
         EXPECT_EQ(user.calibrationDone, 1);
         EXPECT_EQ(user.secondStepDone, c.entry.secondStep == 2 ? 1 : 0);
+        // The medium keeps when it was calibrated: this year, in big-endian words.
+        SYSTEMTIME now;
+        GetSystemTime(&now);
+        EXPECT_EQ(user.calibrationDate[0] << 8 | user.calibrationDate[1], now.wYear);
+        EXPECT_GE(user.calibrationDate[3], 1);
+        EXPECT_LE(user.calibrationDate[3], 12);
         EXPECT_TRUE(wizard_.Enabled(IDC_CALIB_NEXT));
         EXPECT_FALSE(sim_.Device().IsAdminOpen()) << "the session the page opened is closed";
 
