@@ -194,9 +194,50 @@ protected:
     std::string deletedList_;
 };
 
+// The queue of the simulator's name on the road's driver, whose list of dependent files is
+// made one that the registration will not rewrite (other tests may have filled it); the list
+// as it was comes back afterwards.
+class UnwritableDependentFiles {
+public:
+    UnwritableDependentFiles() {
+        installed_ = InstallPrinterQueue(kSimQueue, kRoadDriver);
+        const std::string key = std::string("SYSTEM\\CurrentControlSet\\Control\\Print\\"
+                                            "Environments\\Windows x64\\Drivers\\Version-3\\") +
+                                kRoadDriver;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_SET_VALUE, &key_) !=
+            ERROR_SUCCESS)
+            return;
+        DWORD size = 0;
+        had_ = RegQueryValueExA(key_, kValue, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS;
+        saved_.resize(size);
+        if (had_ && size > 0)
+            RegQueryValueExA(key_, kValue, nullptr, &type_, saved_.data(), &size);
+        RegSetValueExA(key_, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+    }
+    ~UnwritableDependentFiles() {
+        if (!key_)
+            return;
+        if (had_)
+            RegSetValueExA(key_, kValue, 0, type_, saved_.data(),
+                           static_cast<DWORD>(saved_.size()));
+        else
+            RegDeleteValueA(key_, kValue);
+        RegCloseKey(key_);
+    }
+    bool Ready() const { return installed_ && key_; }
+
+private:
+    static constexpr const char* kValue = "Dependent Files";
+    bool installed_ = false;
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    DWORD type_ = REG_MULTI_SZ;
+    std::vector<BYTE> saved_;
+};
+
 TEST_F(ApplySimTest, WithThePrinterTheDeletedListGoesAndAFailedRegistrationIsAWarning) {
-    // The registration must fail: no queue of the simulator's name is installed.
-    RemovePrinterQueue(kSimQueue);
+    UnwritableDependentFiles driver;
+    ASSERT_TRUE(driver.Ready());
     bool current = true;
     // Export (mode 3) has no apply step of its own: the rest of the apply is seen alone.
     EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, true, &current), 0);
@@ -205,7 +246,7 @@ TEST_F(ApplySimTest, WithThePrinterTheDeletedListGoesAndAFailedRegistrationIsAWa
     EXPECT_EQ(ReadFileBytes(DriverFolderCopy(model_->BaseMedName())),
               ReadFileBytes(model_->BaseMedPath()));
     EXPECT_EQ(ReadFileBytes(model_->BaseMedPath())[79], 1) << "the applied mark";
-    // No driver of that name is installed here: the registration fails and is told.
+    // The driver's list cannot be rewritten: the registration fails and is told.
     const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, LoadedText(IDS_CAPTION_WARNING));
