@@ -111,12 +111,7 @@ protected:
         return RunPrinterOperation(kind, &printer_, expected, timeout, start, end, nullptr, confirm,
                                    &status, &context_);
     }
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const MessageBoxCall& box : seams_.MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> BoxTexts() const { return seams_.MessageBoxTexts(); }
     static std::string Text(unsigned id) {
         CString text;
         text.LoadString(id);

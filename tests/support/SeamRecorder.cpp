@@ -512,6 +512,13 @@ std::vector<MessageBoxCall> SeamRecorder::MessageBoxes() const {
     return messageBoxes_;
 }
 
+std::vector<std::string> SeamRecorder::MessageBoxTexts() const {
+    std::vector<std::string> texts;
+    for (const MessageBoxCall& box : MessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
 std::vector<FolderBrowseCall> SeamRecorder::FolderBrowses() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return folderBrowses_;

@@ -105,6 +105,7 @@ public:
     // "OpenService Spooler", "EnumPrinters 2", ...
     std::vector<std::string> Calls() const;
     std::vector<MessageBoxCall> MessageBoxes() const;
+    std::vector<std::string> MessageBoxTexts() const; // the boxes' texts, in order
     std::vector<FolderBrowseCall> FolderBrowses() const;
     std::vector<FileDialogCall> FileDialogs() const;
     std::vector<ShellExecuteCall> ShellExecutes() const;

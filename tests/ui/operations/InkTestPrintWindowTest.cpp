@@ -94,12 +94,7 @@ protected:
 
     int Run() { return RunInkTestPrint(&level_, app_.app, dialogs_); }
 
-    std::vector<std::string> Texts() {
-        std::vector<std::string> texts;
-        for (const MessageBoxCall& box : seams_.MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() { return seams_.MessageBoxTexts(); }
     std::string Joined(UINT first, UINT second) { return Text(first) + "\n" + Text(second); }
 
     ProgramResources resources_;

@@ -175,12 +175,7 @@ protected:
         user.panelName = "Canvas";
         user.asciiPanelName = "Canvas";
     }
-    std::vector<std::string> Texts() {
-        std::vector<std::string> texts;
-        for (const MessageBoxCall& box : seams_.MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() { return seams_.MessageBoxTexts(); }
     std::string Question() { return FormattedText(IDS_REGISTER_LOAD_PAPER, "Canvas"); }
     static std::string FormattedText(UINT id, const char* argument) {
         CString text;

@@ -72,12 +72,7 @@ protected:
         seams_.AnswerMessageBox(IDOK);
         wizard_.Click(IDC_ADJUST_RUN);
     }
-    std::vector<std::string> BoxTexts() {
-        std::vector<std::string> texts;
-        for (const MessageBoxCall& box : seams_.MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> BoxTexts() { return seams_.MessageBoxTexts(); }
     std::string Question(int minutes) {
         CString text;
         text.Format(Text(IDS_ADJUST_QUESTION).c_str(), minutes);

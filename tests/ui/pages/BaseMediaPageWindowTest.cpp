@@ -92,12 +92,7 @@ protected:
             cells.push_back(wizard_.Cell(IDC_BASE_MEDIA_LIST, row, column));
         return cells;
     }
-    std::vector<std::string> BoxTexts() {
-        std::vector<std::string> texts;
-        for (const MessageBoxCall& box : seams_.MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> BoxTexts() { return seams_.MessageBoxTexts(); }
     std::string Alias(UINT id) {
         CString text;
         text.Format(Text(IDS_BASE_ALIAS_ROW).c_str(), Text(id).c_str(),

@@ -151,12 +151,7 @@ protected:
             SetDlgItemTextA(d, IDC_ADDRESS_IPV6, at.text.c_str());
         }
     }
-    std::vector<std::string> Warnings() const {
-        std::vector<std::string> texts;
-        for (const MessageBoxCall& box : seams_.MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> Warnings() const { return seams_.MessageBoxTexts(); }
 
     ProgramResources resources_;
     SeamRecorder seams_;

@@ -130,12 +130,7 @@ protected:
         HWND header = ListView_GetHeader(wizard_->Control(IDC_USER_MEDIA_LIST));
         return Header_GetItemCount(header);
     }
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const MessageBoxCall& box : seams_.MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return seams_.MessageBoxTexts(); }
 
     DisplayFocusLock focus_;
     ProgramResources resources_;

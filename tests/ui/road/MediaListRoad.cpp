@@ -193,12 +193,7 @@ protected:
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
     }
 
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const MessageBoxCall& box : seams_.MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    std::vector<std::string> BoxTexts() const { return seams_.MessageBoxTexts(); }
 
     DisplayFocusLock focus_;
     ProgramResources resources_;
