@@ -48,14 +48,14 @@ function(vlr_add_gtest name)
                        PROPERTIES ${props})
 endfunction()
 
-# vlr_add_folder_tests(<folder> LIBS ...): the tests of one source folder. Every
+# vlr_add_folder_tests(<folder> LIBS ... [WINDOW_TIMEOUT s]): the tests of one source folder. Every
 # tests/<folder>/*Test.cpp goes into <folder>_tests; the *Cp932Test.cpp files go into
 # <folder>_cp932_tests, which runs in a Japanese locale (ANSI code page 932); the
 # *WindowTest.cpp files go into <folder>_window_tests, which hold the "display" lock:
 # activation and the keyboard focus are shared by every process on the display, so tests
-# that show windows run one at a time.
+# that show windows run one at a time (WINDOW_TIMEOUT: their time limit, 60 s unless given).
 function(vlr_add_folder_tests folder)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "WINDOW_TIMEOUT" "LIBS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB cp932 CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Cp932Test.cpp)
   file(GLOB window CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*WindowTest.cpp)
@@ -75,6 +75,6 @@ function(vlr_add_folder_tests folder)
   endif()
   if(window)
     vlr_add_gtest(${folder}_window_tests LABEL ${folder} SOURCES ${window} LIBS ${T_LIBS}
-                  RESOURCE_LOCK display)
+                  RESOURCE_LOCK display TIMEOUT ${T_WINDOW_TIMEOUT})
   endif()
 endfunction()

@@ -72,6 +72,14 @@ bool StillPresent(const std::vector<uint16_t>& present, uint32_t clipId) {
     return false;
 }
 
+// Whether another entry of the list than e shows the CLIP medium of e's id.
+bool OtherEntryUsesClipId(const MediaList& list, const MediaEntry& e) {
+    for (const MediaEntry& other : list)
+        if (&other != &e && other.noClipRecord == 0 && other.clipMediaId == e.clipMediaId)
+            return true;
+    return false;
+}
+
 // The positions CLIP_ReorderMedia takes: the listed media in list order, then the media the
 // list does not name in the order they have. False when the data cannot be walked.
 bool ClipOrder(const ClipBuffer* buffer, const MediaList& list, std::vector<int16_t>& order) {
@@ -442,6 +450,13 @@ int Rebuild::MergeClipMedia() {
     std::vector<uint16_t> present;
     for (const MediaEntry& e : removed_)
         if (e.noClipRecord == 0 && clip.HasMedia(static_cast<uint16_t>(e.clipMediaId)) == 1)
+            present.push_back(static_cast<uint16_t>(e.clipMediaId));
+    // A medium deleted in an earlier run that the data could not drop is still in it, off the
+    // list: when it comes back (imported again) it takes that place too.
+    for (const MediaEntry& e : list_)
+        if (BringsClipMedium(e) && !StillPresent(present, e.clipMediaId) &&
+            !OtherEntryUsesClipId(list_, e) &&
+            clip.HasMedia(static_cast<uint16_t>(e.clipMediaId)) == 1)
             present.push_back(static_cast<uint16_t>(e.clipMediaId));
     const CString& otherPath = otherPath_->Path();
     for (const MediaEntry& e : list_) {

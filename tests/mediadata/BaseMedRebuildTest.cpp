@@ -329,6 +329,47 @@ TEST_F(BaseMedRebuildTest, AnAddedMediumJoinsMitAndClipAndDeletingItTakesItOut) 
     EXPECT_EQ(GetU16BE(mit, kHeadVersion), 3000);
 }
 
+// The data's own medium stays in the CLIP data when it is deleted; imported again later, its
+// new version takes that place. A medium of a CLIP id another listed medium shows is refused.
+TEST_F(BaseMedRebuildTest, AnOwnMediumDeletedEarlierComesBackInItsPlace) {
+    Put("QZW1base.med", BuildBaseMed(BaseMedia()));
+    MediaList list = Read(base);
+    MediaList removed = {list[1]};
+    removed[0].editState = kEditDeleted;
+    ASSERT_EQ(Rebuild({list[0], list[2]}, removed), 0);
+    ASSERT_EQ(ReadClip(base, scratch).ids, (std::vector<uint16_t>{1, 3, 2, 5, 4}));
+
+    BaseMedMedium back = kB;
+    back.name = "Bravo back";
+    back.panel = "PanelB3";
+    MediaList again = Read(Put("bravo3.med", BuildMiniMed(back)));
+    ASSERT_EQ(again.size(), 1u);
+    again[0].editState = kEditAdded;
+    MediaList now = Read(base);
+    now.push_back(again[0]); // A, C, B
+    ASSERT_EQ(Rebuild(now, MediaList()), 0);
+    const ClipView clip = ReadClip(base, scratch);
+    EXPECT_EQ(clip.ids, (std::vector<uint16_t>{1, 3, 2, 5, 4}));
+    EXPECT_EQ(clip.englishNames[2], "Bravo back");
+    const MediaList rebuilt = Read(base);
+    ASSERT_EQ(rebuilt.size(), 3u);
+    EXPECT_EQ(rebuilt[2].mediaId, kB.mediaId);
+    EXPECT_STREQ(rebuilt[2].mediaName, "Bravo back");
+
+    // Another medium under C's CLIP id while C is listed: C's data is not given away.
+    BaseMedMedium intruder = kC;
+    intruder.mediaId = 0x1B0;
+    intruder.name = "Intruder";
+    MediaList other = Read(Put("intruder.med", BuildMiniMed(intruder)));
+    ASSERT_EQ(other.size(), 1u);
+    other[0].editState = kEditAdded;
+    MediaList withIntruder = rebuilt;
+    withIntruder.push_back(other[0]);
+    const std::string before = ReadFileBytes(base);
+    EXPECT_NE(Rebuild(withIntruder, MediaList()), 0);
+    EXPECT_EQ(ReadFileBytes(base), before);
+}
+
 TEST_F(BaseMedRebuildTest, AChangedMediumReplacesTheOneOfItsIdInPlace) {
     Put("QZW1base.med", BuildBaseMed(BaseMedia()));
     BaseMedMedium newB = kB;

@@ -1,6 +1,7 @@
 // A user medium carried out and back through a media archive, in the program's main window
 // against a printer-sim process: the export page writes its archive, the computer loses the
-// medium, and the import page brings it back through the update confirmation page. The base
+// medium (or the program's own delete takes it off printer and computer), and the import page
+// brings it back through the update confirmation page. The base
 // ".med" and "AddedminiMED" then hold it again under its key and names, and the printer the
 // base's entry of it. Each page's screenshot is kept (build/screenshots/ArchiveRoad).
 #include "tests/ui/archive/ArchivePagesFixture.h"
@@ -92,6 +93,14 @@ protected:
         ADD_FAILURE() << "no user medium on the list";
         return MediaEntry();
     }
+    std::string KeyName() const {
+        const std::string key = StoredKey(kUserSeed);
+        return MakeKeyMedFileName(
+                   MediaKey::FromStored(reinterpret_cast<const uint8_t*>(key.data())))
+            .str();
+    }
+    void ExportUserMedium(const std::string& archives);
+    void ImportUserMedium(const std::string& archives, bool onPrinter);
     std::vector<std::string> MiniMeds() {
         return FolderEntries(model_->Folder() + "AddedminiMED\\");
     }
@@ -104,20 +113,15 @@ protected:
     SimHarness sim_;
     std::unique_ptr<RoadModel> model_;
     std::vector<FixtureMedium> media_;
+    MediaEntry user_;
     RoadWizard wizard_{"ArchiveRoad"};
 };
 
-TEST_F(ArchiveRoad, AnExportedUserMediumComesBackThroughItsArchive) {
-    const std::string key = StoredKey(kUserSeed);
-    const std::string keyName =
-        MakeKeyMedFileName(MediaKey::FromStored(reinterpret_cast<const uint8_t*>(key.data())))
-            .str();
-    const std::string archives = MakeScratchFolder("road");
-
-    // Export: the medium chosen on the hub, its archive saved on page 305.
+// Export: the user medium chosen on the hub, its archive saved on page 305 into archives.
+void ArchiveRoad::ExportUserMedium(const std::string& archives) {
     ASSERT_NO_FATAL_FAILURE(ChoosePrinter(kModeExportArchive));
-    const MediaEntry user = UserEntry();
-    app_.GetParamMap()->GetMediaList(kParamSelectedMedia)->assign(1, user);
+    user_ = UserEntry();
+    app_.GetParamMap()->GetMediaList(kParamSelectedMedia)->assign(1, user_);
     wizard_.Frame().GoToPage(IDD_PAGE_SAVE_AM1);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_SAVE_AM1));
     EXPECT_EQ(wizard_.Cell(IDC_EXPORT_LIST, 0, 0), "Road user.am1");
@@ -129,24 +133,25 @@ TEST_F(ArchiveRoad, AnExportedUserMediumComesBackThroughItsArchive) {
     ASSERT_EQ(archive.error, "");
     EXPECT_EQ(archive.kind, '4');
     ASSERT_EQ(archive.entries.size(), 2u);
-    EXPECT_EQ(archive.entries[0].path, Utf16(keyName));
+    EXPECT_EQ(archive.entries[0].path, Utf16(KeyName()));
     EXPECT_EQ(archive.entries[1].path, Utf16(profile_.Name()));
+}
 
-    // This computer loses the medium (its base ".med" as written for the model alone); the
-    // printer keeps it, so the import replaces it there.
-    WriteFileBytes(model_->BaseMedPath(), MedOf({media_[0]}));
-    ASSERT_GE(SlotOfKey(sim_.DumpMit(), key), 0);
-
-    // Import: page 304 lists the archive by its medium's panel name; Next, then Execute.
+// Import: page 304 lists the archive by its medium's panel name; Next, then Execute. The base
+// ".med" and "AddedminiMED" hold the medium again, same key and names, and the printer holds
+// the base ".med"'s entry of it.
+void ArchiveRoad::ImportUserMedium(const std::string& archives, bool onPrinter) {
+    const std::string key = StoredKey(kUserSeed);
     ASSERT_NO_FATAL_FAILURE(ChoosePrinter(kModeImportArchive));
     ASSERT_EQ(app_.m_mediaList.size(), 1u);
-    ASSERT_EQ(app_.m_printerOnlyMedia.size(), 1u);
+    ASSERT_EQ(app_.m_printerOnlyMedia.size(), onPrinter ? 1u : 0u);
     app_.GetParamMap()->SetParamString(kParamAddPath, archives.c_str());
     wizard_.Frame().GoToPage(IDD_PAGE_SELECT_AM1);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_SELECT_AM1));
     ASSERT_EQ(wizard_.RowCount(IDC_ARCHIVE_LIST), 1);
     EXPECT_EQ(wizard_.Cell(IDC_ARCHIVE_LIST, 0, 3), "Road user");
-    seams_.AnswerMessageBox(IDOK); // the medium is on the printer already: replace it
+    if (onPrinter)
+        seams_.AnswerMessageBox(IDOK); // the medium is on the printer already: replace it
     wizard_.Click(IDC_ARCHIVE_NEXT);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION)) << BoxTexts(seams_);
     wizard_.Click(IDC_UPDATE_EXECUTE);
@@ -155,8 +160,6 @@ TEST_F(ArchiveRoad, AnExportedUserMediumComesBackThroughItsArchive) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().caption, LoadedText(IDS_CAPTION_NOTICE)) << boxes.back().text;
 
-    // The base ".med" and "AddedminiMED" hold it again, same key and names, and the printer
-    // holds the base ".med"'s entry of it.
     std::vector<uint8_t> section;
     ASSERT_TRUE(CMEDFile(model_->BaseMedPath().c_str()).ReadMitSection(section));
     const int slot = SlotOfKey(section, key);
@@ -172,11 +175,40 @@ TEST_F(ArchiveRoad, AnExportedUserMediumComesBackThroughItsArchive) {
     ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), rebuilt, nullptr, nullptr, 2), 0);
     ASSERT_EQ(rebuilt.size(), 2u);
     const MediaEntry& back = rebuilt[0].mediaId == 0x0101 ? rebuilt[1] : rebuilt[0];
-    EXPECT_EQ(back.panelName.str(), user.panelName.str());
-    EXPECT_EQ(back.mediaName.str(), user.mediaName.str());
-    EXPECT_TRUE(back.mitParams.mediaKey == user.mitParams.mediaKey);
-    EXPECT_EQ(MiniMeds(), (std::vector<std::string>{keyName}));
+    EXPECT_EQ(back.panelName.str(), user_.panelName.str());
+    EXPECT_EQ(back.mediaName.str(), user_.mediaName.str());
+    EXPECT_TRUE(back.mitParams.mediaKey == user_.mitParams.mediaKey);
+    EXPECT_EQ(MiniMeds(), (std::vector<std::string>{KeyName()}));
     EXPECT_FALSE(PathExists(ProcessTempFolder() + "ArcvFile"));
+}
+
+TEST_F(ArchiveRoad, AnExportedUserMediumComesBackThroughItsArchive) {
+    const std::string archives = MakeScratchFolder("road");
+    ASSERT_NO_FATAL_FAILURE(ExportUserMedium(archives));
+
+    // This computer loses the medium (its base ".med" as written for the model alone); the
+    // printer keeps it, so the import replaces it there.
+    WriteFileBytes(model_->BaseMedPath(), MedOf({media_[0]}));
+    ASSERT_GE(SlotOfKey(sim_.DumpMit(), StoredKey(kUserSeed)), 0);
+
+    ASSERT_NO_FATAL_FAILURE(ImportUserMedium(archives, true));
+}
+
+// The program's own delete takes the medium off the printer and out of the model's files; the
+// archive brings it back all the same.
+TEST_F(ArchiveRoad, AUserMediumDeletedByTheProgramComesBackThroughItsArchive) {
+    const std::string archives = MakeScratchFolder("road");
+    ASSERT_NO_FATAL_FAILURE(ExportUserMedium(archives));
+
+    ASSERT_NO_FATAL_FAILURE(ChoosePrinter(kModeDeleteUserMedia));
+    app_.GetParamMap()->GetMediaList(kParamSelectedMedia)->assign(1, UserEntry());
+    bool tableCurrent = false;
+    ASSERT_EQ(ApplyOperationToPrinter(kModeDeleteUserMedia, true, &tableCurrent), 0)
+        << BoxTexts(seams_);
+    ASSERT_LT(SlotOfKey(sim_.DumpMit(), StoredKey(kUserSeed)), 0);
+    ASSERT_TRUE(MiniMeds().empty());
+
+    ASSERT_NO_FATAL_FAILURE(ImportUserMedium(archives, false));
 }
 
 } // namespace
