@@ -704,6 +704,13 @@ bool RoadProgram::ChooseFolder(const std::string& folder, DWORD timeoutMs) {
     return !IsWindowVisible(picker);
 }
 
+bool RoadProgram::Shot(const std::string& name) {
+    Sleep(200); // let the page paint itself
+    char number[8];
+    snprintf(number, sizeof number, "%02d-", ++shotNumber_);
+    return main_ && SaveWindowScreenshot(main_, RoadShotFolder(road_) + number + name + ".bmp");
+}
+
 std::string DriverFolderPath(const std::string& name) {
     char folder[MAX_PATH] = {};
     DWORD needed = 0;

@@ -144,6 +144,9 @@ public:
     // its screenshot and presses its OK; false when no picker came up in time or OK stayed
     // disabled (the folder could not be chosen).
     bool ChooseFolder(const std::string& folder, DWORD timeoutMs = 15000);
+    // The main window's screenshot under that name (".bmp" added), for a page seen again
+    // or changed; false when not saved.
+    bool Shot(const std::string& name);
 };
 
 // Where an apply copies a model's base ".med" of that name for the printer driver: the

@@ -151,6 +151,7 @@ TEST_F(ArchiveRoad, AUserMediumGoesOutToItsArchiveAndComesBackAfterItsDeletion) 
     ASSERT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA)) << vlr.AnswerMessageBox(0);
     EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 0);
+    vlr.Shot("deleted");
     EXPECT_EQ(EntryOfKey(sim_.DumpMit(), key), "");
     EXPECT_EQ(EntryOfKey(BaseMit(BaseMed()), key), "");
     EXPECT_TRUE(MiniMeds().empty());
@@ -167,6 +168,7 @@ TEST_F(ArchiveRoad, AUserMediumGoesOutToItsArchiveAndComesBackAfterItsDeletion) 
     EXPECT_EQ(vlr.Text(IDC_ARCHIVE_FOLDERS), archives_);
     EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, 0, 1), std::string(kPanelName) + ".am1");
     EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, 0, 3), kPanelName);
+    vlr.Shot("listed");
     ASSERT_TRUE(IsWindowEnabled(vlr.Control(IDC_ARCHIVE_NEXT)));
     vlr.Click(IDC_ARCHIVE_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION)) << vlr.AnswerMessageBox(0);
@@ -174,6 +176,7 @@ TEST_F(ArchiveRoad, AUserMediumGoesOutToItsArchiveAndComesBackAfterItsDeletion) 
     ASSERT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA)) << vlr.AnswerMessageBox(0);
     EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 1);
+    vlr.Shot("imported");
 
     // The model's base ".med" and "AddedminiMED" hold it again, same key and names, and the
     // printer holds the base ".med"'s entry of it.
