@@ -7,6 +7,8 @@
 #include "classlib/CWinApp.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -474,7 +476,14 @@ void RoadProgram::Click(int id) {
 }
 
 std::string RoadProgram::Text(int id) const {
-    return WindowText(Control(id));
+    // Another process's control gives its present text only when asked (an edit typed into,
+    // a combo box's chosen item).
+    char text[1024] = {};
+    DWORD_PTR length = 0;
+    if (HWND control = Control(id))
+        SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                            SMTO_ABORTIFHUNG, 5000, &length);
+    return text;
 }
 
 HWND RoadProgram::MessageBoxUp(std::string* text) const {
@@ -530,6 +539,184 @@ DWORD RoadProgram::WaitForExit(DWORD timeoutMs) {
     DWORD code = 999;
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+namespace {
+
+// Memory in another process, for the messages whose pointers the system does not carry
+// across processes.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HANDLE process, size_t size)
+        : process_(process), address_(VirtualAllocEx(process, nullptr, size,
+                                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+    ~RemoteBuffer() {
+        if (address_)
+            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    char* Address(size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
+    bool Write(size_t offset, const void* bytes, size_t size) const {
+        SIZE_T written = 0;
+        return address_ && WriteProcessMemory(process_, Address(offset), bytes, size, &written) &&
+               written == size;
+    }
+    bool Read(size_t offset, void* bytes, size_t size) const {
+        SIZE_T read = 0;
+        return address_ && ReadProcessMemory(process_, Address(offset), bytes, size, &read) &&
+               read == size;
+    }
+
+private:
+    HANDLE process_;
+    void* address_;
+};
+
+// The folder picker of the process: a dialog of its own holding a tree of folders.
+HWND FolderPickerOf(DWORD processId) {
+    ProcessWindows windows{processId, {}};
+    EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows.found)
+        if (FindWindowExA(window, nullptr, WC_TREEVIEWA, nullptr))
+            return window;
+    return nullptr;
+}
+
+// The text a list or tree gives into its item record's buffer: record and buffer in the
+// window's process.
+template <typename Item>
+std::string TextThrough(HANDLE process, HWND window, UINT message, WPARAM wParam, Item item,
+                        LPSTR Item::*text, int Item::*size) {
+    constexpr int kTextSize = 512;
+    RemoteBuffer buffer(process, sizeof item + kTextSize);
+    item.*text = buffer.Address(sizeof item);
+    item.*size = kTextSize;
+    char read[kTextSize] = {};
+    if (!window || !buffer.Write(0, &item, sizeof item) || !buffer.Write(sizeof item, read, 1))
+        return std::string();
+    SendMessageA(window, message, wParam, reinterpret_cast<LPARAM>(buffer.Address()));
+    if (!buffer.Read(sizeof item, read, kTextSize - 1))
+        return std::string();
+    return read;
+}
+
+std::string TreeItemText(HANDLE process, HWND tree, HTREEITEM at) {
+    TVITEMA item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = at;
+    return at ? TextThrough(process, tree, TVM_GETITEMA, 0, item, &TVITEMA::pszText,
+                            &TVITEMA::cchTextMax)
+              : std::string();
+}
+
+HTREEITEM TreeItem(HWND tree, UINT relation, HTREEITEM from) {
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+}
+
+// The item's child of that name (without case), the item opened first as the operator opens
+// it, so that the picker fills it in; null when it has none.
+HTREEITEM TreeChildNamed(HANDLE process, HWND tree, HTREEITEM parent, const std::string& name) {
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+    for (HTREEITEM child = TreeItem(tree, TVGN_CHILD, parent); child;
+         child = TreeItem(tree, TVGN_NEXT, child))
+        if (_stricmp(TreeItemText(process, tree, child).c_str(), name.c_str()) == 0)
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+void RoadProgram::SetText(int id, const std::string& text) {
+    HWND control = Control(id);
+    EXPECT_NE(control, nullptr) << "no control " << id;
+    if (control)
+        SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+int RoadProgram::RowCount(int listId) const {
+    HWND list = Control(listId);
+    return list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+}
+
+std::string RoadProgram::Cell(int listId, int row, int column) const {
+    LVITEMA item{};
+    item.iSubItem = column;
+    return TextThrough(process_.hProcess, Control(listId), LVM_GETITEMTEXTA,
+                       static_cast<WPARAM>(row), item, &LVITEMA::pszText, &LVITEMA::cchTextMax);
+}
+
+bool RoadProgram::ChooseFolder(const std::string& folder, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    HWND picker = nullptr;
+    while (!(picker = FolderPickerOf(process_.dwProcessId))) {
+        if (GetTickCount() - start > timeoutMs ||
+            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+            return false;
+    }
+    // The drive by the picker's own selection message, as its owner selects a folder; below
+    // it each folder of the path opened and the last one selected in the tree. (A folder
+    // that changes while the picker is up, as TEMP does, no longer matches what the picker
+    // listed, so the message cannot select it.)
+    const std::string drive = folder.substr(0, 3);
+    RemoteBuffer buffer(process_.hProcess, drive.size() + 1);
+    if (folder.size() < 3 || folder.compare(1, 2, ":\\") != 0 ||
+        !buffer.Write(0, drive.c_str(), drive.size() + 1)) {
+        ADD_FAILURE() << "not a folder of a drive: " << folder;
+        return false;
+    }
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(picker, BFFM_SETSELECTIONA, TRUE,
+                        reinterpret_cast<LPARAM>(buffer.Address()), SMTO_NORMAL, 10000, &ignored);
+    HWND tree = FindWindowExA(picker, nullptr, WC_TREEVIEWA, nullptr);
+    HTREEITEM item = TreeItem(tree, TVGN_CARET, nullptr);
+    std::string name;
+    for (size_t from = 3; item && from < folder.size(); from += name.size() + 1) {
+        const size_t end = folder.find('\\', from);
+        name = folder.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        item = TreeChildNamed(process_.hProcess, tree, item, name);
+    }
+    if (!item) {
+        ADD_FAILURE() << "the picker does not show " << name << " of " << folder;
+        return false;
+    }
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    HWND ok = GetDlgItem(picker, IDOK);
+    for (int i = 0; i < 100 && !(ok && IsWindowEnabled(ok)); ++i)
+        Sleep(50);
+    if (!ok || !IsWindowEnabled(ok) || TreeItem(tree, TVGN_CARET, nullptr) != item) {
+        ADD_FAILURE() << "the picker does not take " << folder;
+        return false;
+    }
+    Sleep(200); // let the tree paint itself
+    char shot[32];
+    snprintf(shot, sizeof shot, "%02d-folder", ++shotNumber_);
+    SaveWindowScreenshot(picker, RoadShotFolder(road_) + shot + ".bmp");
+    PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    for (int i = 0; i < 200 && IsWindow(picker) && IsWindowVisible(picker); ++i)
+        Sleep(50);
+    return !IsWindowVisible(picker);
+}
+
+bool RoadProgram::Shot(const std::string& name) {
+    Sleep(200); // let the page paint itself
+    char number[8];
+    snprintf(number, sizeof number, "%02d-", ++shotNumber_);
+    return main_ && SaveWindowScreenshot(main_, RoadShotFolder(road_) + number + name + ".bmp");
+}
+
+std::string DriverFolderPath(const std::string& name) {
+    char folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
+                               &needed);
+    return std::string(folder) + "\\3\\" + name;
 }
 
 } // namespace testing_support

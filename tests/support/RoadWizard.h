@@ -133,6 +133,24 @@ private:
     std::string road_;
     std::set<int> shot_;
     int shotNumber_ = 0;
+
+public:
+    // The control's text replaced, as the operator types it into an edit.
+    void SetText(int id, const std::string& text);
+    int RowCount(int listId) const; // -1 without such a list
+    // A list cell's text, read through a buffer in the program's own memory.
+    std::string Cell(int listId, int row, int column) const;
+    // Waits for the folder picker that a click opened, selects the folder in its tree, saves
+    // its screenshot and presses its OK; false when no picker came up in time or OK stayed
+    // disabled (the folder could not be chosen).
+    bool ChooseFolder(const std::string& folder, DWORD timeoutMs = 15000);
+    // The main window's screenshot under that name (".bmp" added), for a page seen again
+    // or changed; false when not saved.
+    bool Shot(const std::string& name);
 };
+
+// Where an apply copies a model's base ".med" of that name for the printer driver: the
+// platform's driver folder, version 3.
+std::string DriverFolderPath(const std::string& name);
 
 } // namespace testing_support

@@ -13,6 +13,7 @@
 #include "tests/support/RoadApp.h"
 #include "tests/support/RoadWizard.h"
 #include "tests/support/SeamRecorder.h"
+#include "tests/support/SimHarness.h"
 #include "tests/support/TestResources.h"
 
 #include "app/Function.h"
@@ -235,6 +236,25 @@ TEST_F(ImportPageTest, AChosenFolderJoinsTheHistoryAndEachFolderIsScanned) {
                  reinterpret_cast<LPARAM>(folders));
     EXPECT_EQ(wizard_.RowCount(IDC_ARCHIVE_LIST), 3);
     EXPECT_TRUE(wizard_.Enabled(IDC_ARCHIVE_NEXT));
+}
+
+// The hub's Import begins a new choice: the names a finished import left behind check
+// nothing of the next visit.
+TEST_F(ImportPageTest, TheHubsImportForgetsTheLastImportsNames) {
+    SimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf({MakeMedium(0x10, 3, 0x10)}), "State=0x00060000\r\n"));
+    app_.device = &sim.Device();
+    ASSERT_EQ(sim.Device().ConnectByAddress(kSimQueue), 0);
+    Params().GetStringList(kParamImportFile)->Add((folder_ + "own1.am1").c_str());
+    ASSERT_TRUE(wizard_.Open(IDD_PAGE_USER_MEDIA));
+    wizard_.Click(IDC_USER_MEDIA_IMPORT);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_SELECT_AM1)) << BoxTexts(seams_);
+    EXPECT_EQ(Checks(), kOwnChecked);
+    EXPECT_TRUE(ImportFiles().empty());
+    const int* mode = static_cast<const int*>(Params().GetParam(kParamOperationMode));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(*mode, kModeImportArchive);
+    app_.device = nullptr;
 }
 
 TEST_F(ImportPageTest, CancelForgetsTheFolderAndTheChoiceAndGoesBackToTheHub) {
