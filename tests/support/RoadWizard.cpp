@@ -1,12 +1,19 @@
 #include "tests/support/RoadWizard.h"
 
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/InfoFileBuilders.h"
 #include "tests/support/ProgramResources.h"
+#include "tests/support/RoadApp.h"
+#include "tests/support/TempFolder.h"
 
+#include "resources/ResourceIds.h"
 #include "ui/WizardPageTable.h"
 
 #include "classlib/CWinApp.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -530,6 +537,169 @@ DWORD RoadProgram::WaitForExit(DWORD timeoutMs) {
     DWORD code = 999;
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+namespace {
+
+// A block of memory in another process, freed with it.
+class RemoteBlock {
+public:
+    RemoteBlock(HANDLE process, size_t size)
+        : process_(process), address_(VirtualAllocEx(process, nullptr, size,
+                                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+    ~RemoteBlock() {
+        if (address_)
+            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+
+    char* Address() const { return static_cast<char*>(address_); }
+    bool Write(size_t offset, const void* bytes, size_t size) const {
+        return address_ &&
+               WriteProcessMemory(process_, Address() + offset, bytes, size, nullptr) != FALSE;
+    }
+    bool Read(size_t offset, void* bytes, size_t size) const {
+        return address_ &&
+               ReadProcessMemory(process_, Address() + offset, bytes, size, nullptr) != FALSE;
+    }
+
+private:
+    HANDLE process_;
+    void* address_;
+};
+
+// Sent with a bound, so that a program stuck in a modal loop of another thread cannot hold
+// the test.
+LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 10000, &result))
+        return -1;
+    return static_cast<LRESULT>(result);
+}
+
+} // namespace
+
+int RoadProgram::RowCount(int listId) const {
+    HWND list = Control(listId);
+    return list ? static_cast<int>(SendBounded(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+}
+
+std::string RoadProgram::Cell(int listId, int row, int column) const {
+    HWND list = Control(listId);
+    if (!list)
+        return std::string();
+    constexpr size_t kTextSize = 512;
+    RemoteBlock block(process_.hProcess, sizeof(LVITEMA) + kTextSize);
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = block.Address() + sizeof(LVITEMA);
+    item.cchTextMax = kTextSize;
+    const char empty = '\0';
+    if (!block.Write(0, &item, sizeof item) || !block.Write(sizeof item, &empty, 1))
+        return std::string();
+    SendBounded(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                reinterpret_cast<LPARAM>(block.Address()));
+    char text[kTextSize + 1] = {};
+    block.Read(sizeof item, text, kTextSize);
+    return text;
+}
+
+bool RoadProgram::Drop(int controlId, const std::vector<std::string>& paths) {
+    HWND control = Control(controlId);
+    if (!control)
+        return false;
+    std::string files;
+    for (const std::string& p : paths)
+        files += p + '\0';
+    files += '\0';
+    DROPFILES header{};
+    header.pFiles = sizeof header;
+    // A drop handle is global memory of the receiving process: a fixed block of its address
+    // space is one it can lock and read. Its release of the handle cannot free memory no heap
+    // of its own gave out; the block goes here, once the page has handled the drop.
+    RemoteBlock block(process_.hProcess, sizeof header + files.size());
+    if (!block.Write(0, &header, sizeof header) ||
+        !block.Write(sizeof header, files.data(), files.size()))
+        return false;
+    return SendBounded(GetParent(control), WM_DROPFILES, reinterpret_cast<WPARAM>(block.Address()),
+                       0) != -1;
+}
+
+std::string RoadProgram::Chosen(int comboId) const {
+    HWND combo = Control(comboId);
+    const LRESULT at = combo ? SendBounded(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (at < 0 || SendBounded(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) >= 1024)
+        return std::string();
+    // Asked in wide characters: the answer is converted once, here, whatever the program's
+    // own character set.
+    wchar_t text[1024] = {};
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(at),
+                             reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000, &result))
+        return std::string();
+    char narrow[2048] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
+}
+
+bool RoadProgram::Shot(const std::string& name) {
+    if (!main_)
+        return false;
+    char number[8];
+    snprintf(number, sizeof number, "%02d-", ++shotNumber_);
+    return SaveWindowScreenshot(main_, RoadShotFolder(road_) + number + name + ".bmp");
+}
+
+std::string MakeProgramModel(const std::string& programFolder, const std::string& baseName,
+                             const std::string& baseMed) {
+    const std::string model = programFolder + kRoadModelName + "\\";
+    CreateDirectoryA(model.c_str(), nullptr);
+    WriteInfoFile(model + "prn_info", {{"DriverName", kRoadDriver},
+                                       {"MEDHeader", kFixtureHeaderId},
+                                       {"BaseMEDName", baseName},
+                                       {"MediaArcVersion", "05"},
+                                       {"MITID", "10"}});
+    WriteFileBytes(model + baseName, baseMed);
+    return model;
+}
+
+void ExecuteMediaListUpdate(RoadProgram& vlr) {
+    vlr.Click(IDC_MEDIA_LIST_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    vlr.Click(IDC_UPDATE_EXECUTE);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_CONFIRM_LIST_UPDATE));
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP, 60000)) << vlr.AnswerMessageBox(0);
+}
+
+std::string DriverFolderCopy(const std::string& name) {
+    char folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
+                               &needed);
+    return std::string(folder) + "\\3\\" + name;
+}
+
+void FilesBelow(const std::string& folder, std::set<std::string>& files) {
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = data.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            FilesBelow(folder + name + "\\", files);
+        else
+            files.insert(folder + name + " " + std::to_string(data.nFileSizeLow));
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
 }
 
 } // namespace testing_support
