@@ -1,7 +1,12 @@
 #include "tests/support/RoadWizard.h"
 
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/InfoFileBuilders.h"
 #include "tests/support/ProgramResources.h"
+#include "tests/support/RoadApp.h"
+#include "tests/support/TempFolder.h"
 
+#include "resources/ResourceIds.h"
 #include "ui/WizardPageTable.h"
 
 #include "classlib/CWinApp.h"
@@ -578,6 +583,15 @@ private:
     void* address_;
 };
 
+// Sent with a bound, so that a program stuck in a modal loop of another thread cannot hold
+// the test.
+LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 10000, &result))
+        return -1;
+    return static_cast<LRESULT>(result);
+}
+
 // The folder picker of the process: a dialog of its own holding a tree of folders.
 HWND FolderPickerOf(DWORD processId) {
     ProcessWindows windows{processId, {}};
@@ -600,7 +614,7 @@ std::string TextThrough(HANDLE process, HWND window, UINT message, WPARAM wParam
     char read[kTextSize] = {};
     if (!window || !buffer.Write(0, &item, sizeof item) || !buffer.Write(sizeof item, read, 1))
         return std::string();
-    SendMessageA(window, message, wParam, reinterpret_cast<LPARAM>(buffer.Address()));
+    SendBounded(window, message, wParam, reinterpret_cast<LPARAM>(buffer.Address()));
     if (!buffer.Read(sizeof item, read, kTextSize - 1))
         return std::string();
     return read;
@@ -642,7 +656,7 @@ void RoadProgram::SetText(int id, const std::string& text) {
 
 int RoadProgram::RowCount(int listId) const {
     HWND list = Control(listId);
-    return list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+    return list ? static_cast<int>(SendBounded(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
 }
 
 std::string RoadProgram::Cell(int listId, int row, int column) const {
@@ -704,6 +718,44 @@ bool RoadProgram::ChooseFolder(const std::string& folder, DWORD timeoutMs) {
     return !IsWindowVisible(picker);
 }
 
+bool RoadProgram::Drop(int controlId, const std::vector<std::string>& paths) {
+    HWND control = Control(controlId);
+    if (!control)
+        return false;
+    std::string files;
+    for (const std::string& p : paths)
+        files += p + '\0';
+    files += '\0';
+    DROPFILES header{};
+    header.pFiles = sizeof header;
+    // A drop handle is global memory of the receiving process: a fixed block of its address
+    // space is one it can lock and read. Its release of the handle cannot free memory no heap
+    // of its own gave out; the block goes here, once the page has handled the drop.
+    RemoteBuffer block(process_.hProcess, sizeof header + files.size());
+    if (!block.Write(0, &header, sizeof header) ||
+        !block.Write(sizeof header, files.data(), files.size()))
+        return false;
+    return SendBounded(GetParent(control), WM_DROPFILES, reinterpret_cast<WPARAM>(block.Address()),
+                       0) != -1;
+}
+
+std::string RoadProgram::Chosen(int comboId) const {
+    HWND combo = Control(comboId);
+    const LRESULT at = combo ? SendBounded(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (at < 0 || SendBounded(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) >= 1024)
+        return std::string();
+    // Asked in wide characters: the answer is converted once, here, whatever the program's
+    // own character set.
+    wchar_t text[1024] = {};
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(at),
+                             reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 10000, &result))
+        return std::string();
+    char narrow[2048] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
+}
+
 bool RoadProgram::Shot(const std::string& name) {
     Sleep(200); // let the page paint itself
     char number[8];
@@ -711,12 +763,51 @@ bool RoadProgram::Shot(const std::string& name) {
     return main_ && SaveWindowScreenshot(main_, RoadShotFolder(road_) + number + name + ".bmp");
 }
 
-std::string DriverFolderPath(const std::string& name) {
+std::string MakeProgramModel(const std::string& programFolder, const std::string& baseName,
+                             const std::string& baseMed) {
+    const std::string model = programFolder + kRoadModelName + "\\";
+    CreateDirectoryA(model.c_str(), nullptr);
+    WriteInfoFile(model + "prn_info", {{"DriverName", kRoadDriver},
+                                       {"MEDHeader", kFixtureHeaderId},
+                                       {"BaseMEDName", baseName},
+                                       {"MediaArcVersion", "05"},
+                                       {"MITID", "10"}});
+    WriteFileBytes(model + baseName, baseMed);
+    return model;
+}
+
+void ExecuteMediaListUpdate(RoadProgram& vlr) {
+    vlr.Click(IDC_MEDIA_LIST_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    vlr.Click(IDC_UPDATE_EXECUTE);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_CONFIRM_LIST_UPDATE));
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP, 60000)) << vlr.AnswerMessageBox(0);
+}
+
+std::string DriverFolderCopy(const std::string& name) {
     char folder[MAX_PATH] = {};
     DWORD needed = 0;
     GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
                                &needed);
     return std::string(folder) + "\\3\\" + name;
+}
+
+void FilesBelow(const std::string& folder, std::set<std::string>& files) {
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = data.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            FilesBelow(folder + name + "\\", files);
+        else
+            files.insert(folder + name + " " + std::to_string(data.nFileSizeLow));
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
 }
 
 } // namespace testing_support

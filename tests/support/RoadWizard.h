@@ -137,20 +137,41 @@ private:
 public:
     // The control's text replaced, as the operator types it into an edit.
     void SetText(int id, const std::string& text);
-    int RowCount(int listId) const; // -1 without such a list
-    // A list cell's text, read through a buffer in the program's own memory.
+    // A list control's rows and cell texts, read through a block of the program's own memory
+    // (the list's messages carry pointers that must be valid in its process). -1 and an
+    // empty text when there is no such list.
+    int RowCount(int listId) const;
     std::string Cell(int listId, int row, int column) const;
+    // The paths dropped on the page that holds the control, as the shell hands a drop over:
+    // WM_DROPFILES with a drop block in the program's memory. Returns once the page has
+    // handled it; false when it could not be delivered.
+    bool Drop(int controlId, const std::vector<std::string>& paths);
     // Waits for the folder picker that a click opened, selects the folder in its tree, saves
     // its screenshot and presses its OK; false when no picker came up in time or OK stayed
     // disabled (the folder could not be chosen).
     bool ChooseFolder(const std::string& folder, DWORD timeoutMs = 15000);
-    // The main window's screenshot under that name (".bmp" added), for a page seen again
-    // or changed; false when not saved.
+    // The text of the combo box's selected item, empty for none (the system carries the
+    // combo box's own messages between processes).
+    std::string Chosen(int comboId) const;
+    // The main window's screenshot under the next number and that name; false when not saved.
     bool Shot(const std::string& name);
 };
 
-// Where an apply copies a model's base ".med" of that name for the printer driver: the
-// platform's driver folder, version 3.
-std::string DriverFolderPath(const std::string& name);
+// The folder of the model of kRoadDriver's installed printers in a program folder for
+// RoadProgram: its "prn_info" (the driver, the fixture's header id, that base name,
+// "MediaArcVersion" and "MITID") and its base ".med". The folder, with its trailing backslash.
+std::string MakeProgramModel(const std::string& programFolder, const std::string& baseName,
+                             const std::string& baseMed);
+
+// From the media list page: Next, Execute on the update confirmation page, its question and
+// the report that the table was sent answered, back on the start page.
+void ExecuteMediaListUpdate(RoadProgram& vlr);
+
+// The file's copy in the platform's shared printer-driver folder.
+std::string DriverFolderCopy(const std::string& name);
+
+// Every file below the folder (given with its trailing backslash) with its size, to compare
+// before and after a step that must write nothing there.
+void FilesBelow(const std::string& folder, std::set<std::string>& files);
 
 } // namespace testing_support

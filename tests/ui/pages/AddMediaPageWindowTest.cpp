@@ -72,24 +72,6 @@ std::vector<std::string> PanelNames(const MediaList& list) {
     return names;
 }
 
-// Every file below the folder, with its size.
-void ListFiles(const std::string& folder, std::set<std::string>& files) {
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::string name = data.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ListFiles(folder + name + "\\", files);
-        else
-            files.insert(folder + name + " " + std::to_string(data.nFileSizeLow));
-    } while (FindNextFileA(search, &data));
-    FindClose(search);
-}
-
 // A drop of these paths as the shell hands it over.
 HDROP MakeDrop(const std::vector<std::string>& paths) {
     std::string list;
@@ -278,8 +260,8 @@ TEST_F(AddMediaPageTest, RefusedAddsLeaveTheStateAsItWas) {
     ASSERT_EQ(wizard_.RowCount(IDC_ADD_FILES), 7) << "another model's set-up package is listed";
 
     std::set<std::string> tempBefore, programBefore;
-    ListFiles(ProcessTempFolder(), tempBefore);
-    ListFiles(ProgramFolderFiles::Folder(), programBefore);
+    FilesBelow(ProcessTempFolder(), tempBefore);
+    FilesBelow(ProgramFolderFiles::Folder(), programBefore);
     const std::string before = State();
     const struct {
         std::vector<std::string> files;
@@ -302,8 +284,8 @@ TEST_F(AddMediaPageTest, RefusedAddsLeaveTheStateAsItWas) {
         EXPECT_TRUE(Page().m_addedMedia.empty());
     }
     std::set<std::string> tempAfter, programAfter;
-    ListFiles(ProcessTempFolder(), tempAfter);
-    ListFiles(ProgramFolderFiles::Folder(), programAfter);
+    FilesBelow(ProcessTempFolder(), tempAfter);
+    FilesBelow(ProgramFolderFiles::Folder(), programAfter);
     EXPECT_EQ(tempAfter, tempBefore);
     EXPECT_EQ(programAfter, programBefore);
     EXPECT_EQ(GetFileAttributesA("C:\\x"), INVALID_FILE_ATTRIBUTES);

@@ -94,7 +94,7 @@ protected:
         temp_ = MakeScratchFolder("programtemp");
         archives_ = MakeScratchFolder("archives");
     }
-    void TearDown() override { DeleteFileA(DriverFolderPath(baseName_).c_str()); }
+    void TearDown() override { DeleteFileA(DriverFolderCopy(baseName_).c_str()); }
 
     std::string BaseMed() const { return model_ + baseName_; }
     std::vector<std::string> MiniMeds() const { return FolderEntries(model_ + "AddedminiMED\\"); }

@@ -52,14 +52,6 @@ FixtureMedium Medium(uint32_t id, uint16_t kind, const char* name) {
     return m;
 }
 
-std::string DriverFolderCopy(const std::string& name) {
-    char folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
-                               &needed);
-    return std::string(folder) + "\\3\\" + name;
-}
-
 std::vector<std::string> PanelNames(const MediaList& list) {
     std::vector<std::string> names;
     for (const MediaEntry& e : list)
@@ -317,14 +309,7 @@ TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
     SimHarness sim;
     ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf(media), "State=0x00060000\r\n"));
     const std::string program = MakeProgramFolder();
-    const std::string model = program + kRoadModelName + "\\";
-    CreateDirectoryA(model.c_str(), nullptr);
-    WriteInfoFile(model + "prn_info", {{"DriverName", kRoadDriver},
-                                       {"MEDHeader", kFixtureHeaderId},
-                                       {"BaseMEDName", baseName_},
-                                       {"MediaArcVersion", "05"},
-                                       {"MITID", "10"}});
-    WriteFileBytes(model + baseName_, MedOf(media));
+    const std::string model = MakeProgramModel(program, baseName_, MedOf(media));
     const std::string temp = MakeScratchFolder("programtemp");
     ProgramResources resources; // the page captions the harness compares
     RoadProgram vlr(program, temp, "ProgramRoad");
@@ -348,12 +333,7 @@ TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
         Sleep(50);
     ASSERT_TRUE(IsWindowEnabled(vlr.Control(IDC_MEDIA_UP)));
     vlr.Click(IDC_MEDIA_UP);
-    vlr.Click(IDC_MEDIA_LIST_NEXT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
-    vlr.Click(IDC_UPDATE_EXECUTE);
-    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_CONFIRM_LIST_UPDATE));
-    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP, 60000)) << vlr.AnswerMessageBox(0);
+    ASSERT_NO_FATAL_FAILURE(ExecuteMediaListUpdate(vlr));
 
     std::vector<uint8_t> section;
     ASSERT_TRUE(CMEDFile((model + baseName_).c_str()).ReadMitSection(section));

@@ -1,0 +1,81 @@
+#include "tests/ui/road/AddMediaRoadFixture.h"
+
+#include "tests/support/ArchiveBuilders.h"
+#include "tests/support/IccProfileBuilder.h"
+#include "tests/support/ProgramResources.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestResources.h"
+
+#include "mediadata/MedFile.h"
+#include "resources/ResourceIds.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+namespace {
+
+// The media identifiers of the used slots of an MIT image, in slot order.
+std::vector<uint32_t> MitIds(const std::vector<uint8_t>& mit) {
+    std::vector<uint32_t> ids;
+    for (size_t slot = 0; slot < 128 && 64 + (slot + 1) * 5880 <= mit.size(); ++slot) {
+        const uint8_t* e = mit.data() + 64 + slot * 5880;
+        const uint32_t id = (uint32_t{e[0]} << 24) | (e[1] << 16) | (e[2] << 8) | e[3];
+        if (id != 0)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+FixtureMedium AddRoadMedium(uint32_t id, const char* name) {
+    FixtureMedium m = MakeMedium(id, 3, static_cast<uint16_t>(id));
+    m.panelName = name;
+    m.clipName = std::string(name) + " paper";
+    m.modeNames = {std::string(name) + " mode"};
+    return m;
+}
+
+std::string AddRoadMini(const FixtureMedium& medium) {
+    return MedOf({medium}, '1');
+}
+
+void WriteAddRoadFolder(const std::string& folder) {
+    WriteFileBytes(folder + "road.amf",
+                   ArchiveBuilder()
+                       .Kind('1')
+                       .HeaderId(kFixtureHeaderId)
+                       .Add("common\\canvas.med", AddRoadMini(AddRoadMedium(0x0201, "Canvas")))
+                       .Add("common\\film.med", AddRoadMini(AddRoadMedium(0x0202, "Film")))
+                       .Add("common\\road.icc", IccProfileBytes("Road profile"))
+                       .Build());
+    WriteFileBytes(folder + "bond.med", AddRoadMini(AddRoadMedium(0x0203, "Bond")));
+}
+
+std::vector<std::string> AddRoadConfirmationLines() {
+    return {"- road.amf [" + LoadedText(IDS_FILEKIND_PACKAGE) + "]",
+            "     Canvas paper       Canvas", "     Film paper       Film",
+            "- Bond paper       Bond"};
+}
+
+void ExpectAddRoadApplied(const std::string& baseMed, const std::vector<uint8_t>& printerMit,
+                          const std::string& miniFolder, const std::string& iccFolder) {
+    const std::vector<uint32_t> expected = {0x0101, 0x0102, 0x0201, 0x0202, 0x0203};
+    std::vector<uint8_t> section;
+    ASSERT_TRUE(CMEDFile(baseMed.c_str()).ReadMitSection(section));
+    EXPECT_EQ(MitIds(section), expected);
+    EXPECT_EQ(MitIds(printerMit), expected);
+    for (const char* name : {"canvas.med", "film.med"})
+        EXPECT_TRUE(Exists(miniFolder + name)) << name;
+    EXPECT_EQ(ReadFileBytes(miniFolder + "bond.med"), AddRoadMini(AddRoadMedium(0x0203, "Bond")));
+    EXPECT_EQ(ReadFileBytes(iccFolder + "road.icc"), IccProfileBytes("Road profile"));
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace testing_support
