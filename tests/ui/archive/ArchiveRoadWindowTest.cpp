@@ -36,14 +36,6 @@ namespace {
 constexpr uint32_t kUserId = 0xFF01;
 constexpr uint8_t kUserSeed = 0x51;
 
-std::string DriverFolderCopy(const std::string& name) {
-    char folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
-                               &needed);
-    return std::string(folder) + "\\3\\" + name;
-}
-
 // The stored 16-byte key of the MIT entry (a big-endian image) whose key it is; -1 for none.
 int SlotOfKey(const std::vector<uint8_t>& mit, const std::string& key) {
     for (size_t slot = 0; slot < 128; ++slot) {

@@ -9,6 +9,7 @@
 #include "tests/support/PrinterQueue.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/RoadApp.h"
+#include "tests/support/RoadWizard.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/TempFolder.h"
@@ -59,14 +60,6 @@ std::string PrinterEntry(const std::vector<uint8_t>& mit, uint32_t id) {
 
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string DriverFolderCopy(const std::string& name) {
-    char folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
-                               &needed);
-    return std::string(folder) + "\\3\\" + name;
 }
 
 class OperationsSimTest : public testing::Test {
