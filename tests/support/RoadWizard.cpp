@@ -532,4 +532,182 @@ DWORD RoadProgram::WaitForExit(DWORD timeoutMs) {
     return code;
 }
 
+HWND RoadProgram::WaitForDialog(int controlId, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        ProcessWindows windows{process_.dwProcessId, {}};
+        EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
+        for (HWND window : windows.found) {
+            if (window == main_ || !GetDlgItem(window, controlId))
+                continue;
+            Sleep(200); // let the dialog paint itself
+            if (shot_.insert(-controlId).second) {
+                char name[32];
+                snprintf(name, sizeof name, "%02d-dialog%d", ++shotNumber_, controlId);
+                SaveWindowScreenshot(window, RoadShotFolder(road_) + name + ".bmp");
+            }
+            return window;
+        }
+        if (GetTickCount() - start > timeoutMs ||
+            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+            return nullptr;
+    }
+}
+
+HWND RoadProgram::ControlIn(HWND dialog, int id) const {
+    return dialog ? GetDlgItem(dialog, id) : Control(id);
+}
+
+void RoadProgram::SetText(int id, const std::string& text, HWND dialog) {
+    HWND control = ControlIn(dialog, id);
+    EXPECT_NE(control, nullptr) << "no control " << id;
+    // An edit control tells its parent of the change itself.
+    if (control)
+        SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void RoadProgram::ClickIn(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    EXPECT_NE(button, nullptr) << "no control " << id;
+    if (button)
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+}
+
+bool RoadProgram::WaitUntilGone(HWND dialog, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (IsWindow(dialog) && IsWindowVisible(dialog)) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+namespace {
+
+// The combo's item selected, then the notification the operator's choice sends its parent.
+void SelectComboItem(HWND combo, LRESULT at) {
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    PostMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+}
+
+} // namespace
+
+void RoadProgram::Choose(int comboId, const std::string& text, HWND dialog) {
+    HWND combo = ControlIn(dialog, comboId);
+    ASSERT_NE(combo, nullptr) << "no control " << comboId;
+    const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_NE(at, CB_ERR) << text;
+    SelectComboItem(combo, at);
+}
+
+void RoadProgram::ChooseData(int comboId, LPARAM data, HWND dialog) {
+    HWND combo = ControlIn(dialog, comboId);
+    ASSERT_NE(combo, nullptr) << "no control " << comboId;
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
+            SelectComboItem(combo, i);
+            return;
+        }
+    ADD_FAILURE() << "no item of data " << data << " in combo " << comboId;
+}
+
+std::string RoadProgram::Chosen(int comboId, HWND dialog) const {
+    HWND combo = ControlIn(dialog, comboId);
+    const LRESULT at = combo ? SendMessageA(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+    char text[256] = {};
+    if (at != CB_ERR && SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) <
+                            static_cast<LRESULT>(sizeof text))
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string RoadProgram::TextOf(int id, HWND dialog) const {
+    char text[1024] = {};
+    if (HWND control = ControlIn(dialog, id))
+        SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+int RoadProgram::RowCount(int listId) const {
+    HWND list = Control(listId);
+    return list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+}
+
+namespace {
+
+// An item record and its text buffer in the other process's memory: a list control reads and
+// writes them in its own address space.
+class RemoteItem {
+public:
+    explicit RemoteItem(HANDLE process) : process_(process) {
+        memory_ = static_cast<char*>(
+            VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
+    }
+    ~RemoteItem() {
+        if (memory_)
+            VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+    }
+    RemoteItem(const RemoteItem&) = delete;
+    RemoteItem& operator=(const RemoteItem&) = delete;
+
+    bool Put(LVITEMA item) {
+        item.pszText = memory_ + sizeof(LVITEMA);
+        item.cchTextMax = kText;
+        return memory_ && WriteProcessMemory(process_, memory_, &item, sizeof item, nullptr);
+    }
+    LPARAM Address() const { return reinterpret_cast<LPARAM>(memory_); }
+    std::string Text() const {
+        char text[kText + 1] = {};
+        if (memory_)
+            ReadProcessMemory(process_, memory_ + sizeof(LVITEMA), text, kText, nullptr);
+        return text;
+    }
+
+private:
+    static constexpr int kText = 512;
+    HANDLE process_;
+    char* memory_ = nullptr;
+};
+
+} // namespace
+
+std::string RoadProgram::Cell(int listId, int row, int column) const {
+    HWND list = Control(listId);
+    RemoteItem remote(process_.hProcess);
+    LVITEMA item{};
+    item.iSubItem = column;
+    if (!list || !remote.Put(item))
+        return std::string();
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), remote.Address());
+    return remote.Text();
+}
+
+void RoadProgram::SelectRow(int listId, int row) {
+    HWND list = Control(listId);
+    ASSERT_NE(list, nullptr) << "no control " << listId;
+    RemoteItem remote(process_.hProcess);
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ASSERT_TRUE(remote.Put(item));
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), remote.Address());
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ASSERT_TRUE(remote.Put(item));
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), remote.Address());
+}
+
+bool RoadProgram::Enabled(int id) const {
+    HWND control = Control(id);
+    return control && IsWindowEnabled(control);
+}
+
+bool RoadProgram::Visible(int id) const {
+    HWND control = Control(id);
+    return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
+}
+
 } // namespace testing_support

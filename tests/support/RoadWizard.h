@@ -126,7 +126,36 @@ public:
     DWORD Close();
     DWORD WaitForExit(DWORD timeoutMs = 30000);
 
+    // What the user-media road does from outside. A control is looked for below the main
+    // window, or below the dialog given (a modal dialog of the process); list-control cells
+    // and row states go through memory of the process's own.
+    // A visible dialog of the process, other than the main window, that has the control;
+    // its screenshot is saved when it first comes up. Null on time-out.
+    HWND WaitForDialog(int controlId, DWORD timeoutMs = 30000);
+    // The text set as typing leaves it: the control's parent hears of the change.
+    void SetText(int id, const std::string& text, HWND dialog = nullptr);
+    // A button of a dialog pressed (posted, as Click).
+    void ClickIn(HWND dialog, int id);
+    // Waits until the dialog has ended, so that nothing takes it for what comes after it;
+    // false on time-out.
+    bool WaitUntilGone(HWND dialog, DWORD timeoutMs = 30000);
+    // The combo item of that text, or of that item data, chosen as the operator chooses it.
+    void Choose(int comboId, const std::string& text, HWND dialog = nullptr);
+    void ChooseData(int comboId, LPARAM data, HWND dialog = nullptr);
+    std::string Chosen(int comboId, HWND dialog = nullptr) const;
+    // What the control holds, asked of the control itself: the window text another process
+    // reads of an edit control is not the edit's text.
+    std::string TextOf(int id, HWND dialog = nullptr) const;
+    // The list control's row count (-1 without the list), a cell's text, and one row selected
+    // and focused, the others not.
+    int RowCount(int listId) const;
+    std::string Cell(int listId, int row, int column) const;
+    void SelectRow(int listId, int row);
+    bool Enabled(int id) const;
+    bool Visible(int id) const;
+
 private:
+    HWND ControlIn(HWND dialog, int id) const;
     PROCESS_INFORMATION process_ = {};
     bool started_ = false;
     HWND main_ = nullptr;
