@@ -158,7 +158,7 @@ protected:
         // A user medium takes byte 406 from medium 50 of the model.
         const std::vector<BaseMedium> media = {{Medium(50, 3, "Photo"), 3, 200},
                                                {Medium(0x0101, 3, "Glossy"), 1, 120},
-                                               {Medium(0x0102, 3, "Matte"), 1, 250},
+                                               {Medium(258, 3, "Matte"), 1, 250},
                                                {Medium(0x0103, 40, "Plain"), 2, 80}};
         ASSERT_NO_FATAL_FAILURE(sim_.Start(MitOfBase(media), "State=0x00060000\r\n"
                                                              "Trays=201:1:258;101:1:257\r\n"
@@ -211,10 +211,12 @@ protected:
         ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_MIT_PARAMETER, 60000)) << vlr.AnswerMessageBox(0);
     }
 
-    // The roll-paper cut and the head height chosen on their pages, then the summary.
+    // The roll-paper cut and the head height chosen on their pages. Matte is medium 258, for
+    // which no cut is advised: the page says so when another is chosen.
     void ChooseSettings(RoadProgram& vlr) {
         ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ROLL_PAPER)) << vlr.AnswerMessageBox(0);
         vlr.Choose(IDC_ROLL_CUT, LoadedText(IDS_ROLL_CUT_AFTER_DRYING));
+        EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_ROLL_CUT_ADVISED));
         vlr.Click(IDC_USER_MEDIA_NEXT);
         ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_INK_QUANTITY));
         vlr.Choose(IDC_INK_HEAD_HEIGHT, LoadedText(IDS_HEAD_HEIGHT_4));
@@ -327,7 +329,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
 
     const std::string first = ExpectEverywhere(vlr, "Canvas");
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(U32(first, 4), 0x0102u) << "on its base medium";
+    EXPECT_EQ(U32(first, 4), 258u) << "on its base medium";
     const CustomMediaSettings settings = PrinterSettings();
     EXPECT_EQ(settings.rollPaperCut, 42) << "cut after drying";
     EXPECT_EQ(settings.headHeight, 39) << "the head height chosen";
@@ -346,7 +348,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     EXPECT_EQ(static_cast<uint8_t>(EntryOf(sim_.DumpMit(), kUserId)[402]), 0)
         << "the edited medium is off the panel while its definition is made";
     vlr.Click(IDC_USER_MEDIA_NEXT);
-    AnswerUntil(vlr, IDD_PAGE_ROLL_PAPER); // the adjustment was made before
+    // The medium was adjusted before: Next asks nothing.
     ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
     vlr.Click(IDC_INK_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_USER_MEDIA)) << vlr.AnswerMessageBox(0);
@@ -366,7 +368,6 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
         vlr.SetText(IDC_NAME_ASCII, "Never");
     ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Never"));
     vlr.Click(IDC_USER_MEDIA_NEXT);
-    AnswerUntil(vlr, IDD_PAGE_ROLL_PAPER);
     ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
     vlr.Click(IDC_PAGE_CANCEL);
     const std::vector<std::string> abandoned = AnswerUntil(vlr, IDD_PAGE_USER_MEDIA);
@@ -394,7 +395,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     Execute(vlr);
     EXPECT_TRUE(EntryOf(sim_.DumpMit(), kUserId).empty());
     EXPECT_TRUE(EntryOfMed(Base(), kUserId).empty());
-    EXPECT_FALSE(EntryOfMed(Base(), 0x0102).empty());
+    EXPECT_FALSE(EntryOfMed(Base(), 258).empty());
     EXPECT_TRUE(FilesIn(MiniFolder()).empty());
     EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 0);
 
