@@ -7,6 +7,7 @@
 #include "classlib/CWinApp.h"
 
 #include <commctrl.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -708,6 +709,14 @@ bool RoadProgram::Enabled(int id) const {
 bool RoadProgram::Visible(int id) const {
     HWND control = Control(id);
     return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+std::string DriverFolderFile(const std::string& name) {
+    char folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
+                               &needed);
+    return std::string(folder) + "\\3\\" + name;
 }
 
 } // namespace testing_support

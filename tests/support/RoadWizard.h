@@ -164,4 +164,8 @@ private:
     int shotNumber_ = 0;
 };
 
+// A file of that name in the shared printer-driver folder, where an applied model's base
+// ".med" is copied.
+std::string DriverFolderFile(const std::string& name);
+
 } // namespace testing_support

@@ -22,8 +22,6 @@
 #include "mediadata/MedFile.h"
 #include "resources/ResourceIds.h"
 
-#include <winspool.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,10 +111,10 @@ std::string KeyFileName(const std::string& entry) {
     return name + ".med";
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
+std::vector<std::string> FilesIn(const std::string& folder, const char* pattern = "*.med") {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "*.med").c_str(), &found);
+    HANDLE find = FindFirstFileA((folder + pattern).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return names;
     do
@@ -124,14 +122,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     while (FindNextFileA(find, &found));
     FindClose(find);
     return names;
-}
-
-std::string DriverFolderCopy(const std::string& name) {
-    char folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
-                               &needed);
-    return std::string(folder) + "\\3\\" + name;
 }
 
 std::string Formatted(UINT id, const char* argument) {
@@ -150,11 +140,17 @@ class UserMediaRoad : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
     static void TearDownTestSuite() { RemoveSimQueue(); }
-    void TearDown() override { DeleteFileA(DriverFolderCopy(baseName_).c_str()); }
+    void TearDown() override { DeleteFileA(DriverFolderFile(baseName_).c_str()); }
 
     // The program folder with the model of the installed queue, over the simulated printer
     // holding the model's media, its roll loaded.
     void SetUp() override {
+        // The screenshots are this run's alone: an earlier run's would stand among them.
+        const std::string shots =
+            RoadShotFolder(std::string("UserMediaRoad\\") +
+                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const std::string& name : FilesIn(shots, "*.bmp"))
+            DeleteFileA((shots + name).c_str());
         // A user medium takes byte 406 from medium 50 of the model.
         const std::vector<BaseMedium> media = {{Medium(50, 3, "Photo"), 3, 200},
                                                {Medium(0x0101, 3, "Glossy"), 1, 120},
@@ -258,7 +254,7 @@ protected:
         const std::vector<std::string> minis = FilesIn(MiniFolder());
         EXPECT_EQ(minis, std::vector<std::string>{KeyFileName(printer)});
         EXPECT_EQ(EntryOfMed(MiniFolder() + KeyFileName(printer), kUserId), base);
-        EXPECT_EQ(ReadFileBytes(DriverFolderCopy(baseName_)), ReadFileBytes(Base()));
+        EXPECT_EQ(ReadFileBytes(DriverFolderFile(baseName_)), ReadFileBytes(Base()));
         EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 1);
         EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 1), "Road Canvas");
         EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 2), panelName);
