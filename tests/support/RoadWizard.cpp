@@ -711,7 +711,7 @@ bool RoadProgram::Visible(int id) const {
     return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
 }
 
-std::string DriverFolderFile(const std::string& name) {
+std::string DriverFolderPath(const std::string& name) {
     char folder[MAX_PATH] = {};
     DWORD needed = 0;
     GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,

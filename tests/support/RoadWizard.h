@@ -166,6 +166,6 @@ private:
 
 // A file of that name in the shared printer-driver folder, where an applied model's base
 // ".med" is copied.
-std::string DriverFolderFile(const std::string& name);
+std::string DriverFolderPath(const std::string& name);
 
 } // namespace testing_support

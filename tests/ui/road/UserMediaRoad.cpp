@@ -140,7 +140,7 @@ class UserMediaRoad : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
     static void TearDownTestSuite() { RemoveSimQueue(); }
-    void TearDown() override { DeleteFileA(DriverFolderFile(baseName_).c_str()); }
+    void TearDown() override { DeleteFileA(DriverFolderPath(baseName_).c_str()); }
 
     // The program folder with the model of the installed queue, over the simulated printer
     // holding the model's media, its roll loaded.
@@ -254,7 +254,7 @@ protected:
         const std::vector<std::string> minis = FilesIn(MiniFolder());
         EXPECT_EQ(minis, std::vector<std::string>{KeyFileName(printer)});
         EXPECT_EQ(EntryOfMed(MiniFolder() + KeyFileName(printer), kUserId), base);
-        EXPECT_EQ(ReadFileBytes(DriverFolderFile(baseName_)), ReadFileBytes(Base()));
+        EXPECT_EQ(ReadFileBytes(DriverFolderPath(baseName_)), ReadFileBytes(Base()));
         EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 1);
         EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 1), "Road Canvas");
         EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 2), panelName);
