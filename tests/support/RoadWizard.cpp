@@ -481,11 +481,15 @@ void RoadProgram::Click(int id) {
 }
 
 std::string RoadProgram::Text(int id) const {
+    return TextOf(id);
+}
+
+std::string RoadProgram::TextOf(int id, HWND dialog) const {
     // Another process's control gives its present text only when asked (an edit typed into,
     // a combo box's chosen item).
     char text[1024] = {};
     DWORD_PTR length = 0;
-    if (HWND control = Control(id))
+    if (HWND control = ControlIn(dialog, id))
         SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
                             SMTO_ABORTIFHUNG, 5000, &length);
     return text;
@@ -647,9 +651,111 @@ HTREEITEM TreeChildNamed(HANDLE process, HWND tree, HTREEITEM parent, const std:
 
 } // namespace
 
-void RoadProgram::SetText(int id, const std::string& text) {
+HWND RoadProgram::WaitForDialog(int controlId, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        ProcessWindows windows{process_.dwProcessId, {}};
+        EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
+        for (HWND window : windows.found) {
+            if (window == main_ || !GetDlgItem(window, controlId))
+                continue;
+            Sleep(200); // let the dialog paint itself
+            if (shot_.insert(-controlId).second) {
+                char name[32];
+                snprintf(name, sizeof name, "%02d-dialog%d", ++shotNumber_, controlId);
+                SaveWindowScreenshot(window, RoadShotFolder(road_) + name + ".bmp");
+            }
+            return window;
+        }
+        if (GetTickCount() - start > timeoutMs ||
+            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+            return nullptr;
+    }
+}
+
+HWND RoadProgram::ControlIn(HWND dialog, int id) const {
+    return dialog ? GetDlgItem(dialog, id) : Control(id);
+}
+
+void RoadProgram::ClickIn(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    EXPECT_NE(button, nullptr) << "no control " << id;
+    if (button)
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+}
+
+bool RoadProgram::WaitUntilGone(HWND dialog, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (IsWindow(dialog) && IsWindowVisible(dialog)) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+namespace {
+
+// The combo's item selected, then the notification the operator's choice sends its parent.
+void SelectComboItem(HWND combo, LRESULT at) {
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    PostMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+}
+
+} // namespace
+
+void RoadProgram::Choose(int comboId, const std::string& text, HWND dialog) {
+    HWND combo = ControlIn(dialog, comboId);
+    ASSERT_NE(combo, nullptr) << "no control " << comboId;
+    const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_NE(at, CB_ERR) << text;
+    SelectComboItem(combo, at);
+}
+
+void RoadProgram::ChooseData(int comboId, LPARAM data, HWND dialog) {
+    HWND combo = ControlIn(dialog, comboId);
+    ASSERT_NE(combo, nullptr) << "no control " << comboId;
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
+            SelectComboItem(combo, i);
+            return;
+        }
+    ADD_FAILURE() << "no item of data " << data << " in combo " << comboId;
+}
+
+void RoadProgram::SelectRow(int listId, int row) {
+    HWND list = Control(listId);
+    ASSERT_NE(list, nullptr) << "no control " << listId;
+    RemoteBuffer remote(process_.hProcess, sizeof(LVITEMA));
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ASSERT_TRUE(remote.Write(0, &item, sizeof item));
+    SendBounded(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                reinterpret_cast<LPARAM>(remote.Address()));
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ASSERT_TRUE(remote.Write(0, &item, sizeof item));
+    SendBounded(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                reinterpret_cast<LPARAM>(remote.Address()));
+}
+
+bool RoadProgram::Enabled(int id) const {
     HWND control = Control(id);
+    return control && IsWindowEnabled(control);
+}
+
+bool RoadProgram::Visible(int id) const {
+    HWND control = Control(id);
+    return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+void RoadProgram::SetText(int id, const std::string& text, HWND dialog) {
+    HWND control = ControlIn(dialog, id);
     EXPECT_NE(control, nullptr) << "no control " << id;
+    // An edit control tells its parent of the change itself.
     if (control)
         SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
@@ -739,8 +845,8 @@ bool RoadProgram::Drop(int controlId, const std::vector<std::string>& paths) {
                        0) != -1;
 }
 
-std::string RoadProgram::Chosen(int comboId) const {
-    HWND combo = Control(comboId);
+std::string RoadProgram::Chosen(int comboId, HWND dialog) const {
+    HWND combo = ControlIn(dialog, comboId);
     const LRESULT at = combo ? SendBounded(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
     if (at < 0 || SendBounded(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) >= 1024)
         return std::string();

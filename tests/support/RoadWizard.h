@@ -135,8 +135,6 @@ private:
     int shotNumber_ = 0;
 
 public:
-    // The control's text replaced, as the operator types it into an edit.
-    void SetText(int id, const std::string& text);
     // A list control's rows and cell texts, read through a block of the program's own memory
     // (the list's messages carry pointers that must be valid in its process). -1 and an
     // empty text when there is no such list.
@@ -150,11 +148,36 @@ public:
     // its screenshot and presses its OK; false when no picker came up in time or OK stayed
     // disabled (the folder could not be chosen).
     bool ChooseFolder(const std::string& folder, DWORD timeoutMs = 15000);
+    // The user-media road's controls, looked for below the main window or below the dialog
+    // given (a modal dialog of the process).
+    // A visible dialog of the process, other than the main window, that has the control;
+    // its screenshot is saved when it first comes up. Null on time-out.
+    HWND WaitForDialog(int controlId, DWORD timeoutMs = 30000);
+    // The control's text replaced, as the operator types it into an edit; its parent hears
+    // of the change.
+    void SetText(int id, const std::string& text, HWND dialog = nullptr);
+    // A button of a dialog pressed (posted, as Click).
+    void ClickIn(HWND dialog, int id);
+    // Waits until the dialog has ended, so that nothing takes it for what comes after it;
+    // false on time-out.
+    bool WaitUntilGone(HWND dialog, DWORD timeoutMs = 30000);
+    // The combo item of that text, or of that item data, chosen as the operator chooses it.
+    void Choose(int comboId, const std::string& text, HWND dialog = nullptr);
+    void ChooseData(int comboId, LPARAM data, HWND dialog = nullptr);
     // The text of the combo box's selected item, empty for none (the system carries the
     // combo box's own messages between processes).
-    std::string Chosen(int comboId) const;
+    std::string Chosen(int comboId, HWND dialog = nullptr) const;
+    // What the control holds, asked of the control itself (Text: below the main window).
+    std::string TextOf(int id, HWND dialog = nullptr) const;
+    // One row of the list control selected and focused, the others not.
+    void SelectRow(int listId, int row);
+    bool Enabled(int id) const;
+    bool Visible(int id) const;
     // The main window's screenshot under the next number and that name; false when not saved.
     bool Shot(const std::string& name);
+
+private:
+    HWND ControlIn(HWND dialog, int id) const;
 };
 
 // The folder of the model of kRoadDriver's installed printers in a program folder for

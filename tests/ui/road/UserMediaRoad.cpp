@@ -1,0 +1,404 @@
+// The user-media road walked by VLR.exe itself against printer-sim, driven from outside by
+// control ids: from the start page through the printer selection to the user-media hub; a new
+// medium on a base medium found by its weight, named, defined on the printer on the roll, the
+// printer adjusted, roll-paper cut and head height chosen, confirmed and executed. The
+// simulated printer, the model's base ".med", the medium's own ".med" and the driver folder's
+// copy then agree on it. The medium is edited to a new panel name, an edit abandoned on the ink
+// page leaves the printer as it was, and the medium is deleted again. Each page's screenshot
+// and the weight dialog's are kept (build/screenshots/UserMediaRoad).
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
+#include "tests/support/ProgramResources.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/RoadApp.h"
+#include "tests/support/RoadWizard.h"
+#include "tests/support/SimHarness.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestResources.h"
+
+#include "app/InfoUserMedia.h"
+#include "device/CommunicatePrinter.h"
+#include "mediadata/MedFile.h"
+#include "resources/ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr uint32_t kUserId = 0xFF00;
+constexpr uint32_t kDefinitionId = 0x9999;
+constexpr size_t kEntrySize = 5880;
+
+FixtureMedium Medium(uint32_t id, uint16_t kind, const char* name) {
+    FixtureMedium m = MakeMedium(id, kind, static_cast<uint16_t>(id));
+    m.panelName = name;
+    m.clipName = std::string(name) + " paper";
+    m.modeNames = {std::string(name) + " mode"};
+    return m;
+}
+
+struct BaseMedium {
+    FixtureMedium medium;
+    uint8_t category;
+    uint16_t weight; // g/m2
+};
+
+// The model's own media with the category and weight the base medium page chooses by.
+std::string MitOfBase(const std::vector<BaseMedium>& media) {
+    MitImageBuilder image;
+    for (const BaseMedium& b : media) {
+        std::string record = MitRecordOf(b.medium);
+        record[416] = static_cast<char>(b.category);
+        record[426] = static_cast<char>(b.weight >> 8);
+        record[427] = static_cast<char>(b.weight & 0xFF);
+        image.Add(record);
+    }
+    return image.Build();
+}
+
+std::string MedOfBase(const std::vector<BaseMedium>& media) {
+    std::vector<FixtureMedium> plain;
+    for (const BaseMedium& b : media)
+        plain.push_back(b.medium);
+    return MedFileBuilder()
+        .HeaderId(kFixtureHeaderId)
+        .Kind('0')
+        .Mit(MitOfBase(media))
+        .Clip(ClipDataOfMedia(plain))
+        .Build();
+}
+
+uint32_t U32(const std::string& bytes, size_t at) {
+    const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
+    return (b(at) << 24) | (b(at + 1) << 16) | (b(at + 2) << 8) | b(at + 3);
+}
+
+// The entry of the medium in an MIT image (its 64-byte head first); empty when none holds it.
+std::string EntryOf(const std::vector<uint8_t>& mit, uint32_t id) {
+    const std::string image(mit.begin(), mit.end());
+    for (size_t at = 64; at + kEntrySize <= image.size(); at += kEntrySize)
+        if (U32(image, at) == id)
+            return image.substr(at, kEntrySize);
+    return std::string();
+}
+
+std::string EntryOfMed(const std::string& path, uint32_t id) {
+    std::vector<uint8_t> section;
+    if (!CMEDFile(path.c_str()).ReadMitSection(section))
+        return std::string();
+    return EntryOf(section, id);
+}
+
+std::string PanelName(const std::string& entry) {
+    return entry.substr(12, 20).c_str();
+}
+
+// The file a user medium's key names: its 16 stored bytes in hexadecimal.
+std::string KeyFileName(const std::string& entry) {
+    std::string name;
+    char digits[3];
+    for (size_t i = 384; i < 400; ++i) {
+        snprintf(digits, sizeof digits, "%02X", static_cast<uint8_t>(entry[i]));
+        name += digits;
+    }
+    return name + ".med";
+}
+
+std::vector<std::string> FilesIn(const std::string& folder, const char* pattern = "*.med") {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+std::string Formatted(UINT id, const char* argument) {
+    CString text;
+    text.Format(LoadedText(id).c_str(), argument);
+    return text.str();
+}
+
+std::string FormattedNumber(UINT id, int number) {
+    CString text;
+    text.Format(LoadedText(id).c_str(), number);
+    return text.str();
+}
+
+class UserMediaRoad : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
+    static void TearDownTestSuite() { RemoveSimQueue(); }
+    void TearDown() override { DeleteFileA(DriverFolderCopy(baseName_).c_str()); }
+
+    // The program folder with the model of the installed queue, over the simulated printer
+    // holding the model's media, its roll loaded.
+    void SetUp() override {
+        // The screenshots are this run's alone: an earlier run's would stand among them.
+        const std::string shots =
+            RoadShotFolder(std::string("UserMediaRoad\\") +
+                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const std::string& name : FilesIn(shots, "*.bmp"))
+            DeleteFileA((shots + name).c_str());
+        // A user medium takes byte 406 from medium 50 of the model.
+        const std::vector<BaseMedium> media = {{Medium(50, 3, "Photo"), 3, 200},
+                                               {Medium(0x0101, 3, "Glossy"), 1, 120},
+                                               {Medium(258, 3, "Matte"), 1, 250},
+                                               {Medium(0x0103, 40, "Plain"), 2, 80}};
+        ASSERT_NO_FATAL_FAILURE(sim_.Start(MitOfBase(media), "State=0x00060000\r\n"
+                                                             "Trays=201:1:258;101:1:257\r\n"
+                                                             "Custom=3,0,2,0,1,0,19,3\r\n"
+                                                             "Operations=18,1\r\n"));
+        program_ = MakeProgramFolder();
+        WriteInfoFile(
+            program_ + "vlr_info",
+            {{"Title", kProgramTitle}, {"VendorID_ranges", "100-200"}, {"PrinterPanelMax", "20"}});
+        model_ = program_ + kRoadModelName + "\\";
+        CreateDirectoryA(model_.c_str(), nullptr);
+        WriteInfoFile(model_ + "prn_info", {{"DriverName", kRoadDriver},
+                                            {"MEDHeader", kFixtureHeaderId},
+                                            {"BaseMEDName", baseName_},
+                                            {"MediaArcVersion", "05"},
+                                            {"MITID", "10"}});
+        WriteFileBytes(model_ + baseName_, MedOfBase(media));
+        temp_ = MakeScratchFolder("usermediatemp");
+    }
+
+    std::string Base() const { return model_ + baseName_; }
+    std::string MiniFolder() const { return model_ + "AddedminiMED\\"; }
+
+    // Every message box answered with OK until the page comes up; their texts.
+    static std::vector<std::string> AnswerUntil(RoadProgram& vlr, int page,
+                                                DWORD timeoutMs = 120000) {
+        std::vector<std::string> texts;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < timeoutMs) {
+            if (vlr.MessageBoxUp()) {
+                texts.push_back(vlr.AnswerMessageBox(0));
+                continue;
+            }
+            if (vlr.WaitForPage(page, 100) && !vlr.MessageBoxUp())
+                return texts;
+        }
+        ADD_FAILURE() << "page " << page << " did not come";
+        return texts;
+    }
+
+    // From the names page: the question, the roll chosen, the device adjustment page.
+    void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName) {
+        vlr.Click(IDC_NAME_NEXT);
+        EXPECT_EQ(vlr.AnswerMessageBox(), Formatted(IDS_REGISTER_LOAD_PAPER, panelName.c_str()));
+        HWND sources = vlr.WaitForDialog(IDC_PAPER_SOURCE);
+        ASSERT_NE(sources, nullptr);
+        vlr.ChooseData(IDC_PAPER_SOURCE, kPaperSourceRollPaper, sources);
+        vlr.ClickIn(sources, IDOK);
+        ASSERT_TRUE(vlr.WaitUntilGone(sources));
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_MIT_PARAMETER, 60000)) << vlr.AnswerMessageBox(0);
+    }
+
+    // The roll-paper cut and the head height chosen on their pages. Matte is medium 258, for
+    // which no cut is advised: the page says so when another is chosen.
+    void ChooseSettings(RoadProgram& vlr) {
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ROLL_PAPER)) << vlr.AnswerMessageBox(0);
+        vlr.Choose(IDC_ROLL_CUT, LoadedText(IDS_ROLL_CUT_AFTER_DRYING));
+        EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_ROLL_CUT_ADVISED));
+        vlr.Click(IDC_USER_MEDIA_NEXT);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_INK_QUANTITY));
+        vlr.Choose(IDC_INK_HEAD_HEIGHT, LoadedText(IDS_HEAD_HEIGHT_4));
+    }
+
+    // Execute on the update confirmation; back on the hub.
+    std::vector<std::string> Execute(RoadProgram& vlr) {
+        EXPECT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+        vlr.Click(IDC_UPDATE_EXECUTE);
+        return AnswerUntil(vlr, IDD_PAGE_USER_MEDIA);
+    }
+
+    CustomMediaSettings PrinterSettings() {
+        CustomMediaSettings settings = {};
+        CCommunicatePrinter& device = sim_.Device();
+        EXPECT_EQ(device.ConnectByAddress(kSimQueue), 0);
+        EXPECT_NE(device.OpenAdmin(), 0);
+        EXPECT_EQ(device.GetCustomMediaSettings(&settings), 0);
+        device.CloseAdmin();
+        return settings;
+    }
+
+    // The printer, the base ".med", the medium's own ".med" and the driver folder's copy hold
+    // the user medium alike; the hub lists it. The printer's entry of it.
+    std::string ExpectEverywhere(RoadProgram& vlr, const std::string& panelName) {
+        const std::string printer = EntryOf(sim_.DumpMit(), kUserId);
+        EXPECT_FALSE(printer.empty());
+        if (printer.empty())
+            return printer;
+        EXPECT_EQ(U32(printer, 8) >> 16, 50u) << "a user medium";
+        EXPECT_EQ(static_cast<uint8_t>(printer[402]), 1) << "shown on the panel";
+        EXPECT_EQ(PanelName(printer), panelName);
+        EXPECT_TRUE(EntryOf(sim_.DumpMit(), kDefinitionId).empty());
+        const std::string base = EntryOfMed(Base(), kUserId);
+        EXPECT_EQ(PanelName(base), panelName);
+        EXPECT_EQ(base.substr(384, 16), printer.substr(384, 16)) << "the key";
+        EXPECT_NE(printer.substr(384, 16), std::string(16, '\xFF')) << "not the definition's";
+        EXPECT_NE(printer.substr(384, 16), std::string(16, '\0'));
+        const std::vector<std::string> minis = FilesIn(MiniFolder());
+        EXPECT_EQ(minis, std::vector<std::string>{KeyFileName(printer)});
+        EXPECT_EQ(EntryOfMed(MiniFolder() + KeyFileName(printer), kUserId), base);
+        EXPECT_EQ(ReadFileBytes(DriverFolderCopy(baseName_)), ReadFileBytes(Base()));
+        EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 1);
+        EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 1), "Road Canvas");
+        EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 2), panelName);
+        EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 3), "Matte paper") << "its base medium";
+        return printer;
+    }
+
+    SimHarness sim_;
+    ProgramResources resources_; // the page captions and texts the road compares
+    std::string program_, model_, temp_;
+    std::string baseName_ = ProgramFolderFiles::UniqueName("UserMediaRoad") + ".med";
+};
+
+TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModelsFiles) {
+    RoadProgram vlr(program_, temp_, "UserMediaRoad");
+    ASSERT_TRUE(vlr.Started());
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_TOP_USER_MEDIA);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    vlr.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 0);
+
+    // Add: the base medium nearest to 240 g/m2 among the first category's.
+    vlr.Click(IDC_USER_MEDIA_ADD);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.SelectRow(IDC_BASE_CATEGORIES, 0);
+    vlr.Click(IDC_BASE_FIND);
+    HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
+    ASSERT_NE(finder, nullptr);
+    vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
+    vlr.ClickIn(finder, IDC_INFO_OK);
+    ASSERT_TRUE(vlr.WaitUntilGone(finder));
+    EXPECT_EQ(vlr.AnswerMessageBox(), Formatted(IDS_BASE_MEDIUM_CHOSEN, "Matte"));
+    EXPECT_EQ(vlr.RowCount(IDC_BASE_MEDIA_LIST), 2);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(), Formatted(IDS_BASE_MEDIUM_CHOSEN, "Matte"));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+
+    vlr.SetText(IDC_NAME_MEDIA, "Road Canvas");
+    vlr.SetText(IDC_NAME_PANEL, "Canvas");
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, "Canvas");
+    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Canvas"));
+    {
+        const std::string definition = EntryOf(sim_.DumpMit(), kDefinitionId);
+        ASSERT_FALSE(definition.empty()) << "the temporary definition";
+        EXPECT_EQ(PanelName(definition), "Canvas");
+    }
+
+    vlr.Click(IDC_ADJUST_RUN);
+    EXPECT_EQ(vlr.AnswerMessageBox(), FormattedNumber(IDS_ADJUST_QUESTION, 5));
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_ADJUST_DONE));
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
+    vlr.Click(IDC_INK_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_USER_MEDIA)) << vlr.AnswerMessageBox(0);
+    EXPECT_EQ(vlr.RowCount(IDC_SUMMARY_LIST), 10);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    const std::vector<std::string> added = Execute(vlr);
+    ASSERT_FALSE(added.empty());
+    EXPECT_EQ(added.back().compare(0, LoadedText(IDS_UPDATED_TABLE_SENT).size(),
+                                   LoadedText(IDS_UPDATED_TABLE_SENT)) == 0 ||
+                  added.back().compare(0, LoadedText(IDS_UPDATED_TABLE_CURRENT).size(),
+                                       LoadedText(IDS_UPDATED_TABLE_CURRENT)) == 0,
+              true)
+        << added.back();
+
+    const std::string first = ExpectEverywhere(vlr, "Canvas");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(U32(first, 4), 258u) << "on its base medium";
+    const CustomMediaSettings settings = PrinterSettings();
+    EXPECT_EQ(settings.rollPaperCut, 42) << "cut after drying";
+    EXPECT_EQ(settings.headHeight, 39) << "the head height chosen";
+
+    // Edit: a new panel name; the same medium under the same key.
+    vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
+    vlr.Click(IDC_USER_MEDIA_EDIT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    EXPECT_EQ(vlr.TextOf(IDC_NAME_PANEL), "Canvas");
+    vlr.SetText(IDC_NAME_PANEL, "Canvas HW");
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, "Canvas HW");
+    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Canvas HW"));
+    EXPECT_EQ(static_cast<uint8_t>(EntryOf(sim_.DumpMit(), kUserId)[402]), 0)
+        << "the edited medium is off the panel while its definition is made";
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    // The medium was adjusted before: Next asks nothing.
+    ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
+    vlr.Click(IDC_INK_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_USER_MEDIA)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    Execute(vlr);
+    const std::string edited = ExpectEverywhere(vlr, "Canvas HW");
+    EXPECT_EQ(edited.substr(384, 16), first.substr(384, 16)) << "the same key";
+
+    // An edit abandoned on the ink page: the definition off the panel, the medium on it.
+    vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
+    vlr.Click(IDC_USER_MEDIA_EDIT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    vlr.SetText(IDC_NAME_PANEL, "Never");
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, "Never");
+    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Never"));
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
+    vlr.Click(IDC_PAGE_CANCEL);
+    const std::vector<std::string> abandoned = AnswerUntil(vlr, IDD_PAGE_USER_MEDIA);
+    EXPECT_NE(
+        std::find(abandoned.begin(), abandoned.end(), LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED)),
+        abandoned.end());
+    {
+        const std::vector<uint8_t> mit = sim_.DumpMit();
+        const std::string definition = EntryOf(mit, kDefinitionId);
+        ASSERT_FALSE(definition.empty());
+        EXPECT_EQ(static_cast<uint8_t>(definition[402]), 0) << "the definition is hidden";
+        const std::string shown = EntryOf(mit, kUserId);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(static_cast<uint8_t>(shown[402]), 1) << "the medium is shown again";
+        EXPECT_EQ(PanelName(shown), "Canvas HW");
+    }
+    EXPECT_EQ(PanelName(EntryOfMed(Base(), kUserId)), "Canvas HW");
+
+    // Delete: straight to the update confirmation, which has no page to go back to.
+    vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
+    vlr.Click(IDC_USER_MEDIA_DELETE);
+    EXPECT_NE(vlr.AnswerMessageBox().find("Canvas HW"), std::string::npos);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION, 60000)) << vlr.AnswerMessageBox(0);
+    EXPECT_FALSE(vlr.Visible(IDC_UPDATE_BACK));
+    Execute(vlr);
+    EXPECT_TRUE(EntryOf(sim_.DumpMit(), kUserId).empty());
+    EXPECT_TRUE(EntryOfMed(Base(), kUserId).empty());
+    EXPECT_FALSE(EntryOfMed(Base(), 258).empty());
+    EXPECT_TRUE(FilesIn(MiniFolder()).empty());
+    EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 0);
+
+    vlr.Click(IDC_PAGE_CANCEL);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP));
+    vlr.Click(IDC_TOP_CANCEL);
+    EXPECT_EQ(vlr.WaitForExit(), 0u);
+}
+
+} // namespace
