@@ -80,15 +80,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(sim_.Start(MitOf(media), "State=0x00060000\r\n"));
 
         program_ = MakeProgramFolder();
-        model_ = program_ + kRoadModelName + "\\";
-        CreateDirectoryA(model_.c_str(), nullptr);
+        model_ = MakeProgramModel(program_, baseName_, MedOf(media));
         CreateDirectoryA((model_ + "AddedminiMED").c_str(), nullptr);
-        WriteInfoFile(model_ + "prn_info", {{"DriverName", kRoadDriver},
-                                            {"MEDHeader", kFixtureHeaderId},
-                                            {"BaseMEDName", baseName_},
-                                            {"MediaArcVersion", "05"},
-                                            {"MITID", "10"}});
-        WriteFileBytes(model_ + baseName_, MedOf(media));
         WriteFileBytes(model_ + "AddedminiMED\\" + KeyMedName(kUserSeed),
                        MiniMedOf(user_, kFixtureHeaderId));
         temp_ = MakeScratchFolder("programtemp");

@@ -164,14 +164,7 @@ protected:
         WriteInfoFile(
             program_ + "vlr_info",
             {{"Title", kProgramTitle}, {"VendorID_ranges", "100-200"}, {"PrinterPanelMax", "20"}});
-        model_ = program_ + kRoadModelName + "\\";
-        CreateDirectoryA(model_.c_str(), nullptr);
-        WriteInfoFile(model_ + "prn_info", {{"DriverName", kRoadDriver},
-                                            {"MEDHeader", kFixtureHeaderId},
-                                            {"BaseMEDName", baseName_},
-                                            {"MediaArcVersion", "05"},
-                                            {"MITID", "10"}});
-        WriteFileBytes(model_ + baseName_, MedOfBase(media));
+        model_ = MakeProgramModel(program_, baseName_, MedOfBase(media));
         temp_ = MakeScratchFolder("usermediatemp");
     }
 
