@@ -495,11 +495,36 @@ std::string RoadProgram::TextOf(int id, HWND dialog) const {
     return text;
 }
 
+namespace {
+
+BOOL CALLBACK FindInputControl(HWND child, LPARAM found) {
+    char name[32] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (_stricmp(name, "Button") != 0 && _stricmp(name, "Static") != 0) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A message box holds its text (0xFFFF), buttons and an icon, nothing else: a dialog of the
+// program may have an unnamed label (0xFFFF) too, but also edits, lists or combo boxes.
+bool IsMessageBox(HWND window) {
+    if (!GetDlgItem(window, 0xFFFF))
+        return false;
+    bool input = false;
+    EnumChildWindows(window, FindInputControl, reinterpret_cast<LPARAM>(&input));
+    return !input;
+}
+
+} // namespace
+
 HWND RoadProgram::MessageBoxUp(std::string* text) const {
     ProcessWindows windows{process_.dwProcessId, {}};
     EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
     for (HWND window : windows.found)
-        if (HWND body = GetDlgItem(window, 0xFFFF)) {
+        if (IsMessageBox(window)) {
+            HWND body = GetDlgItem(window, 0xFFFF);
             if (text)
                 *text = WindowText(body);
             return window;
