@@ -125,6 +125,15 @@ bool CMyListEditCtrl::ReorderBoundList(int to, int from) {
     return true;
 }
 
+void CMyListEditCtrl::SelectAllRows() {
+    int focused = GetNextItem(-1, LVNI_FOCUSED);
+    SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    if (focused < 0 && GetItemCount() > 0)
+        focused = 0;
+    if (focused >= 0)
+        SetItemState(focused, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
 int CMyListEditCtrl::MoveItem(int to, int from) {
     const int count = GetItemCount();
     const int insert = to == from + 1 ? to + 1 : to;

@@ -45,6 +45,8 @@ public:
     // move onto the next row swaps the two. The bound list moves along. Returns the row's new
     // index, or from when nothing moved.
     int MoveItem(int to, int from);
+    // Every row selected (Ctrl+A); the focus stays on its row, or goes to the first.
+    void SelectAllRows();
 
     bool IsEditing() const { return m_inlineEdit.m_hWnd != nullptr; }
     bool IsDragging() const { return m_dragImage != nullptr; }

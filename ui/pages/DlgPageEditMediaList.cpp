@@ -414,12 +414,7 @@ void CDlgPageEditMediaList::OnBnClickedDisplay() {
 }
 
 void CDlgPageEditMediaList::OnSelectAll() {
-    int focused = m_mediaList.GetNextItem(-1, LVNI_FOCUSED);
-    m_mediaList.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
-    if (focused < 0 && m_mediaList.GetItemCount() > 0)
-        focused = 0;
-    if (focused >= 0)
-        m_mediaList.SetItemState(focused, LVIS_FOCUSED, LVIS_FOCUSED);
+    m_mediaList.SelectAllRows();
 }
 
 void CDlgPageEditMediaList::OnBnClickedNext() {

@@ -180,12 +180,7 @@ bool CDlgPageEditUserMedia::CollectSelectedMedia() {
 }
 
 void CDlgPageEditUserMedia::OnSelectAll() {
-    int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
-    if (focused < 0)
-        focused = 0;
-    m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
-    if (focused < m_list.GetItemCount())
-        m_list.SetItemState(focused, LVIS_FOCUSED, LVIS_FOCUSED);
+    m_list.SelectAllRows();
 }
 
 BOOL CDlgPageEditUserMedia::PreTranslateMessage(MSG* msg) {
