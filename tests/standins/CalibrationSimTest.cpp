@@ -98,13 +98,9 @@ protected:
                                       .Bytes(bytes.data(), bytes.size())));
     }
     int32_t GetInt(const char* attribute) {
-        std::vector<uint8_t> reply;
-        EXPECT_EQ(0,
-                  sim_.Control(SimWriter(kSimOpCtlGetInt).Str(kSimPrinter).Str(attribute), &reply));
-        SimReader r(reply);
-        r.U8();
-        r.I32();
-        return r.I32();
+        int32_t value = 0;
+        EXPECT_TRUE(sim_.GetInt(attribute, &value));
+        return value;
     }
     int Calibrate(int32_t& status, int32_t modelFlag = 1) {
         return sim_.Device().RunCalibration(&medium_, &dumps_, userRecord_.data(),

@@ -76,6 +76,17 @@ void SimHarness::SetInt(const char* attribute, int32_t value) {
     EXPECT_EQ(Control(SimWriter(kSimOpCtlSetInt).Str(printer_).Str(attribute).I32(value)), 0);
 }
 
+bool SimHarness::GetInt(const char* attribute, int32_t* value) {
+    std::vector<uint8_t> reply;
+    if (Control(SimWriter(kSimOpCtlGetInt).Str(printer_).Str(attribute), &reply) != 0)
+        return false;
+    SimReader r(reply);
+    r.U8();
+    r.I32();
+    *value = r.I32();
+    return true;
+}
+
 void SimHarness::Fault(const char* target, SimFaultKind kind, int32_t value) {
     EXPECT_EQ(Control(SimWriter(kSimOpCtlFault).Str("").Str(target).U8(kind).I32(value)), 0);
 }

@@ -45,6 +45,8 @@ public:
 
     int32_t Control(const SimWriter& request, std::vector<uint8_t>* reply = nullptr);
     void SetInt(const char* attribute, int32_t value);
+    // The printer's integer attribute as last written or set; false when it holds none.
+    bool GetInt(const char* attribute, int32_t* value);
     void Fault(const char* target, SimFaultKind kind, int32_t value = 0);
     std::vector<uint8_t> DumpMit();
     // How many jobs the printer has received, and the bytes of one (empty when there is no

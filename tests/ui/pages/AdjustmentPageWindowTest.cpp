@@ -90,13 +90,8 @@ protected:
     }
     // The value the printer was last sent for the control; -1 when it never was.
     int32_t Sent(const char* attribute) {
-        std::vector<uint8_t> reply;
-        if (sim_.Control(SimWriter(kSimOpCtlGetInt).Str(kSimPrinter).Str(attribute), &reply) != 0)
-            return -1;
-        SimReader r(reply);
-        r.U8();
-        r.I32();
-        return r.I32();
+        int32_t value = -1;
+        return sim_.GetInt(attribute, &value) ? value : -1;
     }
     static CustomMediaSettings Settings(uint8_t headHeight, uint8_t confirmed) {
         CustomMediaSettings s = {};

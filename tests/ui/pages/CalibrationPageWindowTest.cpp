@@ -215,13 +215,9 @@ protected:
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_CALIBRATION));
     }
     int32_t SimInt(const char* attribute) {
-        std::vector<uint8_t> reply;
-        EXPECT_EQ(0,
-                  sim_.Control(SimWriter(kSimOpCtlGetInt).Str(kSimPrinter).Str(attribute), &reply));
-        SimReader r(reply);
-        r.U8();
-        r.I32();
-        return r.I32();
+        int32_t value = 0;
+        EXPECT_TRUE(sim_.GetInt(attribute, &value));
+        return value;
     }
     std::vector<MessageBoxCall> BoxesSince(size_t first) {
         std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
