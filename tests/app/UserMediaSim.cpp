@@ -22,18 +22,6 @@ using namespace testing_support;
 
 namespace {
 
-// The printer's entry of a medium, as stored; empty when it holds none.
-std::string PrinterEntry(const std::vector<uint8_t>& mit, uint32_t id) {
-    for (size_t slot = 0; slot < kMitSlotCount; ++slot) {
-        const std::string entry(reinterpret_cast<const char*>(mit.data()) +
-                                    testing_support::kMitHeadSize + slot * kMitSlotSize,
-                                kMitSlotSize);
-        if (GetU16BE(entry, 0) == (id >> 16) && GetU16BE(entry, 2) == (id & 0xFFFF))
-            return entry;
-    }
-    return std::string();
-}
-
 class UserMediaSimTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -71,11 +59,11 @@ TEST_F(UserMediaSimTest, TheDefinitionGoesInAs9999AndTheEditedMediumIsHidden) {
     EXPECT_FALSE(sim.Device().IsAdminOpen()) << "the session it opened is closed";
 
     const std::vector<uint8_t> mit = sim.DumpMit();
-    const std::string edited = PrinterEntry(mit, 0xFF00);
+    const std::string edited = MitEntryOf(mit, 0xFF00);
     ASSERT_FALSE(edited.empty());
     EXPECT_EQ(edited[402], 0) << "hidden on the panel";
     EXPECT_EQ(edited.substr(403), MitRecordOf(media[2]).substr(403));
-    const std::string definition = PrinterEntry(mit, 0x9999);
+    const std::string definition = MitEntryOf(mit, 0x9999);
     ASSERT_FALSE(definition.empty());
     EXPECT_EQ(GetU16BE(definition, 8), 50);
     EXPECT_EQ(GetU16BE(definition, 6), 0x0101);
@@ -113,8 +101,8 @@ TEST_F(UserMediaSimTest, ACommittedDefinitionBecomesTheEditedMediumsOwn) {
     ASSERT_EQ(function.CommitUserMedia(), 0);
     EXPECT_EQ(user.assignedMediaId, 0xFF00u) << "the edited medium keeps its identifier";
     const std::vector<uint8_t> mit = sim.DumpMit();
-    EXPECT_TRUE(PrinterEntry(mit, 0x9999).empty());
-    const std::string own = PrinterEntry(mit, 0xFF00);
+    EXPECT_TRUE(MitEntryOf(mit, 0x9999).empty());
+    const std::string own = MitEntryOf(mit, 0xFF00);
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(own[402], 1) << "the definition, not the hidden entry";
     EXPECT_EQ(own.substr(32, 7), std::string("Edited\0", 7));

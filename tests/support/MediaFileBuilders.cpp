@@ -46,6 +46,18 @@ void PutU32LE(std::string& bytes, size_t offset, uint32_t value) {
         bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+std::string MitEntryOf(const std::vector<uint8_t>& mit, uint32_t id) {
+    for (size_t slot = 0; slot < kMitSlotCount; ++slot) {
+        const size_t at = kMitHeadSize + slot * kMitSlotSize;
+        if (at + kMitSlotSize > mit.size())
+            break;
+        const std::string entry(reinterpret_cast<const char*>(mit.data()) + at, kMitSlotSize);
+        if (GetU16BE(entry, 0) == (id >> 16) && GetU16BE(entry, 2) == (id & 0xFFFF))
+            return entry;
+    }
+    return std::string();
+}
+
 uint16_t GetU16BE(const std::string& bytes, size_t offset) {
     return static_cast<uint16_t>((static_cast<uint8_t>(bytes.at(offset)) << 8) |
                                  static_cast<uint8_t>(bytes.at(offset + 1)));

@@ -26,6 +26,10 @@ constexpr size_t kMitSlotCount = 128;
 constexpr size_t kMitImageSize = kMitHeadSize + kMitSlotCount * kMitSlotSize; // 752,704
 constexpr size_t kMedHeaderSize = 100;
 
+// The entry of the medium of that id in an MIT image (as the printer or a ".med" stores it);
+// empty when the image holds none.
+std::string MitEntryOf(const std::vector<uint8_t>& mit, uint32_t id);
+
 // One 5,880-byte MIT entry.
 class MedRecordBuilder {
 public:

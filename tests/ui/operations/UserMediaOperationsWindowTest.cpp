@@ -126,14 +126,8 @@ public:
 
 // Byte 402 (shown on the panel) of the printer's entry of a medium; -1 when it holds none.
 int PanelByte(const std::vector<uint8_t>& mit, uint32_t id) {
-    for (size_t slot = 0; slot < kMitSlotCount; ++slot) {
-        const std::string entry(reinterpret_cast<const char*>(mit.data()) +
-                                    testing_support::kMitHeadSize + slot * kMitSlotSize,
-                                kMitSlotSize);
-        if (GetU16BE(entry, 0) == (id >> 16) && GetU16BE(entry, 2) == (id & 0xFFFF))
-            return static_cast<uint8_t>(entry[402]);
-    }
-    return -1;
+    const std::string entry = MitEntryOf(mit, id);
+    return entry.empty() ? -1 : static_cast<uint8_t>(entry[402]);
 }
 
 class RegisterSimTest : public testing::Test {

@@ -46,18 +46,6 @@ FixtureMedium Medium(uint32_t id, uint16_t kind, uint16_t clipId) {
     return m;
 }
 
-// The printer's entry of a medium, as stored; empty when it holds none.
-std::string PrinterEntry(const std::vector<uint8_t>& mit, uint32_t id) {
-    for (size_t slot = 0; slot < kMitSlotCount; ++slot) {
-        const std::string entry(reinterpret_cast<const char*>(mit.data()) +
-                                    testing_support::kMitHeadSize + slot * kMitSlotSize,
-                                kMitSlotSize);
-        if (GetU16BE(entry, 0) == (id >> 16) && GetU16BE(entry, 2) == (id & 0xFFFF))
-            return entry;
-    }
-    return std::string();
-}
-
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -132,7 +120,7 @@ protected:
         user.asciiPanelName = "Edited";
         ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(&user), 0);
         ASSERT_EQ(user.definitionSent, 1);
-        ASSERT_EQ(PrinterEntry(sim_.DumpMit(), 0xFF00)[402], 0);
+        ASSERT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 0);
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
         app_.m_mediaList.clear();
     }
@@ -142,8 +130,8 @@ TEST_F(AbandonSimTest, TheTemporaryDefinitionLeavesThePanelAndTheEditedMediumCom
     seams_.AnswerMessageBox(IDOK); // the question of string 108
     EXPECT_EQ(AbandonOperation(), 0);
     const std::vector<uint8_t> mit = sim_.DumpMit();
-    EXPECT_EQ(PrinterEntry(mit, 0x9999)[402], 0);
-    EXPECT_EQ(PrinterEntry(mit, 0xFF00)[402], 1);
+    EXPECT_EQ(MitEntryOf(mit, 0x9999)[402], 0);
+    EXPECT_EQ(MitEntryOf(mit, 0xFF00)[402], 1);
     const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, LoadedText(IDS_ABANDON_EDITED_MEDIUM));
@@ -157,7 +145,7 @@ TEST_F(AbandonSimTest, APrinterThatFailsTheHideGivesItsCode) {
     // The media-definition job that takes 0x9999 off the panel is refused.
     sim_.Fault(SIM_TARGET_JOB_OPEN, kSimFaultFail, 7);
     EXPECT_EQ(AbandonOperation(), kResultPrinterWrite);
-    EXPECT_EQ(PrinterEntry(sim_.DumpMit(), 0x9999)[402], 1) << "still on the panel";
+    EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0x9999)[402], 1) << "still on the panel";
     for (const MessageBoxCall& box : seams_.MessageBoxes())
         EXPECT_NE(box.text, LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED));
     // The operation has ended all the same.
@@ -169,7 +157,7 @@ TEST_F(AbandonSimTest, APrinterThatFailsTheHideGivesItsCode) {
 TEST_F(AbandonSimTest, DecliningKeepsEverything) {
     seams_.AnswerMessageBox(IDCANCEL);
     EXPECT_EQ(AbandonOperation(), kResultCancelled);
-    EXPECT_EQ(PrinterEntry(sim_.DumpMit(), 0x9999)[402], 1);
+    EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0x9999)[402], 1);
     EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
 }
 

@@ -34,7 +34,6 @@ namespace {
 
 constexpr uint32_t kUserId = 0xFF00;
 constexpr uint32_t kDefinitionId = 0x9999;
-constexpr size_t kEntrySize = 5880;
 
 FixtureMedium Medium(uint32_t id, uint16_t kind, const char* name) {
     FixtureMedium m = MakeMedium(id, kind, static_cast<uint16_t>(id));
@@ -80,20 +79,11 @@ uint32_t U32(const std::string& bytes, size_t at) {
     return (b(at) << 24) | (b(at + 1) << 16) | (b(at + 2) << 8) | b(at + 3);
 }
 
-// The entry of the medium in an MIT image (its 64-byte head first); empty when none holds it.
-std::string EntryOf(const std::vector<uint8_t>& mit, uint32_t id) {
-    const std::string image(mit.begin(), mit.end());
-    for (size_t at = 64; at + kEntrySize <= image.size(); at += kEntrySize)
-        if (U32(image, at) == id)
-            return image.substr(at, kEntrySize);
-    return std::string();
-}
-
 std::string EntryOfMed(const std::string& path, uint32_t id) {
     std::vector<uint8_t> section;
     if (!CMEDFile(path.c_str()).ReadMitSection(section))
         return std::string();
-    return EntryOf(section, id);
+    return MitEntryOf(section, id);
 }
 
 std::string PanelName(const std::string& entry) {
@@ -231,14 +221,14 @@ protected:
     // The printer, the base ".med", the medium's own ".med" and the driver folder's copy hold
     // the user medium alike; the hub lists it. The printer's entry of it.
     std::string ExpectEverywhere(RoadProgram& vlr, const std::string& panelName) {
-        const std::string printer = EntryOf(sim_.DumpMit(), kUserId);
+        const std::string printer = MitEntryOf(sim_.DumpMit(), kUserId);
         EXPECT_FALSE(printer.empty());
         if (printer.empty())
             return printer;
         EXPECT_EQ(U32(printer, 8) >> 16, 50u) << "a user medium";
         EXPECT_EQ(static_cast<uint8_t>(printer[402]), 1) << "shown on the panel";
         EXPECT_EQ(PanelName(printer), panelName);
-        EXPECT_TRUE(EntryOf(sim_.DumpMit(), kDefinitionId).empty());
+        EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), kDefinitionId).empty());
         const std::string base = EntryOfMed(Base(), kUserId);
         EXPECT_EQ(PanelName(base), panelName);
         EXPECT_EQ(base.substr(384, 16), printer.substr(384, 16)) << "the key";
@@ -293,7 +283,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
         vlr.SetText(IDC_NAME_ASCII, "Canvas");
     ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Canvas"));
     {
-        const std::string definition = EntryOf(sim_.DumpMit(), kDefinitionId);
+        const std::string definition = MitEntryOf(sim_.DumpMit(), kDefinitionId);
         ASSERT_FALSE(definition.empty()) << "the temporary definition";
         EXPECT_EQ(PanelName(definition), "Canvas");
     }
@@ -334,7 +324,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     if (vlr.Enabled(IDC_NAME_ASCII))
         vlr.SetText(IDC_NAME_ASCII, "Canvas HW");
     ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Canvas HW"));
-    EXPECT_EQ(static_cast<uint8_t>(EntryOf(sim_.DumpMit(), kUserId)[402]), 0)
+    EXPECT_EQ(static_cast<uint8_t>(MitEntryOf(sim_.DumpMit(), kUserId)[402]), 0)
         << "the edited medium is off the panel while its definition is made";
     vlr.Click(IDC_USER_MEDIA_NEXT);
     // The medium was adjusted before: Next asks nothing.
@@ -365,10 +355,10 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
         abandoned.end());
     {
         const std::vector<uint8_t> mit = sim_.DumpMit();
-        const std::string definition = EntryOf(mit, kDefinitionId);
+        const std::string definition = MitEntryOf(mit, kDefinitionId);
         ASSERT_FALSE(definition.empty());
         EXPECT_EQ(static_cast<uint8_t>(definition[402]), 0) << "the definition is hidden";
-        const std::string shown = EntryOf(mit, kUserId);
+        const std::string shown = MitEntryOf(mit, kUserId);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(static_cast<uint8_t>(shown[402]), 1) << "the medium is shown again";
         EXPECT_EQ(PanelName(shown), "Canvas HW");
@@ -382,7 +372,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION, 60000)) << vlr.AnswerMessageBox(0);
     EXPECT_FALSE(vlr.Visible(IDC_UPDATE_BACK));
     Execute(vlr);
-    EXPECT_TRUE(EntryOf(sim_.DumpMit(), kUserId).empty());
+    EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), kUserId).empty());
     EXPECT_TRUE(EntryOfMed(Base(), kUserId).empty());
     EXPECT_FALSE(EntryOfMed(Base(), 258).empty());
     EXPECT_TRUE(FilesIn(MiniFolder()).empty());
