@@ -125,31 +125,47 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
-Program::Program(const std::string& folder, const std::string& arguments) {
+ProgramProcess::ProgramProcess(const std::string& folder, const std::string& arguments,
+                               std::string environment) {
     std::string command = "\"" + folder + "VLR.exe\" " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                              folder.c_str(), &startup, &process_) != FALSE;
+    started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0,
+                              environment.empty() ? nullptr : &environment[0], folder.c_str(),
+                              &startup, &info_) != FALSE;
 }
 
-Program::~Program() {
+ProgramProcess::~ProgramProcess() {
     if (!started_)
         return;
-    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
-        TerminateProcess(process_.hProcess, 999);
-    WaitForSingleObject(process_.hProcess, 10000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    if (!Ended(0))
+        TerminateProcess(info_.hProcess, 999);
+    WaitForSingleObject(info_.hProcess, 10000);
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
 }
+
+bool ProgramProcess::Ended(DWORD waitMs) const {
+    return started_ && WaitForSingleObject(info_.hProcess, waitMs) == WAIT_OBJECT_0;
+}
+
+DWORD ProgramProcess::WaitForExit(DWORD timeoutMs) const {
+    DWORD code = 999;
+    if (Ended(timeoutMs))
+        GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+Program::Program(const std::string& folder, const std::string& arguments)
+    : process_(folder, arguments) {}
 
 Window Program::WaitForWindow() {
     for (int i = 0; i < 600; ++i) {
-        FindContext context{process_.dwProcessId, {}};
+        FindContext context{process_.Id(), {}};
         EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&context));
         if (!context.found.empty())
             return context.found.front();
-        if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+        if (process_.Ended(50))
             return {};
     }
     return {};
@@ -157,24 +173,20 @@ Window Program::WaitForWindow() {
 
 Window Program::WaitForMessageOrControl(int controlId) {
     for (int i = 0; i < 1200; ++i) {
-        FindContext context{process_.dwProcessId, {}};
+        FindContext context{process_.Id(), {}};
         EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&context));
         for (const Window& window : context.found) {
             if (window.isMessageBox || HasControl(window.handle, controlId))
                 return window;
         }
-        if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+        if (process_.Ended(50))
             return {};
     }
     return {};
 }
 
 DWORD Program::WaitForExit() {
-    if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0)
-        return 999;
-    DWORD code = 999;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
+    return process_.WaitForExit(30000);
 }
 
 void ExpectMessage(Program& program, std::wstring& caption, std::wstring& text,

@@ -34,14 +34,35 @@ std::string Text(HWND window);
 // A wide text in the ANSI code page.
 std::string Narrow(const std::wstring& text);
 
+// The process of one started VLR.exe, ended when the test lets it go if it still runs.
+class ProgramProcess {
+public:
+    // environment: a block as CreateProcess takes it ("name=value\0...\0"); empty for this
+    // process's own.
+    ProgramProcess(const std::string& folder, const std::string& arguments,
+                   std::string environment = std::string());
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    bool Started() const { return started_; }
+    HANDLE Handle() const { return info_.hProcess; }
+    DWORD Id() const { return info_.dwProcessId; }
+    // Whether the process has ended, waiting at most that long.
+    bool Ended(DWORD waitMs) const;
+    // The exit code once the process ended; 999 when it was not started or did not end in time.
+    DWORD WaitForExit(DWORD timeoutMs) const;
+
+private:
+    PROCESS_INFORMATION info_ = {};
+    bool started_ = false;
+};
+
 // One started VLR.exe. Every wait is bounded and ends early when the process ends.
 class Program {
 public:
     explicit Program(const std::string& folder, const std::string& arguments = "");
-    ~Program();
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    bool Started() const { return started_; }
+    bool Started() const { return process_.Started(); }
 
     // The first visible dialog window of the process (message box or main window); null
     // when the process ends without one.
@@ -54,8 +75,7 @@ public:
     DWORD WaitForExit();
 
 private:
-    PROCESS_INFORMATION process_ = {};
-    bool started_ = false;
+    ProgramProcess process_;
 };
 
 // Expects a message box as the program's first window, gives its caption and text and

@@ -376,10 +376,10 @@ bool RoadWizard::Shot(const std::string& name) {
     return SaveWindowScreenshot(frame_->m_hWnd, RoadShotFolder(road_) + name + ".bmp");
 }
 
-RoadProgram::RoadProgram(const std::string& programFolder, const std::string& tempFolder,
-                         const std::string& road, const std::string& arguments)
-    : road_(RoadOfTest(road)) {
-    // The child's environment: this one's with TEMP and TMP of its own.
+namespace {
+
+// This process's environment block with TEMP and TMP of the program's own.
+std::string EnvironmentWithTemp(const std::string& tempFolder) {
     std::map<std::string, std::string> variables;
     if (char* block = GetEnvironmentStringsA()) {
         for (const char* v = block; *v; v += strlen(v) + 1) {
@@ -405,28 +405,20 @@ RoadProgram::RoadProgram(const std::string& programFolder, const std::string& te
     for (const auto& v : variables)
         environment += v.first + "=" + v.second + '\0';
     environment += '\0';
-
-    std::string command = "\"" + programFolder + "VLR.exe\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, &environment[0],
-                              programFolder.c_str(), &startup, &process_) != FALSE;
+    return environment;
 }
 
-RoadProgram::~RoadProgram() {
-    if (!started_)
-        return;
-    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
-        TerminateProcess(process_.hProcess, 999);
-    WaitForSingleObject(process_.hProcess, 10000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+} // namespace
+
+RoadProgram::RoadProgram(const std::string& programFolder, const std::string& tempFolder,
+                         const std::string& road, const std::string& arguments)
+    : process_(programFolder, arguments, EnvironmentWithTemp(tempFolder)), road_(RoadOfTest(road)) {
 }
 
 HWND RoadProgram::WaitForMainWindow(DWORD timeoutMs) {
     const DWORD start = GetTickCount();
-    while (started_ && GetTickCount() - start <= timeoutMs) {
-        ProcessWindows windows{process_.dwProcessId, {}};
+    while (process_.Started() && GetTickCount() - start <= timeoutMs) {
+        ProcessWindows windows{process_.Id(), {}};
         EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
         for (HWND window : windows.found)
             // The main window holds the pages; a message box holds its text (0xFFFF).
@@ -434,7 +426,7 @@ HWND RoadProgram::WaitForMainWindow(DWORD timeoutMs) {
                 main_ = window;
                 return main_;
             }
-        if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+        if (process_.Ended(50))
             break;
     }
     return nullptr;
@@ -456,8 +448,7 @@ bool RoadProgram::WaitForPage(int pageId, DWORD timeoutMs) {
                                                                    caption.size(), caption) == 0);
         if (banner && next && IsWindowVisible(GetParent(next)) && captionFits)
             break;
-        if (GetTickCount() - start > timeoutMs ||
-            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+        if (GetTickCount() - start > timeoutMs || process_.Ended(50))
             return false;
     }
     if (shot_.insert(pageId).second) {
@@ -520,7 +511,7 @@ bool IsMessageBox(HWND window) {
 } // namespace
 
 HWND RoadProgram::MessageBoxUp(std::string* text) const {
-    ProcessWindows windows{process_.dwProcessId, {}};
+    ProcessWindows windows{process_.Id(), {}};
     EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
     for (HWND window : windows.found)
         if (IsMessageBox(window)) {
@@ -537,8 +528,7 @@ std::string RoadProgram::AnswerMessageBox(DWORD timeoutMs) {
     std::string text;
     HWND box = nullptr;
     while (!(box = MessageBoxUp(&text))) {
-        if (GetTickCount() - start > timeoutMs ||
-            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+        if (GetTickCount() - start > timeoutMs || process_.Ended(50))
             return std::string();
     }
     Sleep(200); // let the box paint itself
@@ -568,11 +558,7 @@ DWORD RoadProgram::Close() {
 }
 
 DWORD RoadProgram::WaitForExit(DWORD timeoutMs) {
-    if (!started_ || WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0)
-        return 999;
-    DWORD code = 999;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
+    return process_.WaitForExit(timeoutMs);
 }
 
 } // namespace testing_support
@@ -679,7 +665,7 @@ HTREEITEM TreeChildNamed(HANDLE process, HWND tree, HTREEITEM parent, const std:
 HWND RoadProgram::WaitForDialog(int controlId, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
-        ProcessWindows windows{process_.dwProcessId, {}};
+        ProcessWindows windows{process_.Id(), {}};
         EnumWindows(CollectProcessDialog, reinterpret_cast<LPARAM>(&windows));
         for (HWND window : windows.found) {
             if (window == main_ || !GetDlgItem(window, controlId))
@@ -692,8 +678,7 @@ HWND RoadProgram::WaitForDialog(int controlId, DWORD timeoutMs) {
             }
             return window;
         }
-        if (GetTickCount() - start > timeoutMs ||
-            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+        if (GetTickCount() - start > timeoutMs || process_.Ended(50))
             return nullptr;
     }
 }
@@ -755,7 +740,7 @@ void RoadProgram::ChooseData(int comboId, LPARAM data, HWND dialog) {
 void RoadProgram::SelectRow(int listId, int row) {
     HWND list = Control(listId);
     ASSERT_NE(list, nullptr) << "no control " << listId;
-    RemoteBuffer remote(process_.hProcess, sizeof(LVITEMA));
+    RemoteBuffer remote(process_.Handle(), sizeof(LVITEMA));
     LVITEMA item{};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     ASSERT_TRUE(remote.Write(0, &item, sizeof item));
@@ -793,16 +778,15 @@ int RoadProgram::RowCount(int listId) const {
 std::string RoadProgram::Cell(int listId, int row, int column) const {
     LVITEMA item{};
     item.iSubItem = column;
-    return TextThrough(process_.hProcess, Control(listId), LVM_GETITEMTEXTA,
+    return TextThrough(process_.Handle(), Control(listId), LVM_GETITEMTEXTA,
                        static_cast<WPARAM>(row), item, &LVITEMA::pszText, &LVITEMA::cchTextMax);
 }
 
 bool RoadProgram::ChooseFolder(const std::string& folder, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     HWND picker = nullptr;
-    while (!(picker = FolderPickerOf(process_.dwProcessId))) {
-        if (GetTickCount() - start > timeoutMs ||
-            WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0)
+    while (!(picker = FolderPickerOf(process_.Id()))) {
+        if (GetTickCount() - start > timeoutMs || process_.Ended(50))
             return false;
     }
     // The drive by the picker's own selection message, as its owner selects a folder; below
@@ -810,7 +794,7 @@ bool RoadProgram::ChooseFolder(const std::string& folder, DWORD timeoutMs) {
     // that changes while the picker is up, as TEMP does, no longer matches what the picker
     // listed, so the message cannot select it.)
     const std::string drive = folder.substr(0, 3);
-    RemoteBuffer buffer(process_.hProcess, drive.size() + 1);
+    RemoteBuffer buffer(process_.Handle(), drive.size() + 1);
     if (folder.size() < 3 || folder.compare(1, 2, ":\\") != 0 ||
         !buffer.Write(0, drive.c_str(), drive.size() + 1)) {
         ADD_FAILURE() << "not a folder of a drive: " << folder;
@@ -825,7 +809,7 @@ bool RoadProgram::ChooseFolder(const std::string& folder, DWORD timeoutMs) {
     for (size_t from = 3; item && from < folder.size(); from += name.size() + 1) {
         const size_t end = folder.find('\\', from);
         name = folder.substr(from, end == std::string::npos ? std::string::npos : end - from);
-        item = TreeChildNamed(process_.hProcess, tree, item, name);
+        item = TreeChildNamed(process_.Handle(), tree, item, name);
     }
     if (!item) {
         ADD_FAILURE() << "the picker does not show " << name << " of " << folder;
@@ -862,7 +846,7 @@ bool RoadProgram::Drop(int controlId, const std::vector<std::string>& paths) {
     // A drop handle is global memory of the receiving process: a fixed block of its address
     // space is one it can lock and read. Its release of the handle cannot free memory no heap
     // of its own gave out; the block goes here, once the page has handled the drop.
-    RemoteBuffer block(process_.hProcess, sizeof header + files.size());
+    RemoteBuffer block(process_.Handle(), sizeof header + files.size());
     if (!block.Write(0, &header, sizeof header) ||
         !block.Write(sizeof header, files.data(), files.size()))
         return false;

@@ -9,6 +9,7 @@
 // own, awaited and pressed from outside the process.
 #pragma once
 
+#include "tests/support/ProgramRun.h"
 #include "ui/DlgMainFrame.h"
 
 #include <windows.h>
@@ -102,11 +103,8 @@ public:
     // programFolder holds VLR.exe and what it needs; tempFolder becomes its TEMP and TMP.
     RoadProgram(const std::string& programFolder, const std::string& tempFolder,
                 const std::string& road, const std::string& arguments = "");
-    ~RoadProgram();
-    RoadProgram(const RoadProgram&) = delete;
-    RoadProgram& operator=(const RoadProgram&) = delete;
 
-    bool Started() const { return started_; }
+    bool Started() const { return process_.Started(); }
     // The main window once it is shown; null when the process ends first or on time-out.
     HWND WaitForMainWindow(DWORD timeoutMs = 30000);
     // Waits until the main window shows that page, saving its screenshot the first time.
@@ -127,8 +125,7 @@ public:
     DWORD WaitForExit(DWORD timeoutMs = 30000);
 
 private:
-    PROCESS_INFORMATION process_ = {};
-    bool started_ = false;
+    ProgramProcess process_;
     HWND main_ = nullptr;
     std::string road_;
     std::set<int> shot_;
