@@ -118,6 +118,14 @@ FixtureMedium MakeMedium(uint32_t id, uint16_t kind, uint16_t clipId, int seed) 
     return m;
 }
 
+FixtureMedium NamedMedium(uint32_t id, uint16_t kind, const char* name) {
+    FixtureMedium m = MakeMedium(id, kind, static_cast<uint16_t>(id));
+    m.panelName = name;
+    m.clipName = std::string(name) + " paper";
+    m.modeNames = {std::string(name) + " mode"};
+    return m;
+}
+
 std::string StoredKey(uint8_t seed) {
     std::string key(16, '\0');
     for (int i = 0; i < 16; ++i)

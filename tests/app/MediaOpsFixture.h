@@ -67,6 +67,9 @@ struct FixtureMedium {
 // A medium named after its identifier ("Panel <id>" in every ANSI field, "Medium <id>" in
 // CLIP name slots 0 and 1), with the key of seed (the identifier's low byte when seed < 0).
 FixtureMedium MakeMedium(uint32_t id, uint16_t kind, uint16_t clipId, int seed = -1);
+// A medium of its own CLIP id shown as name: that panel name, the CLIP name "<name> paper" and
+// one print mode "<name> mode".
+FixtureMedium NamedMedium(uint32_t id, uint16_t kind, const char* name);
 
 std::string StoredKey(uint8_t seed);
 std::string MitRecordOf(const FixtureMedium& medium);

@@ -44,8 +44,8 @@ std::string WithoutBackslash(std::string folder) {
     return folder;
 }
 
-const FixtureMedium kGlossy = AddRoadMedium(0x0101, "Glossy");
-const FixtureMedium kLuster = AddRoadMedium(0x0102, "Luster");
+const FixtureMedium kGlossy = NamedMedium(0x0101, 3, "Glossy");
+const FixtureMedium kLuster = NamedMedium(0x0102, 3, "Luster");
 
 class AddMediaProgramRoad : public testing::Test {
 protected:
@@ -141,7 +141,7 @@ TEST_F(AddMediaProgramRoad, PackagesReachingOutOfTheirFolderAreRefused) {
                        ArchiveBuilder()
                            .Kind('1')
                            .HeaderId(kFixtureHeaderId)
-                           .Add("common\\ok.med", AddRoadMini(AddRoadMedium(0x0201, "Canvas")))
+                           .Add("common\\ok.med", MedOf({NamedMedium(0x0201, 3, "Canvas")}, '1'))
                            .Add(path, "hostile")
                            .Build());
     }

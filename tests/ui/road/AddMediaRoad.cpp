@@ -43,8 +43,8 @@ TEST(AddMediaRoad, APackageAndAMiniMedReachThePrinterAndTheModelsFiles) {
     ProgramResources resources;
     SeamRecorder seams;
     RoadApp app;
-    const std::vector<FixtureMedium> own = {AddRoadMedium(0x0101, "Glossy"),
-                                            AddRoadMedium(0x0102, "Luster")};
+    const std::vector<FixtureMedium> own = {NamedMedium(0x0101, 3, "Glossy"),
+                                            NamedMedium(0x0102, 3, "Luster")};
     RoadModel model(app, MedOf(own), kSimQueue);
     app.m_infoFile.SetValue("PrinterPanelMax", "20");
     SimHarness sim;

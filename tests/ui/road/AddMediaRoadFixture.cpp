@@ -31,28 +31,16 @@ std::vector<uint32_t> MitIds(const std::vector<uint8_t>& mit) {
 
 } // namespace
 
-FixtureMedium AddRoadMedium(uint32_t id, const char* name) {
-    FixtureMedium m = MakeMedium(id, 3, static_cast<uint16_t>(id));
-    m.panelName = name;
-    m.clipName = std::string(name) + " paper";
-    m.modeNames = {std::string(name) + " mode"};
-    return m;
-}
-
-std::string AddRoadMini(const FixtureMedium& medium) {
-    return MedOf({medium}, '1');
-}
-
 void WriteAddRoadFolder(const std::string& folder) {
     WriteFileBytes(folder + "road.amf",
                    ArchiveBuilder()
                        .Kind('1')
                        .HeaderId(kFixtureHeaderId)
-                       .Add("common\\canvas.med", AddRoadMini(AddRoadMedium(0x0201, "Canvas")))
-                       .Add("common\\film.med", AddRoadMini(AddRoadMedium(0x0202, "Film")))
+                       .Add("common\\canvas.med", MedOf({NamedMedium(0x0201, 3, "Canvas")}, '1'))
+                       .Add("common\\film.med", MedOf({NamedMedium(0x0202, 3, "Film")}, '1'))
                        .Add("common\\road.icc", IccProfileBytes("Road profile"))
                        .Build());
-    WriteFileBytes(folder + "bond.med", AddRoadMini(AddRoadMedium(0x0203, "Bond")));
+    WriteFileBytes(folder + "bond.med", MedOf({NamedMedium(0x0203, 3, "Bond")}, '1'));
 }
 
 std::vector<std::string> AddRoadConfirmationLines() {
@@ -70,7 +58,7 @@ void ExpectAddRoadApplied(const std::string& baseMed, const std::vector<uint8_t>
     EXPECT_EQ(MitIds(printerMit), expected);
     for (const char* name : {"canvas.med", "film.med"})
         EXPECT_TRUE(Exists(miniFolder + name)) << name;
-    EXPECT_EQ(ReadFileBytes(miniFolder + "bond.med"), AddRoadMini(AddRoadMedium(0x0203, "Bond")));
+    EXPECT_EQ(ReadFileBytes(miniFolder + "bond.med"), MedOf({NamedMedium(0x0203, 3, "Bond")}, '1'));
     EXPECT_EQ(ReadFileBytes(iccFolder + "road.icc"), IccProfileBytes("Road profile"));
 }
 

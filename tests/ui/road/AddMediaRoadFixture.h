@@ -11,10 +11,6 @@
 
 namespace testing_support {
 
-FixtureMedium AddRoadMedium(uint32_t id, const char* name);
-// A mini ".med" of the one medium.
-std::string AddRoadMini(const FixtureMedium& medium);
-
 // "road.amf" (Canvas and Film, "road.icc") and "bond.med" (Bond) in the folder.
 void WriteAddRoadFolder(const std::string& folder);
 // What the confirmation page lists for them, each line's empty line left out.

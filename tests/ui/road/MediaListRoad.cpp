@@ -40,18 +40,6 @@ using namespace testing_support;
 
 namespace {
 
-FixtureMedium Medium(uint32_t id, uint16_t kind, const char* name) {
-    FixtureMedium m;
-    m.mediaId = id;
-    m.kind = kind;
-    m.clipId = static_cast<uint16_t>(id);
-    m.keySeed = static_cast<uint8_t>(id);
-    m.panelName = name;
-    m.clipName = std::string(name) + " paper";
-    m.modeNames = {std::string(name) + " mode"};
-    return m;
-}
-
 std::vector<std::string> PanelNames(const MediaList& list) {
     std::vector<std::string> names;
     for (const MediaEntry& e : list)
@@ -79,8 +67,8 @@ protected:
 
     void SetUp() override {
         SetWizardTitle("Road");
-        media_ = {Medium(0x0101, 3, "Glossy"), Medium(0x0102, 3, "Luster"),
-                  Medium(0x0103, 40, "Plain"), Medium(0x0104, 40, "Bond")};
+        media_ = {NamedMedium(0x0101, 3, "Glossy"), NamedMedium(0x0102, 3, "Luster"),
+                  NamedMedium(0x0103, 40, "Plain"), NamedMedium(0x0104, 40, "Bond")};
         model_.reset(new RoadModel(app_, MedOf(media_), kSimQueue, {}, kRoadModelName));
         app_.m_currentPrinter = PrinterEntry(); // chosen on page 140
         app_.m_infoFile.SetValue("PrinterPanelMax", "20");
@@ -88,7 +76,7 @@ protected:
         // The printer behind the queue holds one medium more than the model; it answers a
         // search of 127.0.0.1, a second printer of the model one of ::1.
         std::vector<FixtureMedium> printer = media_;
-        printer.push_back(Medium(0x0105, 3, "Canvas"));
+        printer.push_back(NamedMedium(0x0105, 3, "Canvas"));
         SimIdentity identity;
         identity.name = kFoundV4;
         ASSERT_NO_FATAL_FAILURE(
@@ -304,8 +292,9 @@ uint32_t EntryId(const std::vector<uint8_t>& mit, size_t slot) {
 }
 
 TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
-    const std::vector<FixtureMedium> media = {
-        Medium(0x0101, 3, "Glossy"), Medium(0x0102, 3, "Luster"), Medium(0x0103, 40, "Plain")};
+    const std::vector<FixtureMedium> media = {NamedMedium(0x0101, 3, "Glossy"),
+                                              NamedMedium(0x0102, 3, "Luster"),
+                                              NamedMedium(0x0103, 40, "Plain")};
     SimHarness sim;
     ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf(media), "State=0x00060000\r\n"));
     const std::string program = MakeProgramFolder();

@@ -35,14 +35,6 @@ namespace {
 constexpr uint32_t kUserId = 0xFF00;
 constexpr uint32_t kDefinitionId = 0x9999;
 
-FixtureMedium Medium(uint32_t id, uint16_t kind, const char* name) {
-    FixtureMedium m = MakeMedium(id, kind, static_cast<uint16_t>(id));
-    m.panelName = name;
-    m.clipName = std::string(name) + " paper";
-    m.modeNames = {std::string(name) + " mode"};
-    return m;
-}
-
 struct BaseMedium {
     FixtureMedium medium;
     uint8_t category;
@@ -142,10 +134,10 @@ protected:
         for (const std::string& name : FilesIn(shots, "*.bmp"))
             DeleteFileA((shots + name).c_str());
         // A user medium takes byte 406 from medium 50 of the model.
-        const std::vector<BaseMedium> media = {{Medium(50, 3, "Photo"), 3, 200},
-                                               {Medium(0x0101, 3, "Glossy"), 1, 120},
-                                               {Medium(258, 3, "Matte"), 1, 250},
-                                               {Medium(0x0103, 40, "Plain"), 2, 80}};
+        const std::vector<BaseMedium> media = {{NamedMedium(50, 3, "Photo"), 3, 200},
+                                               {NamedMedium(0x0101, 3, "Glossy"), 1, 120},
+                                               {NamedMedium(258, 3, "Matte"), 1, 250},
+                                               {NamedMedium(0x0103, 40, "Plain"), 2, 80}};
         ASSERT_NO_FATAL_FAILURE(sim_.Start(MitOfBase(media), "State=0x00060000\r\n"
                                                              "Trays=201:1:258;101:1:257\r\n"
                                                              "Custom=3,0,2,0,1,0,19,3\r\n"
