@@ -5,6 +5,8 @@
 
 #include "tests/support/TestResources.h"
 
+#include "classlib/CString.h"
+
 #include <windows.h>
 
 #include <string>
@@ -18,6 +20,21 @@ public:
 
 // A string of the current resource library; empty when it lacks it.
 std::string LoadedText(unsigned id);
+
+inline const char* FormatArgument(const std::string& text) {
+    return text.c_str();
+}
+template <typename T> T FormatArgument(T value) {
+    return value;
+}
+
+// That string formatted with the arguments as the program formats its messages; a text
+// argument may be a std::string.
+template <typename... Args> std::string LoadedFormat(unsigned id, const Args&... args) {
+    CString text;
+    text.Format(LoadedText(id).c_str(), FormatArgument(args)...);
+    return text.str();
+}
 
 // Writes the screen area of the window as a 24-bit BMP file; false when it cannot.
 bool SaveWindowScreenshot(HWND window, const std::string& path);

@@ -33,18 +33,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string Formatted(unsigned id, const std::string& argument) {
-    char text[1024];
-    std::snprintf(text, sizeof text, LoadedText(id).c_str(), argument.c_str());
-    return text;
-}
-
-std::string Formatted(unsigned id, int argument) {
-    char text[1024];
-    std::snprintf(text, sizeof text, LoadedText(id).c_str(), argument);
-    return text;
-}
-
 class ArchivePageTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -137,15 +125,15 @@ TEST_F(ImportPageTest, ListsTheArchivesAndNoWayChecksTheUnavailableOne) {
     EXPECT_EQ(Page().m_archiveList.GetItemData(0), c_checklistctrl::kUnavailableRow);
     EXPECT_EQ(Page().m_archiveList.GetItemData(1), 0u);
     EXPECT_EQ(Checks(), kOwnChecked);
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_LISTED_COUNT), Formatted(IDS_ADD_FILE_COUNT, 3));
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_ADD_CHECKED_COUNT, 2));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_LISTED_COUNT), LoadedFormat(IDS_ADD_FILE_COUNT, 3));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), LoadedFormat(IDS_ADD_CHECKED_COUNT, 2));
     EXPECT_TRUE(wizard_.Enabled(IDC_ARCHIVE_NEXT));
 
     // Space on a selected row spreads its new state over the selection.
     wizard_.SelectRows(IDC_ARCHIVE_LIST, {1, 2});
     Space();
     EXPECT_EQ(Checks(), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_ADD_CHECKED_COUNT, 0));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), LoadedFormat(IDS_ADD_CHECKED_COUNT, 0));
     EXPECT_FALSE(wizard_.Enabled(IDC_ARCHIVE_NEXT));
 
     // Ticking the unavailable row of a selection ticks the others, never itself.
@@ -157,7 +145,7 @@ TEST_F(ImportPageTest, ListsTheArchivesAndNoWayChecksTheUnavailableOne) {
     FocusOnly(0);
     Space();
     EXPECT_EQ(Checks(), kOwnChecked);
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_ADD_CHECKED_COUNT, 2));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), LoadedFormat(IDS_ADD_CHECKED_COUNT, 2));
     FocusOnly(2);
     Space();
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false})) << "an available row toggles";
@@ -183,7 +171,7 @@ TEST_F(ImportPageTest, NextHandsOnTheCheckedArchivesAndComingBackChecksExactlyTh
     wizard_.Click(IDC_UPDATE_BACK);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_SELECT_AM1));
     EXPECT_EQ(Checks(), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), Formatted(IDS_ADD_CHECKED_COUNT, 1));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_CHECKED_COUNT), LoadedFormat(IDS_ADD_CHECKED_COUNT, 1));
 }
 
 TEST_F(ImportPageTest, ArchivesWhoseMediaShareAKeyAreNamed) {
@@ -197,7 +185,7 @@ TEST_F(ImportPageTest, ArchivesWhoseMediaShareAKeyAreNamed) {
     wizard_.Pump(50);
     ASSERT_EQ(seams_.MessageBoxes().size(), 1u);
     EXPECT_EQ(seams_.MessageBoxes()[0].text,
-              Formatted(IDS_IMPORT_SHARED_KEY, "dupA.am1, dupB.am1"));
+              LoadedFormat(IDS_IMPORT_SHARED_KEY, "dupA.am1, dupB.am1"));
     EXPECT_EQ(seams_.MessageBoxes()[0].caption, LoadedText(IDS_CAPTION_WARNING));
     EXPECT_EQ(seams_.MessageBoxes()[0].style, static_cast<UINT>(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(wizard_.CurrentPage(), IDD_PAGE_SELECT_AM1);
@@ -210,7 +198,7 @@ TEST_F(ImportPageTest, AnArchiveThatCannotBeAdaptedAnyMoreIsNamed) {
     wizard_.Click(IDC_ARCHIVE_NEXT);
     wizard_.Pump(50);
     ASSERT_EQ(seams_.MessageBoxes().size(), 1u);
-    EXPECT_EQ(seams_.MessageBoxes()[0].text, Formatted(IDS_IMPORT_NOT_ADAPTABLE, "own1.am1"));
+    EXPECT_EQ(seams_.MessageBoxes()[0].text, LoadedFormat(IDS_IMPORT_NOT_ADAPTABLE, "own1.am1"));
     EXPECT_EQ(wizard_.CurrentPage(), IDD_PAGE_SELECT_AM1);
 }
 
@@ -222,7 +210,7 @@ TEST_F(ImportPageTest, AChosenFolderJoinsTheHistoryAndEachFolderIsScanned) {
     ASSERT_EQ(seams_.FolderBrowses().size(), 1u);
     EXPECT_EQ(seams_.FolderBrowses()[0].startFolder, folder_.substr(0, folder_.size() - 1));
     EXPECT_EQ(wizard_.RowCount(IDC_ARCHIVE_LIST), 0);
-    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_LISTED_COUNT), Formatted(IDS_ADD_FILE_COUNT, 0));
+    EXPECT_EQ(wizard_.Text(IDC_ARCHIVE_LISTED_COUNT), LoadedFormat(IDS_ADD_FILE_COUNT, 0));
     EXPECT_FALSE(wizard_.Enabled(IDC_ARCHIVE_NEXT));
     HWND folders = wizard_.Control(IDC_ARCHIVE_FOLDERS);
     ASSERT_EQ(SendMessageA(folders, CB_GETCOUNT, 0, 0), 2);
@@ -346,7 +334,7 @@ TEST_F(ExportPageTest, ProposesANamePerMediumAndWritesEachArchiveAfterAskingToRe
 
     const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, Formatted(IDS_EXPORT_OVERWRITE, "second copy.am1"));
+    EXPECT_EQ(boxes[0].text, LoadedFormat(IDS_EXPORT_OVERWRITE, "second copy.am1"));
     EXPECT_EQ(boxes[0].caption, LoadedText(IDS_CAPTION_WARNING));
     EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
     EXPECT_EQ(boxes[1].text, LoadedText(IDS_EXPORT_DONE));
@@ -382,9 +370,9 @@ TEST_F(ExportPageTest, AnUnusableNameOrFolderStopsSaveOnIt) {
         int row; // -1: the folder gets the focus
     } cases[] = {
         {target + "missing", {"a.am1", "b.am1"}, LoadedText(IDS_EXPORT_FOLDER_MISSING), -1},
-        {target, {"x.am1", "X.am1"}, Formatted(IDS_EXPORT_NAME_TWICE, "X.am1"), 1},
+        {target, {"x.am1", "X.am1"}, LoadedFormat(IDS_EXPORT_NAME_TWICE, "X.am1"), 1},
         {target, {"a\\..\\x.am1", "b.am1"}, LoadedText(IDS_EXPORT_NAME_BAD_CHAR), 0},
-        {target, {"b.am1", "CON.am1"}, Formatted(IDS_EXPORT_NAME_UNUSABLE, "CON.am1"), 1},
+        {target, {"b.am1", "CON.am1"}, LoadedFormat(IDS_EXPORT_NAME_UNUSABLE, "CON.am1"), 1},
         {target, {"x.amf", "b.am1"}, LoadedText(IDS_EXPORT_NOT_AM1), 0},
     };
     for (const auto& c : cases) {

@@ -18,12 +18,6 @@ inline std::string Text(UINT id) {
     return LoadedText(id);
 }
 
-inline std::string Formatted(UINT id, const std::string& argument) {
-    CString text;
-    text.Format(Text(id).c_str(), argument.c_str());
-    return text.str();
-}
-
 inline std::string ControlText(HWND dialog, int id) {
     char text[512] = {};
     GetDlgItemTextA(dialog, id, text, sizeof text);

@@ -64,7 +64,7 @@ protected:
 TEST_F(PrepareDialogTest, OpensWithEveryPatternTheStandardImageAndTheMediumsModes) {
     Open();
     EXPECT_EQ(ControlText(hwnd_, IDC_PREPARE_TITLE),
-              Formatted(IDS_PREPARE_TITLE, "Glossy Photo " + Text(IDS_CHOICE_STANDARD)));
+              LoadedFormat(IDS_PREPARE_TITLE, "Glossy Photo " + Text(IDS_CHOICE_STANDARD)));
     EXPECT_EQ(ControlText(hwnd_, IDC_PREPARE_FIXED_TEXT), Text(IDS_PREPARE_FIXED));
     for (int id : {IDC_PATTERN_BIT0, IDC_PATTERN_BIT1, IDC_PATTERN_BIT2, IDC_PATTERN_BIT3,
                    IDC_PATTERN_BIT4, IDC_PATTERN_BIT5})
@@ -95,7 +95,7 @@ TEST_F(PrepareDialogTest, TitleNamesTheLevelCode) {
         dialog_.SetLevel(c.code);
         dialog_.InitTexts();
         EXPECT_EQ(ControlText(hwnd_, IDC_PREPARE_TITLE),
-                  Formatted(IDS_PREPARE_TITLE, "Glossy Photo " + Text(c.text)))
+                  LoadedFormat(IDS_PREPARE_TITLE, "Glossy Photo " + Text(c.text)))
             << int(c.code);
     }
 }

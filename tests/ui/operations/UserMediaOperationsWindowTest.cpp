@@ -170,12 +170,7 @@ protected:
         user.asciiPanelName = "Canvas";
     }
     std::vector<std::string> Texts() { return seams_.MessageBoxTexts(); }
-    std::string Question() { return FormattedText(IDS_REGISTER_LOAD_PAPER, "Canvas"); }
-    static std::string FormattedText(UINT id, const char* argument) {
-        CString text;
-        text.Format(LoadedText(id).c_str(), argument);
-        return text.str();
-    }
+    std::string Question() { return LoadedFormat(IDS_REGISTER_LOAD_PAPER, "Canvas"); }
 
     ProgramResources resources_;
     SeamRecorder seams_;
@@ -196,9 +191,8 @@ TEST_F(RegisterSimTest, AnEmptySourceWarnsAndAsksAgainThenTheTrayTakesTheDefinit
     seams_.AnswerMessageBox(IDOK);
     EXPECT_EQ(RegisterUserMedia(app_, sources_), 0);
 
-    EXPECT_EQ(Texts(),
-              std::vector<std::string>(
-                  {Question(), FormattedText(IDS_LOAD_USER_MEDIUM, "Canvas"), Question()}));
+    EXPECT_EQ(Texts(), std::vector<std::string>(
+                           {Question(), LoadedFormat(IDS_LOAD_USER_MEDIUM, "Canvas"), Question()}));
     ASSERT_EQ(sources_.offered.size(), 2u);
     EXPECT_EQ(sources_.offered[0], std::vector<uint16_t>({201, 101})) << "never tray 19";
     EXPECT_EQ(sources_.presets[0], 101);

@@ -101,12 +101,6 @@ int Value(const uint8_t* table, int index) {
     return static_cast<int16_t>((table[2 * index] << 8) | table[2 * index + 1]);
 }
 
-std::string Formatted(UINT id, int number) {
-    CString text;
-    text.Format(LoadedText(id).c_str(), number);
-    return text.str();
-}
-
 // The texts the progress dialogs of this thread show, read whenever the worker sleeps: the
 // worker sleeps once a second of the printer's time, so every dialog is seen.
 class DialogTexts {
@@ -305,8 +299,8 @@ TEST_F(CalibrationPageTest, RunPreparesTheEntryAndLeavesTheTablesInTheUserMedium
         EXPECT_EQ(static_cast<uint8_t>(sent[MedMediaRecord::kCalibrationState]), c.sentState);
         EXPECT_EQ(static_cast<uint8_t>(sent[MedMediaRecord::kCalibrationByte4938]), c.sent4938);
         EXPECT_EQ(texts.Seen(),
-                  (std::vector<std::string>{Formatted(IDS_CALIB_PREPARE_TEXT, 5),
-                                            Formatted(IDS_CALIB_MEASURE_TEXT, c.minutes)}));
+                  (std::vector<std::string>{LoadedFormat(IDS_CALIB_PREPARE_TEXT, 5),
+                                            LoadedFormat(IDS_CALIB_MEASURE_TEXT, c.minutes)}));
         EXPECT_EQ(SimInt("qelvo.KTXTestPrint2Ex"), c.entry.secondStep == 2 ? 144 : 149)
             << "the last operation the printer ran";
 
@@ -386,7 +380,7 @@ TEST_F(CalibrationPageTest, CancelInTheFirstDialogStopsThePrintersOperationQuiet
     const std::vector<MessageBoxCall> shown = seams_.MessageBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, LoadedText(IDS_CONFIRM_CANCEL_OPERATION));
-    EXPECT_EQ(texts.Seen(), (std::vector<std::string>{Formatted(IDS_CALIB_PREPARE_TEXT, 5)}));
+    EXPECT_EQ(texts.Seen(), (std::vector<std::string>{LoadedFormat(IDS_CALIB_PREPARE_TEXT, 5)}));
     EXPECT_EQ(user.calibrationDone, 0);
     EXPECT_FALSE(wizard_.Enabled(IDC_CALIB_NEXT));
     ASSERT_EQ(user.undoStack.size(), 1u);

@@ -39,12 +39,6 @@ std::string Text(UINT id) {
     return LoadedText(id);
 }
 
-std::string Formatted(UINT id, const char* a, const char* b = "") {
-    CString text;
-    text.Format(LoadedText(id).c_str(), a, b);
-    return text.str();
-}
-
 MediaEntry Entry(uint32_t id, uint32_t kind, const char* name, const char* panel, uint32_t clipId) {
     MediaEntry e;
     e.mediaId = id;
@@ -243,7 +237,7 @@ TEST_F(UserMediaPagesTest, HubDeleteAsksForOneOrAllAndAddStopsAtTheCapacity) {
     seams_.AnswerMessageBox(IDOK);
     wizard_->Click(IDC_USER_MEDIA_DELETE);
     EXPECT_EQ(seams_.MessageBoxes().back().text,
-              Formatted(IDS_DELETE_USER_MEDIUM, "Canvas B", "CB"));
+              LoadedFormat(IDS_DELETE_USER_MEDIUM, "Canvas B", "CB"));
     EXPECT_TRUE(wizard_->WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
     const int* mode = static_cast<const int*>(app_.GetParamMap()->GetParam(kParamOperationMode));
     ASSERT_NE(mode, nullptr);
@@ -310,8 +304,8 @@ TEST_F(UserMediaPagesTest, NamesAreCheckedAgainstEveryMediumButTheEditedOne) {
         {"10", "Canvas A", "CA", GetErrorMessageText(kResultConnectFailed).str(), 0},
         {"10", "Canvas A", "PO", Text(IDS_NAME_USED), IDC_NAME_PANEL},
         {"10", "Canvas B", "CA", Text(IDS_NAME_USED), IDC_NAME_MEDIA},
-        {"10", longName, "CA", Formatted(IDS_NAME_TOO_LONG, "n"), IDC_NAME_MEDIA},
-        {"0", "Canvas A", "CA", Formatted(IDS_NAME_TOO_LONG, "CA"), IDC_NAME_PANEL},
+        {"10", longName, "CA", LoadedFormat(IDS_NAME_TOO_LONG, "n"), IDC_NAME_MEDIA},
+        {"0", "Canvas A", "CA", LoadedFormat(IDS_NAME_TOO_LONG, "CA"), IDC_NAME_PANEL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.media + "/" + c.panel + "/" + c.panelMax);

@@ -106,18 +106,6 @@ std::vector<std::string> FilesIn(const std::string& folder, const char* pattern 
     return names;
 }
 
-std::string Formatted(UINT id, const char* argument) {
-    CString text;
-    text.Format(LoadedText(id).c_str(), argument);
-    return text.str();
-}
-
-std::string FormattedNumber(UINT id, int number) {
-    CString text;
-    text.Format(LoadedText(id).c_str(), number);
-    return text.str();
-}
-
 class UserMediaRoad : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
@@ -173,7 +161,7 @@ protected:
     // From the names page: the question, the roll chosen, the device adjustment page.
     void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName) {
         vlr.Click(IDC_NAME_NEXT);
-        EXPECT_EQ(vlr.AnswerMessageBox(), Formatted(IDS_REGISTER_LOAD_PAPER, panelName.c_str()));
+        EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_REGISTER_LOAD_PAPER, panelName.c_str()));
         HWND sources = vlr.WaitForDialog(IDC_PAPER_SOURCE);
         ASSERT_NE(sources, nullptr);
         vlr.ChooseData(IDC_PAPER_SOURCE, kPaperSourceRollPaper, sources);
@@ -263,10 +251,10 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
     vlr.ClickIn(finder, IDC_INFO_OK);
     ASSERT_TRUE(vlr.WaitUntilGone(finder));
-    EXPECT_EQ(vlr.AnswerMessageBox(), Formatted(IDS_BASE_MEDIUM_CHOSEN, "Matte"));
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_BASE_MEDIUM_CHOSEN, "Matte"));
     EXPECT_EQ(vlr.RowCount(IDC_BASE_MEDIA_LIST), 2);
     vlr.Click(IDC_USER_MEDIA_NEXT);
-    EXPECT_EQ(vlr.AnswerMessageBox(), Formatted(IDS_BASE_MEDIUM_CHOSEN, "Matte"));
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_BASE_MEDIUM_CHOSEN, "Matte"));
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
 
     vlr.SetText(IDC_NAME_MEDIA, "Road Canvas");
@@ -281,7 +269,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     }
 
     vlr.Click(IDC_ADJUST_RUN);
-    EXPECT_EQ(vlr.AnswerMessageBox(), FormattedNumber(IDS_ADJUST_QUESTION, 5));
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_ADJUST_QUESTION, 5));
     EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_ADJUST_DONE));
     vlr.Click(IDC_USER_MEDIA_NEXT);
     ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
