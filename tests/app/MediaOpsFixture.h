@@ -106,7 +106,8 @@ private:
 
 // The bytes of a file, or empty when it cannot be read.
 std::string FileBytes(const std::string& path);
-// Names of the files and folders directly in a folder (given with its trailing backslash).
-std::vector<std::string> FolderEntries(const std::string& folder);
+// Names of the files and folders directly in a folder (given with its trailing backslash) that
+// match the pattern.
+std::vector<std::string> FolderEntries(const std::string& folder, const char* pattern = "*");
 
 } // namespace testing_support

@@ -93,19 +93,6 @@ std::string KeyFileName(const std::string& entry) {
     return name + ".med";
 }
 
-std::vector<std::string> FilesIn(const std::string& folder, const char* pattern = "*.med") {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + pattern).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        names.push_back(found.cFileName);
-    while (FindNextFileA(find, &found));
-    FindClose(find);
-    return names;
-}
-
 class UserMediaRoad : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InstallSimQueue()); }
@@ -119,7 +106,7 @@ protected:
         const std::string shots =
             RoadShotFolder(std::string("UserMediaRoad\\") +
                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const std::string& name : FilesIn(shots, "*.bmp"))
+        for (const std::string& name : FolderEntries(shots, "*.bmp"))
             DeleteFileA((shots + name).c_str());
         // A user medium takes byte 406 from medium 50 of the model.
         const std::vector<BaseMedium> media = {{NamedMedium(50, 3, "Photo"), 3, 200},
@@ -214,7 +201,7 @@ protected:
         EXPECT_EQ(base.substr(384, 16), printer.substr(384, 16)) << "the key";
         EXPECT_NE(printer.substr(384, 16), std::string(16, '\xFF')) << "not the definition's";
         EXPECT_NE(printer.substr(384, 16), std::string(16, '\0'));
-        const std::vector<std::string> minis = FilesIn(MiniFolder());
+        const std::vector<std::string> minis = FolderEntries(MiniFolder(), "*.med");
         EXPECT_EQ(minis, std::vector<std::string>{KeyFileName(printer)});
         EXPECT_EQ(EntryOfMed(MiniFolder() + KeyFileName(printer), kUserId), base);
         EXPECT_EQ(ReadFileBytes(DriverFolderCopy(baseName_)), ReadFileBytes(Base()));
@@ -355,7 +342,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), kUserId).empty());
     EXPECT_TRUE(EntryOfMed(Base(), kUserId).empty());
     EXPECT_FALSE(EntryOfMed(Base(), 258).empty());
-    EXPECT_TRUE(FilesIn(MiniFolder()).empty());
+    EXPECT_TRUE(FolderEntries(MiniFolder(), "*.med").empty());
     EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 0);
 
     vlr.Click(IDC_PAGE_CANCEL);
