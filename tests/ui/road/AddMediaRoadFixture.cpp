@@ -2,6 +2,7 @@
 
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/IccProfileBuilder.h"
+#include "tests/support/MediaFileBuilders.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestResources.h"
@@ -20,8 +21,9 @@ namespace {
 // The media identifiers of the used slots of an MIT image, in slot order.
 std::vector<uint32_t> MitIds(const std::vector<uint8_t>& mit) {
     std::vector<uint32_t> ids;
-    for (size_t slot = 0; slot < 128 && 64 + (slot + 1) * 5880 <= mit.size(); ++slot) {
-        const uint8_t* e = mit.data() + 64 + slot * 5880;
+    for (size_t slot = 0;
+         slot < kMitSlotCount && kMitHeadSize + (slot + 1) * kMitSlotSize <= mit.size(); ++slot) {
+        const uint8_t* e = mit.data() + kMitHeadSize + slot * kMitSlotSize;
         const uint32_t id = (uint32_t{e[0]} << 24) | (e[1] << 16) | (e[2] << 8) | e[3];
         if (id != 0)
             ids.push_back(id);

@@ -7,6 +7,7 @@
 // only the computer sends nothing and keeps the deleted-identifier list. The same road is
 // walked by VLR.exe itself. Each page's screenshot is kept (build/screenshots/*Road*).
 #include "tests/app/MediaOpsFixture.h"
+#include "tests/support/MediaFileBuilders.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/RoadApp.h"
@@ -201,23 +202,15 @@ TEST_F(MediaListRoad, EditedListGoesToThePrinterAndTheDriverFolder) {
     ASSERT_TRUE(CMEDFile(model_->BaseMedPath().c_str()).ReadMitSection(section));
     const std::vector<uint8_t> printer = sim_.DumpMit();
     ASSERT_EQ(printer.size(), section.size());
-    auto entryOf = [](const std::vector<uint8_t>& mit, uint32_t id) {
-        for (size_t slot = 0; slot < 128; ++slot) {
-            const uint8_t* e = mit.data() + 64 + slot * 5880;
-            if (((uint32_t{e[0]} << 24) | (e[1] << 16) | (e[2] << 8) | e[3]) == id)
-                return std::string(reinterpret_cast<const char*>(e), 5880);
-        }
-        return std::string();
-    };
     // The rebuilt file's entries as they are in it; the medium only the printer held stays
     // there, and the deleted one is gone.
     for (uint32_t id : {0x0102u, 0x0103u, 0x0104u}) {
-        ASSERT_FALSE(entryOf(section, id).empty()) << id;
-        EXPECT_EQ(entryOf(printer, id), entryOf(section, id)) << id;
+        ASSERT_FALSE(MitEntryOf(section, id).empty()) << id;
+        EXPECT_EQ(MitEntryOf(printer, id), MitEntryOf(section, id)) << id;
     }
-    EXPECT_EQ(entryOf(printer, 0x0104).substr(32, 7), std::string("Bond HW"));
-    EXPECT_FALSE(entryOf(printer, 0x0105).empty());
-    const bool glossy = !entryOf(printer, 0x0101).empty();
+    EXPECT_EQ(MitEntryOf(printer, 0x0104).substr(32, 7), std::string("Bond HW"));
+    EXPECT_FALSE(MitEntryOf(printer, 0x0105).empty());
+    const bool glossy = !MitEntryOf(printer, 0x0101).empty();
     EXPECT_FALSE(glossy);
     EXPECT_EQ(GetFileAttributesA(deletedList_.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ReadFileBytes(DriverFolderCopy(model_->BaseMedName())),
