@@ -89,4 +89,8 @@ int CountFiles(const std::string& folder) {
     return n;
 }
 
+bool PathExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 } // namespace testing_support

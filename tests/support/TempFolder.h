@@ -20,4 +20,7 @@ std::string ReadFileBytes(const std::string& path);
 // tests use it to see that no temporary file was left behind.
 int CountFiles(const std::string& folder);
 
+// Whether a file or folder is there.
+bool PathExists(const std::string& path);
+
 } // namespace testing_support

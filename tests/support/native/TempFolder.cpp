@@ -71,4 +71,9 @@ int CountFiles(const std::string& folder) {
     return n;
 }
 
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
 } // namespace testing_support

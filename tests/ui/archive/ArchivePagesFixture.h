@@ -93,10 +93,6 @@ inline void EnsureProgramInfoFile() {
         WriteFileBytes(info, "Title,Road\r\n");
 }
 
-inline bool PathExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The folder above one given with a trailing backslash, with its own.
 inline std::string ParentFolder(const std::string& folder) {
     const size_t cut = folder.find_last_of('\\', folder.size() - 2);

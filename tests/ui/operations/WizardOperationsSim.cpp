@@ -46,10 +46,6 @@ FixtureMedium Medium(uint32_t id, uint16_t kind, uint16_t clipId) {
     return m;
 }
 
-bool Exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 class OperationsSimTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -222,8 +218,8 @@ TEST_F(ApplySimTest, WithThePrinterTheDeletedListGoesAndAFailedRegistrationIsAWa
     bool current = true;
     // Export (mode 3) has no apply step of its own: the rest of the apply is seen alone.
     EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, true, &current), 0);
-    EXPECT_FALSE(Exists(deletedList_));
-    ASSERT_TRUE(Exists(DriverFolderCopy(model_->BaseMedName())));
+    EXPECT_FALSE(PathExists(deletedList_));
+    ASSERT_TRUE(PathExists(DriverFolderCopy(model_->BaseMedName())));
     EXPECT_EQ(ReadFileBytes(DriverFolderCopy(model_->BaseMedName())),
               ReadFileBytes(model_->BaseMedPath()));
     EXPECT_EQ(ReadFileBytes(model_->BaseMedPath())[79], 1) << "the applied mark";
@@ -244,9 +240,9 @@ TEST_F(ApplySimTest, OnlyTheComputerKeepsTheDeletedListAndSendsNothing) {
     const uint32_t jobs = sim_.JobCount();
     bool current = true;
     EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, false, &current), 0);
-    EXPECT_TRUE(Exists(deletedList_)) << "kept for the next synchronisation";
+    EXPECT_TRUE(PathExists(deletedList_)) << "kept for the next synchronisation";
     EXPECT_EQ(sim_.JobCount(), jobs);
-    EXPECT_TRUE(Exists(DriverFolderCopy(model_->BaseMedName())));
+    EXPECT_TRUE(PathExists(DriverFolderCopy(model_->BaseMedName())));
     EXPECT_TRUE(seams_.MessageBoxes().empty());
 }
 
@@ -259,8 +255,8 @@ TEST_F(ApplySimTest, APrinterThatIsNotReadyStopsBeforeAnythingChanges) {
         sim_.SetInt("qelvo.PrinterStateAndReason", c.state);
         bool current = false;
         EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, true, &current), c.result);
-        EXPECT_TRUE(Exists(deletedList_));
-        EXPECT_FALSE(Exists(DriverFolderCopy(model_->BaseMedName())));
+        EXPECT_TRUE(PathExists(deletedList_));
+        EXPECT_FALSE(PathExists(DriverFolderCopy(model_->BaseMedName())));
     }
 }
 

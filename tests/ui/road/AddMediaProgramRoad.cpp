@@ -122,8 +122,8 @@ TEST_F(AddMediaProgramRoad, APackageAndAMiniMedReachThePrinterAndTheModelsFiles)
 
     ExpectAddRoadApplied(model_ + baseName_, sim_.DumpMit(), model_ + "AddedminiMED\\",
                          program_ + "icc\\");
-    EXPECT_TRUE(Exists(temp_)) << "the program's TEMP is the test's";
-    EXPECT_FALSE(Exists(temp_ + "ArcvFile"));
+    EXPECT_TRUE(PathExists(temp_)) << "the program's TEMP is the test's";
+    EXPECT_FALSE(PathExists(temp_ + "ArcvFile"));
 
     vlr.Click(IDC_TOP_CANCEL);
     EXPECT_EQ(vlr.WaitForExit(), 0u);
@@ -146,8 +146,8 @@ TEST_F(AddMediaProgramRoad, PackagesReachingOutOfTheirFolderAreRefused) {
                            .Build());
     }
     const std::string programRoot = program_.substr(0, 3) + "x";
-    ASSERT_FALSE(Exists("C:\\x"));
-    ASSERT_FALSE(Exists(programRoot));
+    ASSERT_FALSE(PathExists("C:\\x"));
+    ASSERT_FALSE(PathExists(programRoot));
 
     RoadProgram vlr(program_, temp_, "AddMediaProgramRoad");
     ASSERT_NO_FATAL_FAILURE(ToAddMediaPage(vlr));
@@ -168,8 +168,8 @@ TEST_F(AddMediaProgramRoad, PackagesReachingOutOfTheirFolderAreRefused) {
     std::set<std::string> after;
     FilesBelow(ProcessTempFolder(), after);
     EXPECT_EQ(after, before);
-    EXPECT_FALSE(Exists("C:\\x"));
-    EXPECT_FALSE(Exists(programRoot));
+    EXPECT_FALSE(PathExists("C:\\x"));
+    EXPECT_FALSE(PathExists(programRoot));
 
     vlr.Click(IDC_ADD_BACK);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));

@@ -91,7 +91,7 @@ TEST(AddMediaRoad, APackageAndAMiniMedReachThePrinterAndTheModelsFiles) {
                          std::string(GetProgramPath(kPathIccFolder).GetString()) + "\\");
     char temp[MAX_PATH + 1] = {};
     GetTempPathA(sizeof temp, temp);
-    EXPECT_FALSE(Exists(std::string(temp) + "ArcvFile"));
+    EXPECT_FALSE(PathExists(std::string(temp) + "ArcvFile"));
 
     DeleteFileA(DriverFolderCopy(model.BaseMedName()).c_str());
     SetWizardTitle("");

@@ -59,13 +59,9 @@ void ExpectAddRoadApplied(const std::string& baseMed, const std::vector<uint8_t>
     EXPECT_EQ(MitIds(section), expected);
     EXPECT_EQ(MitIds(printerMit), expected);
     for (const char* name : {"canvas.med", "film.med"})
-        EXPECT_TRUE(Exists(miniFolder + name)) << name;
+        EXPECT_TRUE(PathExists(miniFolder + name)) << name;
     EXPECT_EQ(ReadFileBytes(miniFolder + "bond.med"), MedOf({NamedMedium(0x0203, 3, "Bond")}, '1'));
     EXPECT_EQ(ReadFileBytes(iccFolder + "road.icc"), IccProfileBytes("Road profile"));
-}
-
-bool Exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace testing_support

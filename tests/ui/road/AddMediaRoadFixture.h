@@ -21,6 +21,4 @@ std::vector<std::string> AddRoadConfirmationLines();
 void ExpectAddRoadApplied(const std::string& baseMed, const std::vector<uint8_t>& printerMit,
                           const std::string& miniFolder, const std::string& iccFolder);
 
-bool Exists(const std::string& path);
-
 } // namespace testing_support
