@@ -32,10 +32,12 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-std::string ShotName(int number, int pageId) {
-    char name[32];
-    snprintf(name, sizeof name, "%02d-page%d", number, pageId);
-    return name;
+// The window's screenshot in the road's folder under the road's next number and that name;
+// false when it was not saved.
+bool SaveNumberedShot(HWND window, const std::string& road, int& number, const std::string& name) {
+    char prefix[8];
+    snprintf(prefix, sizeof prefix, "%02d-", ++number);
+    return window && SaveWindowScreenshot(window, RoadShotFolder(road) + prefix + name + ".bmp");
 }
 
 struct FoundControl {
@@ -159,9 +161,8 @@ void RoadWizard::AnswerDialogs() {
             if (handler.done || !GetDlgItem(dialog, handler.controlId))
                 continue;
             handler.done = true;
-            char name[32];
-            snprintf(name, sizeof name, "%02d-dialog%d", ++shotNumber_, handler.controlId);
-            SaveWindowScreenshot(dialog, RoadShotFolder(road_) + name + ".bmp");
+            SaveNumberedShot(dialog, road_, shotNumber_,
+                             "dialog" + std::to_string(handler.controlId));
             handler.action(dialog);
             return; // the action may have ended the dialog: look again at the next tick
         }
@@ -203,8 +204,9 @@ bool RoadWizard::WaitForPage(int pageId, DWORD timeoutMs) {
         Pump(20);
     }
     Pump();
-    if (shot_.insert(pageId).second)
-        Shot(ShotName(++shotNumber_, pageId));
+    if (shot_.insert(pageId).second && frame_)
+        SaveNumberedShot(frame_->GetSafeHwnd(), road_, shotNumber_,
+                         "page" + std::to_string(pageId));
     return true;
 }
 
@@ -453,8 +455,7 @@ bool RoadProgram::WaitForPage(int pageId, DWORD timeoutMs) {
     }
     if (shot_.insert(pageId).second) {
         Sleep(200); // let the page paint itself
-        SaveWindowScreenshot(main_,
-                             RoadShotFolder(road_) + ShotName(++shotNumber_, pageId) + ".bmp");
+        SaveNumberedShot(main_, road_, shotNumber_, "page" + std::to_string(pageId));
     }
     return true;
 }
@@ -471,11 +472,7 @@ void RoadProgram::Click(int id) {
                      reinterpret_cast<LPARAM>(button));
 }
 
-std::string RoadProgram::Text(int id) const {
-    return TextOf(id);
-}
-
-std::string RoadProgram::TextOf(int id, HWND dialog) const {
+std::string RoadProgram::Text(int id, HWND dialog) const {
     // Another process's control gives its present text only when asked (an edit typed into,
     // a combo box's chosen item).
     char text[1024] = {};
@@ -532,9 +529,7 @@ std::string RoadProgram::AnswerMessageBox(DWORD timeoutMs) {
             return std::string();
     }
     Sleep(200); // let the box paint itself
-    char name[32];
-    snprintf(name, sizeof name, "%02d-message", ++shotNumber_);
-    SaveWindowScreenshot(box, RoadShotFolder(road_) + name + ".bmp");
+    SaveNumberedShot(box, road_, shotNumber_, "message");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     // Gone before the next box is looked for.
     for (int i = 0; i < 200 && IsWindow(box) && IsWindowVisible(box); ++i)
@@ -671,11 +666,8 @@ HWND RoadProgram::WaitForDialog(int controlId, DWORD timeoutMs) {
             if (window == main_ || !GetDlgItem(window, controlId))
                 continue;
             Sleep(200); // let the dialog paint itself
-            if (shot_.insert(-controlId).second) {
-                char name[32];
-                snprintf(name, sizeof name, "%02d-dialog%d", ++shotNumber_, controlId);
-                SaveWindowScreenshot(window, RoadShotFolder(road_) + name + ".bmp");
-            }
+            if (shot_.insert(-controlId).second)
+                SaveNumberedShot(window, road_, shotNumber_, "dialog" + std::to_string(controlId));
             return window;
         }
         if (GetTickCount() - start > timeoutMs || process_.Ended(50))
@@ -824,9 +816,7 @@ bool RoadProgram::ChooseFolder(const std::string& folder, DWORD timeoutMs) {
         return false;
     }
     Sleep(200); // let the tree paint itself
-    char shot[32];
-    snprintf(shot, sizeof shot, "%02d-folder", ++shotNumber_);
-    SaveWindowScreenshot(picker, RoadShotFolder(road_) + shot + ".bmp");
+    SaveNumberedShot(picker, road_, shotNumber_, "folder");
     PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
     for (int i = 0; i < 200 && IsWindow(picker) && IsWindowVisible(picker); ++i)
         Sleep(50);
@@ -873,9 +863,7 @@ std::string RoadProgram::Chosen(int comboId, HWND dialog) const {
 
 bool RoadProgram::Shot(const std::string& name) {
     Sleep(200); // let the page paint itself
-    char number[8];
-    snprintf(number, sizeof number, "%02d-", ++shotNumber_);
-    return main_ && SaveWindowScreenshot(main_, RoadShotFolder(road_) + number + name + ".bmp");
+    return SaveNumberedShot(main_, road_, shotNumber_, name);
 }
 
 std::string MakeProgramModel(const std::string& programFolder, const std::string& baseName,

@@ -112,7 +112,9 @@ public:
     HWND Control(int id) const; // anywhere below the main window
     // Posted, so that a message box or dialog the click opens never blocks the test.
     void Click(int id);
-    std::string Text(int id) const;
+    // What the control holds, asked of the control itself; below the main window, or below
+    // the dialog given.
+    std::string Text(int id, HWND dialog = nullptr) const;
     // A visible message box of the process (text and caption), null when none is up.
     HWND MessageBoxUp(std::string* text = nullptr) const;
     // Waits for a message box, saves its screenshot and presses OK; its text, empty when
@@ -145,8 +147,8 @@ public:
     // its screenshot and presses its OK; false when no picker came up in time or OK stayed
     // disabled (the folder could not be chosen).
     bool ChooseFolder(const std::string& folder, DWORD timeoutMs = 15000);
-    // The user-media road's controls, looked for below the main window or below the dialog
-    // given (a modal dialog of the process).
+    // The controls of the methods below with a dialog argument are looked for below that
+    // dialog (a modal dialog of the process), or below the main window without one.
     // A visible dialog of the process, other than the main window, that has the control;
     // its screenshot is saved when it first comes up. Null on time-out.
     HWND WaitForDialog(int controlId, DWORD timeoutMs = 30000);
@@ -164,8 +166,6 @@ public:
     // The text of the combo box's selected item, empty for none (the system carries the
     // combo box's own messages between processes).
     std::string Chosen(int comboId, HWND dialog = nullptr) const;
-    // What the control holds, asked of the control itself (Text: below the main window).
-    std::string TextOf(int id, HWND dialog = nullptr) const;
     // One row of the list control selected and focused, the others not.
     void SelectRow(int listId, int row);
     bool Enabled(int id) const;

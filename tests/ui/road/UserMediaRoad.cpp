@@ -286,7 +286,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
     vlr.Click(IDC_USER_MEDIA_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
-    EXPECT_EQ(vlr.TextOf(IDC_NAME_PANEL), "Canvas");
+    EXPECT_EQ(vlr.Text(IDC_NAME_PANEL), "Canvas");
     vlr.SetText(IDC_NAME_PANEL, "Canvas HW");
     if (vlr.Enabled(IDC_NAME_ASCII))
         vlr.SetText(IDC_NAME_ASCII, "Canvas HW");
