@@ -879,6 +879,15 @@ std::string MakeProgramModel(const std::string& programFolder, const std::string
     return model;
 }
 
+void WalkToOperation(RoadProgram& vlr, int topButton, int firstPage) {
+    ASSERT_TRUE(vlr.Started());
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP)) << vlr.AnswerMessageBox(0);
+    vlr.Click(topButton);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    vlr.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(firstPage, 60000)) << vlr.AnswerMessageBox(0);
+}
+
 void ExecuteMediaListUpdate(RoadProgram& vlr) {
     vlr.Click(IDC_MEDIA_LIST_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));

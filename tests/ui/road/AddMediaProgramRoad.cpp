@@ -66,12 +66,8 @@ protected:
 
     // The start page, the installed printer on page 140, its two media on page 150, Add.
     void ToAddMediaPage(RoadProgram& vlr) {
-        ASSERT_TRUE(vlr.Started());
-        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP));
-        vlr.Click(IDC_TOP_EDIT_MEDIA_LIST);
-        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
-        vlr.Click(IDC_SELECT_NEXT);
-        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 60000)) << vlr.AnswerMessageBox(0);
+        ASSERT_NO_FATAL_FAILURE(
+            WalkToOperation(vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
         ASSERT_EQ(ListShown(vlr), (std::vector<std::string>{"Glossy", "Luster"}));
         vlr.Click(IDC_MEDIA_ADD);
         ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA));

@@ -109,12 +109,7 @@ TEST_F(ArchiveRoad, AUserMediumGoesOutToItsArchiveAndComesBackAfterItsDeletion) 
     ASSERT_EQ(original.mediaId, kUserId);
 
     RoadProgram vlr(program_, temp_, "ArchiveRoad");
-    ASSERT_TRUE(vlr.Started());
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP));
-    vlr.Click(IDC_TOP_USER_MEDIA);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
-    vlr.Click(IDC_SELECT_NEXT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
     ASSERT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 1);
     EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 2), kPanelName);
 

@@ -220,12 +220,7 @@ protected:
 
 TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModelsFiles) {
     RoadProgram vlr(program_, temp_, "UserMediaRoad");
-    ASSERT_TRUE(vlr.Started());
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP)) << vlr.AnswerMessageBox(0);
-    vlr.Click(IDC_TOP_USER_MEDIA);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
-    vlr.Click(IDC_SELECT_NEXT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
     EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 0);
 
     // Add: the base medium nearest to 240 g/m2 among the first category's.
