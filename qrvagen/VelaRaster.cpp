@@ -193,10 +193,9 @@ int FillPass(const BlockImages& images, BlockPlanes& planes) {
     return rows;
 }
 
-// A position: absolute when written without a sign, relative when written with one; -1 is
-// the mark of a position the block does not give.
+// A position: absolute when written without a sign, relative when written with one.
 void Position(int32_t value, int32_t sign, char axis) {
-    if (value == -1)
+    if (!ImageBlock_PositionGiven(sign))
         return;
     if (sign == 0)
         QRVA_WriteDataF("\033*p%d%c", value, axis);

@@ -138,12 +138,15 @@ TEST(JobPipeline, PositionsAndOffsets) {
         folder.Run(folder.Global() + QrvaVela() + kRgbBlock + "StartingPositionX=+0\nYOffset=+0\n" +
                    image + "YOffsetC=4\nStartingPositionX=0\nStartingPositionY=+7\n" + image +
                    "StartingPositionX=-5\nYOffsetC=+2\nYOffset=+3\n" + image +
-                   "StartingPositionY=-1\nYOffsetC=+0\n");
+                   "StartingPositionY=-1\nYOffsetC=+0\n" + image +
+                   "StartingPositionX=-2\nStartingPositionY=+1\n");
     ASSERT_EQ(job.status, 0) << job.err;
     const std::string stream =
         HeaderText() + kRgbConfigure + "\033*t300R" + "\033*r1A\033*b0M\033*b0Y" +
         RgbRaster().substr(10) + "\033*b4Y\033*p0X\033*p+7Y" + RgbRaster() + "\033*p-5X\033*b+2Y" +
-        "\033*r1A\033*b0M\033*b+3Y" + RgbRaster().substr(10) + "\033*b0Y" + RgbRaster() + "\033$E";
+        "\033*r1A\033*b0M\033*b+3Y" + RgbRaster().substr(10) +
+        // -1 is a relative position like any other, and YOffsetC after it is positioned.
+        "\033*p-1Y\033*b0Y" + RgbRaster() + "\033*p-2X\033*p+1Y" + RgbRaster() + "\033$E";
     EXPECT_FILE(job, ExpectedJob(stream));
 }
 

@@ -187,6 +187,10 @@ TEST(ImageBlocks, FaultsOfTheSection) {
          "ColorSpace=2, NumOfPlanes=2\n"},
         {"header with no item", "[Image]\n",
          "REQUIRED ITEM NOT FOUND!: The item \"ColorSpace\" must be set.\n"},
+        // -1 is a position like any other: a second line is one too many.
+        {"position given twice, first as -1",
+         std::string(kRgbBlock) + "StartingPositionX=-1\nStartingPositionX=-1\n",
+         "INVALID VALUE OF ITEM!: line 24.\nStartingPositionX=-1\n"},
     };
     for (const Case& c : cases) {
         ReadResult r = ReadImages(c.images);
