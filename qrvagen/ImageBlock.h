@@ -14,6 +14,9 @@ inline bool ImageBlock_PositionGiven(int32_t sign) {
     return sign != kPositionNotGiven;
 }
 
+// Depths beyond this do not fit the signed byte the raster settings keep a depth in.
+constexpr int32_t kMaxPixelDepth = 127;
+
 // Quantisation tables are named by their number of levels: 0 none, 3, 4, 5, 6 or 16; the
 // all-bits-set mark tells the raster writer to send K index values as they stand.
 constexpr int32_t kIndexLevelNone = 0;

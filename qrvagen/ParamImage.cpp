@@ -340,6 +340,11 @@ void ParamFile_ImageItem(ParamReader& r, ParamLine& line) {
     }
     for (const DepthRow& d : kDepths) {
         if (ParamItem_Number(r, line, d.name, b.*d.field) > 0) {
+            // A depth the raster's byte cannot hold would lose its plane there while the
+            // plane count still saw it.
+            if (b.*d.field < 0 || b.*d.field > kMaxPixelDepth) {
+                ParamFault_InvalidValue(r, line);
+            }
             return;
         }
     }

@@ -199,6 +199,25 @@ TEST(ImageBlocks, FaultsOfTheSection) {
     }
 }
 
+// The raster settings hold a depth in a signed byte: a depth beyond it, or one that reads as
+// -1 (no depth), is refused on its line.
+TEST(ImageBlocks, DepthsBeyondASignedByteAreRefused) {
+    for (const char* depth : {"PixelDepthG=256", "PixelDepthR=0x7FFFFFFF", "PixelDepthK=255",
+                              "PixelDepthB=128", "PixelDepthGy=0xFFFFFFFF"}) {
+        ReadResult r = ReadImages("[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=3\n"
+                                  "PixelDepthc=0\n" +
+                                  std::string(depth) + "\n");
+        EXPECT_EQ(1, r.status) << depth;
+        EXPECT_THAT(r.err,
+                    HasSubstr("INVALID VALUE OF ITEM!: line 18.\n" + std::string(depth) + "\n"));
+    }
+    ReadResult r = ReadImages("[Image]\nColorSpace=5\nNumOfPlanes=1\nCompressionMode=0\n"
+                              "GraphicResolutionH=1\nGraphicResolutionV=1\nPixelDepthK=127\n"
+                              "PixelDepthC=0\nPixelDepthM=0\nPixelDepthY=0\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(127, r.record.ImageBlocks[0].PixelDepthK);
+}
+
 TEST(ImageBlocks, EdgeFormsThatPass) {
     // A zero depth satisfies the depth test; IndexLevel 0 is printed and changes nothing.
     ReadResult r = ReadImages("[Image]\nColorSpace=5\nNumOfPlanes=1\nCompressionMode=0\n"
