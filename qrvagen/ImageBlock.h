@@ -6,6 +6,17 @@
 #include <cstdint>
 #include <string>
 
+// The sign of a position or offset that no line gave. A line can give any 32-bit position,
+// -1 included, so whether one was given is told by its sign alone: +1 '+', -1 '-', 0 none.
+constexpr int32_t kPositionNotGiven = INT32_MIN;
+
+inline bool ImageBlock_PositionGiven(int32_t sign) {
+    return sign != kPositionNotGiven;
+}
+
+// Depths beyond this do not fit the signed byte the raster settings keep a depth in.
+constexpr int32_t kMaxPixelDepth = 127;
+
 // Quantisation tables are named by their number of levels: 0 none, 3, 4, 5, 6 or 16; the
 // all-bits-set mark tells the raster writer to send K index values as they stand.
 constexpr int32_t kIndexLevelNone = 0;
@@ -18,10 +29,10 @@ const uint8_t* QuantisationTable_ForLevels(int32_t levels);
 struct ImageBlock {
     int32_t DataFormat = -1;
     int32_t StartingPositionX = -1, StartingPositionY = -1;
-    int32_t StartingPositionXSign = -1, StartingPositionYSign = -1; // +1 '+', -1 '-', 0 none
-    int32_t YOffset = -1, YOffsetSign = -1;
+    int32_t StartingPositionXSign = kPositionNotGiven, StartingPositionYSign = kPositionNotGiven;
+    int32_t YOffset = -1, YOffsetSign = kPositionNotGiven;
     int32_t YOffsetC = -1, YOffsetCPositioned = -1;
-    int32_t YOffsetCSign = -1, YOffsetCPositionedSign = -1;
+    int32_t YOffsetCSign = kPositionNotGiven, YOffsetCPositionedSign = kPositionNotGiven;
     std::string ImageFileCMYK, ImageFileK, ImageFileC, ImageFileM, ImageFileY, ImageFilec,
         ImageFilem, ImageFileRGB, ImageFileGy, ImageFilePgy, ImageFileR, ImageFileG, ImageFileB;
     int32_t ColorSpace = -1, CompressionMode = -1, NumOfPlanes = -1;

@@ -338,6 +338,7 @@ int Image_ReadCmykBlock(ImageFile& image, const PlaneTarget (&kcmy)[4]) {
     if (image.type == kImageTypeTiff)
         return QZTiff_ReadNextRasterBlockCMYK(static_cast<QZTiff&>(image), kcmy);
     std::fputs("*.BMP: unsupported file type.\n", QG_Err());
+    image.failed = true;
     for (const PlaneTarget& plane : kcmy)
         if (plane.buffer)
             Image_FillRows(*plane.buffer, 0, 0x00);

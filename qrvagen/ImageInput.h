@@ -3,8 +3,9 @@
 // each sample converted to the depth of the plane it feeds. Opening a file reads its
 // headers only; rows are read as the fills need them, through one window of the file, so
 // the memory an image takes grows with its width, not its height. Every offset, strip and
-// size is checked against the file's size in 64 bits: a damaged file ends its image early
-// and is never read past its end.
+// size is checked against the file's size in 64 bits: a damaged file is never read past its
+// end. A file its reader refuses, rows that end early and samples no plane can take are
+// reported by the reader and fail the image: a job must not go out with rows missing.
 #pragma once
 
 #include "qrvagen/BoundedReader.h"
@@ -20,7 +21,8 @@ enum : uint32_t {
     kImageTypeBmp = 0x424D5000,  // 'BMP' and a zero byte
 };
 
-// An opened image. An image whose header was refused stays open and delivers no rows.
+// An opened image. An image whose header was refused stays open, delivers no rows and is
+// not `readable`; one whose rows could not all be delivered has `failed` (both reported).
 struct ImageFile {
     uint32_t type = 0;
     std::string path;
@@ -30,6 +32,7 @@ struct ImageFile {
     size_t rowLength = 0;
     uint32_t rowsDelivered = 0;
     bool readable = false; // header and sizes accepted
+    bool failed = false;   // rows ended early or did not fit their planes; none follow
     virtual ~ImageFile() = default;
 };
 
@@ -47,7 +50,6 @@ struct QZTiff : ImageFile {
     // PackBits decoder, kept across the rows of a strip.
     uint32_t repeatLeft = 0, literalLeft = 0;
     uint8_t repeatByte = 0;
-    bool damaged = false; // strip data ran out; the image ended there
 };
 
 struct QZWindowsBMP : ImageFile {
@@ -84,7 +86,8 @@ struct PlaneTarget {
 };
 
 // Each fills its buffers with the image's next rows (the whole buffer is prefilled first:
-// 0x00, or 0xFF for light-value planes) and returns the rows delivered, 0 at the end.
+// 0x00, or 0xFF for light-value planes) and returns the rows delivered, 0 at the end. A row
+// that cannot be delivered is reported once and fails the image, which then ends.
 int QZTiff_ReadNextRasterBlock(QZTiff& tiff, const PlaneTarget& plane);
 // The K, C, M and Y planes (in this order; a plane without a buffer is left out) from one
 // four-channel image, whose channels are stored C, M, Y, K: each row is read once.
@@ -95,7 +98,7 @@ int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& bmp, RasterBuffer* r, Rast
                                         RasterBuffer* b);
 
 // The same by the image's type. A BMP cannot supply the planes of a four-channel image: it
-// reports "*.BMP: unsupported file type." and its planes stay blank.
+// reports "*.BMP: unsupported file type." and fails.
 int Image_ReadBlock(ImageFile& image, const PlaneTarget& plane);
 int Image_ReadCmykBlock(ImageFile& image, const PlaneTarget (&kcmy)[4]);
 int Image_ReadRgbBlock(ImageFile& image, RasterBuffer* r, RasterBuffer* g, RasterBuffer* b);

@@ -163,8 +163,8 @@ int JobPipeline_WriteJob(const ParamRecord& record, JobLog& log, JobFiles& files
         return 1;
     }
     OutputGuard output(files, temp, record.OutFilePath);
-    QRVA_SetupJobAttributes(items, std::time(nullptr), file);
-    if (!WriteJob(record, log) || !output.Commit(log))
+    if (!QRVA_SetupJobAttributes(items, std::time(nullptr), file) || !WriteJob(record, log) ||
+        !output.Commit(log))
         return 1;
     log.Out("done.\n");
     return 0;

@@ -82,7 +82,7 @@ int ImageItem_Signed(ParamReader& r, ParamLine& line, const char* item, int32_t&
             ParamFault_InvalidValue(r, line);
         }
     }
-    if (field != -1) {
+    if (ImageBlock_PositionGiven(sign)) {
         ParamFault_InvalidValue(r, line);
     }
     field = ParamText_ToInt32(text);
@@ -316,7 +316,8 @@ void ParamFile_ImageItem(ParamReader& r, ParamLine& line) {
         return;
     }
     if (line.name == "YOffsetC") {
-        bool unpositioned = b.StartingPositionX == -1 && b.StartingPositionY == -1;
+        bool unpositioned = !ImageBlock_PositionGiven(b.StartingPositionXSign) &&
+                            !ImageBlock_PositionGiven(b.StartingPositionYSign);
         if (unpositioned) {
             ImageItem_Signed(r, line, "YOffsetC", b.YOffsetC, b.YOffsetCSign, false);
         } else {
@@ -339,6 +340,11 @@ void ParamFile_ImageItem(ParamReader& r, ParamLine& line) {
     }
     for (const DepthRow& d : kDepths) {
         if (ParamItem_Number(r, line, d.name, b.*d.field) > 0) {
+            // A depth the raster's byte cannot hold would lose its plane there while the
+            // plane count still saw it.
+            if (b.*d.field < 0 || b.*d.field > kMaxPixelDepth) {
+                ParamFault_InvalidValue(r, line);
+            }
             return;
         }
     }

@@ -112,14 +112,14 @@ void Refuse(QZTiff& t, const char* why) {
 void Parse(QZTiff& t) {
     BoundedReader& f = t.file;
     const uint8_t* head = f.Fetch(0, 8);
-    if (!head)
-        return;
-    if (head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0)
+    if (head && head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) {
         t.bigEndian = false;
-    else if (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42)
+    } else if (head && head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42) {
         t.bigEndian = true;
-    else
-        return; // not a TIFF: an empty image, without a message
+    } else {
+        Refuse(t, "is not a TIFF file");
+        return;
+    }
     const Reader r{f, t.bigEndian};
     int64_t width = -1, height = -1;
     bool stripsGiven = false;
@@ -271,8 +271,14 @@ bool DecodePackBitsRow(QZTiff& t) {
 
 // The next row into rowBytes; false when the strips hold no more whole row.
 bool ReadRow(QZTiff& t) {
-    if (t.damaged || t.strip >= t.stripOffsets.size())
+    if (t.failed)
         return false;
+    if (t.strip >= t.stripOffsets.size()) {
+        std::fprintf(QG_Err(), "QZTiff_ReadNextRasterBlock: the strips of '%s' end early.\n",
+                     t.path.c_str());
+        t.failed = true;
+        return false;
+    }
     bool ok;
     if (t.compression == 32773) {
         ok = DecodePackBitsRow(t);
@@ -287,7 +293,7 @@ bool ReadRow(QZTiff& t) {
     if (!ok) {
         std::fprintf(QG_Err(), "QZTiff_ReadNextRasterBlock: the strips of '%s' end early.\n",
                      t.path.c_str());
-        t.damaged = true;
+        t.failed = true;
         return false;
     }
     if (--t.rowsLeftInStrip == 0)
@@ -296,7 +302,7 @@ bool ReadRow(QZTiff& t) {
 }
 
 int RowsToRead(const QZTiff& t, int bufferRows) {
-    if (!t.readable || t.rowsDelivered >= t.height)
+    if (!t.readable || t.failed || t.rowsDelivered >= t.height)
         return 0;
     return static_cast<int>(std::min<uint64_t>(t.height - t.rowsDelivered,
                                                static_cast<uint64_t>(std::max(bufferRows, 0))));
@@ -325,12 +331,13 @@ template <typename Convert> int ReadRows(QZTiff& t, int bufferRows, Convert conv
     for (; delivered < n; ++delivered) {
         if (!ReadRow(t))
             break;
-        if (!convert(t.rowBytes, delivered))
+        if (!convert(t.rowBytes, delivered)) {
             std::fputs("QZTiff_ReadNextRasterBlock: unsupported bit depth.\n", QG_Err());
+            t.failed = true;
+            break;
+        }
     }
     t.rowsDelivered += static_cast<uint32_t>(delivered);
-    if (delivered < n)
-        t.rowsDelivered = t.height; // damaged: the image ends here
     return delivered;
 }
 

@@ -20,8 +20,11 @@ uint32_t LE32(const uint8_t* b, size_t o) {
 
 void Parse(QZWindowsBMP& m) {
     const uint8_t* b = m.file.Fetch(0, 54);
-    if (!b || b[0] != 'B' || b[1] != 'M')
-        return; // not a BMP: an empty image, without a message
+    if (!b || b[0] != 'B' || b[1] != 'M') {
+        std::fprintf(QG_Err(), "QZWindowsBMP_New: '%s' is not a BMP file; no rows are read.\n",
+                     m.path.c_str());
+        return;
+    }
     m.dataOffset = LE32(b, 10);
     const int32_t width = static_cast<int32_t>(LE32(b, 18));
     const int32_t height = static_cast<int32_t>(LE32(b, 22));
@@ -53,7 +56,7 @@ const uint8_t* StoredRow(QZWindowsBMP& m, uint32_t index) {
 }
 
 template <typename Convert> int ReadRows(QZWindowsBMP& m, int bufferRows, Convert convert) {
-    if (!m.readable || m.rowsDelivered >= m.height)
+    if (!m.readable || m.failed || m.rowsDelivered >= m.height)
         return 0;
     const int n = static_cast<int>(std::min<uint64_t>(
         m.height - m.rowsDelivered, static_cast<uint64_t>(std::max(bufferRows, 0))));
@@ -64,11 +67,14 @@ template <typename Convert> int ReadRows(QZWindowsBMP& m, int bufferRows, Conver
             std::fprintf(QG_Err(),
                          "QZWindowsBMP_ReadNextRasterBlock: the rows of '%s' end early.\n",
                          m.path.c_str());
-            m.rowsDelivered = m.height; // the image ends here
-            return delivered;
+            m.failed = true;
+            break;
         }
-        if (!convert(row, delivered))
+        if (!convert(row, delivered)) {
             std::fputs("QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n", QG_Err());
+            m.failed = true;
+            break;
+        }
     }
     m.rowsDelivered += static_cast<uint32_t>(delivered);
     return delivered;

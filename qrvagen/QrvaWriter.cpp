@@ -228,15 +228,19 @@ std::tm NormaliseUtc(const QrvaJobItems& it) {
                             it.JobTimeSecond);
 }
 
-void PrepareRawPackets(const std::vector<QrvaRawPacket>& packets) {
+// False when a packet cannot be sent (reported): one without a whole head, or with more
+// than its 16-bit length can say, would make the printer misread everything after it, and
+// a job without it is not the job the parameter file asks for.
+bool PrepareRawPackets(const std::vector<QrvaRawPacket>& packets) {
     g_job.raw.clear();
     for (const QrvaRawPacket& p : packets) {
-        // A packet without a whole head, or with more than its 16-bit length can say, would
-        // make the printer misread everything after it: it is left out.
-        if (p.bytes.size() < kQrvaHeaderSize || p.bytes.size() - kQrvaHeaderSize > 0xFFFF) {
-            std::fprintf(QG_Err(), "RAW-QRVA PACKET OF %u BYTES IS IGNORED.: line %d.\n",
-                         static_cast<unsigned>(p.bytes.size()), p.line);
-            continue;
+        if (p.bytes.size() < kQrvaHeaderSize) {
+            std::fprintf(QG_Err(), "TOO SMALL RAW-QRVA PACKET!: line %d.\n", p.line);
+            return false;
+        }
+        if (p.bytes.size() - kQrvaHeaderSize > 0xFFFF) {
+            std::fprintf(QG_Err(), "TOO LARGE RAW-QRVA PACKET!: line %d.\n", p.line);
+            return false;
         }
         QrvaRawPacket q = p;
         const bool method = p.type == kQrvaRawJobMethod || p.type == kQrvaRawBinderMethod ||
@@ -248,6 +252,7 @@ void PrepareRawPackets(const std::vector<QrvaRawPacket>& packets) {
         q.bytes[9] = static_cast<uint8_t>(length);
         g_job.raw.push_back(std::move(q));
     }
+    return true;
 }
 
 void WriteJobPacketsV1() {
@@ -506,18 +511,19 @@ int QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now) {
         std::fprintf(QG_Err(), "ERROR!: Can't open the file \"%s\".\n", name.c_str());
         return 1;
     }
-    QRVA_SetupJobAttributes(items, now, file);
-    return 0;
+    return QRVA_SetupJobAttributes(items, now, file) ? 0 : 1;
 }
 
-void QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now, std::FILE* file) {
+bool QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now, std::FILE* file) {
     QRVA_ResetJobState(); // QRVA_InitJobAttributes: version 1, COLCount 1, byte count 0
     g_job.file = file;    // owned from here on, whatever follows
     TakeItems(items, now);
-    PrepareRawPackets(items.RawPackets);
+    if (!PrepareRawPackets(items.RawPackets))
+        return false;
     g_job.buffer.assign(kDataHead + kQrvaDataBufferSize, 0);
     g_job.fill = 0;
     g_job.byteCount = 0;
+    return true;
 }
 
 void QRVA_WriteJobPackets() {

@@ -64,12 +64,13 @@ void QRVA_ResetJobState();
 
 // Takes the items into the job attribute table, works out the job time from `now`, prepares
 // the raw packets, allocates the data buffer and opens the output file ("wb+"). 0, or 1
-// when the output file cannot be opened (reported; fatal for the job).
+// when the output file cannot be opened or a raw packet cannot be sent, being shorter than
+// its head or longer than its length can say (reported; fatal for the job).
 int QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now);
 int QRVA_SetupJobAttributes(const QrvaJobItems& items);
 // The same into a file the caller opened for writing; the writer owns it from here on and
-// closes it in QRVA_CloseJob.
-void QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now, std::FILE* file);
+// closes it in QRVA_CloseJob. False when a raw packet cannot be sent (reported).
+bool QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now, std::FILE* file);
 
 // Everything before the VELA stream, in the layout of the job's version.
 void QRVA_WriteJobPackets();

@@ -31,7 +31,8 @@ uint8_t DepthByte(VelaDepth plane) {
     return Depth(plane) < 0 ? 0 : static_cast<uint8_t>(Depth(plane));
 }
 
-// One image of the block, opened; false when it does not open (reported).
+// One image of the block, opened; false when it does not open or its reader refused it
+// (reported).
 bool OpenImage(const std::string& path, ImagePtr& image) {
     if (path.empty())
         return true;
@@ -43,7 +44,7 @@ bool OpenImage(const std::string& path, ImagePtr& image) {
         return false;
     }
     image = Image_OpenByExtension(path);
-    return image != nullptr; // the reader reported why
+    return image && image->readable; // the reader reported why
 }
 
 // The images of a block and the plane each feeds.
@@ -62,6 +63,15 @@ struct BlockImages {
                OpenImage(block.ImageFileRGB, rgb) && OpenImage(block.ImageFileGy, gy) &&
                OpenImage(block.ImageFilePgy, pgy) && OpenImage(block.ImageFileR, r) &&
                OpenImage(block.ImageFileG, g) && OpenImage(block.ImageFileB, b);
+    }
+
+    // An image whose rows could not all be delivered: the block would go out with rows
+    // missing.
+    bool Failed() const {
+        for (const ImagePtr* image : {&cmyk, &k, &c, &m, &y, &lc, &lm, &rgb, &gy, &pgy, &r, &g, &b})
+            if (*image && (*image)->failed)
+                return true;
+        return false;
     }
 
     // The image whose rows fill `plane`, or null.
@@ -115,8 +125,7 @@ struct BlockPlanes {
     bool Allocate(const BlockImages& images) {
         for (VelaDepth p : kAllPlanes) {
             const ImageFile* source = images.Source(p);
-            // An image the reader refused stays empty: its plane sends blank rows.
-            if (Depth(p) < 1 || !source || !source->readable)
+            if (Depth(p) < 1 || !source)
                 continue;
             if (!RasterBuffer_Allocate(buffers[p], Depth(p), source->width)) {
                 QG_ReportError("QZewGWorld failed.", ENOMEM, "..\\qrvagen\\QZGWorldLib", 79);
@@ -184,10 +193,9 @@ int FillPass(const BlockImages& images, BlockPlanes& planes) {
     return rows;
 }
 
-// A position: absolute when written without a sign, relative when written with one; -1 is
-// the mark of a position the block does not give.
+// A position: absolute when written without a sign, relative when written with one.
 void Position(int32_t value, int32_t sign, char axis) {
-    if (value == -1)
+    if (!ImageBlock_PositionGiven(sign))
         return;
     if (sign == 0)
         QRVA_WriteDataF("\033*p%d%c", value, axis);
@@ -334,6 +342,10 @@ int VELA_SendImageBlock(const ImageBlock& block) {
     }
     for (;;) {
         const int n = FillPass(images, *planes);
+        if (images.Failed()) {
+            VELA_FreeRowBuffers(block.DataFormat);
+            return 1;
+        }
         if (n < 1)
             break;
         VELA_SendRows(list, n, block.DataFormat);

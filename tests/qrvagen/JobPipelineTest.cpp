@@ -138,12 +138,15 @@ TEST(JobPipeline, PositionsAndOffsets) {
         folder.Run(folder.Global() + QrvaVela() + kRgbBlock + "StartingPositionX=+0\nYOffset=+0\n" +
                    image + "YOffsetC=4\nStartingPositionX=0\nStartingPositionY=+7\n" + image +
                    "StartingPositionX=-5\nYOffsetC=+2\nYOffset=+3\n" + image +
-                   "StartingPositionY=-1\nYOffsetC=+0\n");
+                   "StartingPositionY=-1\nYOffsetC=+0\n" + image +
+                   "StartingPositionX=-2\nStartingPositionY=+1\n");
     ASSERT_EQ(job.status, 0) << job.err;
     const std::string stream =
         HeaderText() + kRgbConfigure + "\033*t300R" + "\033*r1A\033*b0M\033*b0Y" +
         RgbRaster().substr(10) + "\033*b4Y\033*p0X\033*p+7Y" + RgbRaster() + "\033*p-5X\033*b+2Y" +
-        "\033*r1A\033*b0M\033*b+3Y" + RgbRaster().substr(10) + "\033*b0Y" + RgbRaster() + "\033$E";
+        "\033*r1A\033*b0M\033*b+3Y" + RgbRaster().substr(10) +
+        // -1 is a relative position like any other, and YOffsetC after it is positioned.
+        "\033*p-1Y\033*b0Y" + RgbRaster() + "\033*p-2X\033*p+1Y" + RgbRaster() + "\033$E";
     EXPECT_FILE(job, ExpectedJob(stream));
 }
 
@@ -266,8 +269,10 @@ TEST(JobPipeline, FaultsLeaveNoJobDataFile) {
         {"an image of no image type, found by the pre-scan",
          kRgbBlock + "[Image]\nImageFileRGB=\"rgb.png\"\n", "", "only BMP and TIFF files are read",
          0},
-        {"no width for the pre-scan", rgbBlockOf("bad.tif"), "", "The printable width is unknown",
-         0},
+        {"no width for the pre-scan",
+         "[Image]\nColorSpace=2\nNumOfPlanes=1\nCompressionMode=0\nPixelDepthK=8\n"
+         "GraphicResolutionH=300\nGraphicResolutionV=300\n",
+         "", "The printable width is unknown", 0},
         {"a raster buffer that cannot be had", rgbBlockOf("wide.tif"), "PrintableWidthInPixel=2\n",
          "ERROR! QZewGWorld failed.(12) ..\\qrvagen\\QZGWorldLib(79)\n", 0},
         {"a write that fails", kRgbBlock, "", "ERROR!: Can't write the file", 1},
@@ -281,7 +286,6 @@ TEST(JobPipeline, FaultsLeaveNoJobDataFile) {
         JobFolder folder("faults");
         folder.Put("rgb.tif", ChannelTiff(2, {kRgbRow}, 3));
         folder.Put("rgb.png", ChannelTiff(2, {kRgbRow}, 3));
-        folder.PutText("bad.tif", "no image");
         folder.Put("wide.tif", qg_test::BuildTiff(wide));
         folder.PutText("out.prn", "an older job");
         FailingFiles failing(c.failingFiles == 1);
@@ -292,9 +296,90 @@ TEST(JobPipeline, FaultsLeaveNoJobDataFile) {
         EXPECT_NE(job.err.find(c.message), std::string::npos) << c.what << "\n" << job.err;
         EXPECT_EQ(job.out.find("done."), std::string::npos) << c.what;
         // The inputs and the parameter file only: no temporary file stays behind.
-        EXPECT_EQ(testing_support::CountFiles(folder.Dir()), 5) << c.what;
+        EXPECT_EQ(testing_support::CountFiles(folder.Dir()), 4) << c.what;
         if (c.failingFiles) {
             EXPECT_EQ(failing.removed.size(), 2u) << c.what;
+        }
+    }
+}
+
+// An image that cannot be read whole would send a job with rows or planes missing, which
+// the test print would report as printed: each ends the job with its reader's message.
+TEST(JobPipeline, DamagedAndUnsupportedImagesEndTheJob) {
+    const std::string grayBlock = "[Image]\nColorSpace=2\nNumOfPlanes=1\nCompressionMode=0\n"
+                                  "PixelDepthK=8\nGraphicResolutionH=300\nGraphicResolutionV=300\n"
+                                  "ImageFileK=";
+    const auto rgb = [](const std::string& file) {
+        std::string block = kRgbBlock;
+        block.replace(block.find("rgb.tif"), 7, file);
+        return block;
+    };
+    const auto gray = [](uint16_t bits) {
+        qg_test::TiffSpec s;
+        s.width = 4;
+        s.bitsPerSample = {bits};
+        s.strips = {{0x12, 0x34}};
+        return qg_test::BuildTiff(s);
+    };
+    // 30 rows, of which its strips hold 10.
+    qg_test::TiffSpec cut;
+    cut.width = 2;
+    cut.height = 30;
+    cut.bitsPerSample = {8, 8, 8};
+    cut.photometric = 2;
+    cut.rowsPerStrip = 10;
+    cut.strips = {qg_test::Join(std::vector<Bytes>(10, kRgbRow))};
+    const Bytes bmp = qg_test::BuildBmp(2, {kRgbRow, kRgbRow, kRgbRow}, 24);
+    Bytes farPixels = bmp;
+    farPixels[10] = 0x00;
+    farPixels[11] = 0xFF; // the pixel data at 0xFF00, past the end
+    std::string bigPacket = "[QRVA_Raw]\nSimplePacket=qrva_id_val_packet_type_job_attr,\n";
+    for (int i = 0; i < 66; ++i) // 66,000 bytes after the head: more than 16 bits can count
+        bigPacket += "\"" + std::string(1000, 'x') + "\"\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        Bytes bytes;
+        std::string block, qrvaExtra, message;
+    } cases[] = {
+        {"a .tif that is no TIFF", "bad.tif", qg_test::ToBytes("no image"), rgb("bad.tif"), "",
+         "QZTiff_New: '"},
+        {"a 4-sample TIFF as RGB", "cmyk.tif", ChannelTiff(2, {Bytes(8, 1)}, 4), rgb("cmyk.tif"),
+         "", "QZTiff_ReadNextRasterBlock: unsupported bit depth.\n"},
+        {"a 4-bit gray TIFF", "g4.tif", gray(4), grayBlock + "\"g4.tif\"\n", "",
+         "QZTiff_ReadNextRasterBlock: unsupported bit depth.\n"},
+        {"a 2-bit gray TIFF", "g2.tif", gray(2), grayBlock + "\"g2.tif\"\n", "",
+         "QZTiff_ReadNextRasterBlock: unsupported bit depth.\n"},
+        {"a TIFF whose strips hold 10 of its 30 rows", "cut.tif", qg_test::BuildTiff(cut),
+         rgb("cut.tif"), "", "QZTiff_ReadNextRasterBlock: the strips of '"},
+        {"a .bmp that is no BMP", "bad.bmp", qg_test::ToBytes("no image"), rgb("bad.bmp"), "",
+         "QZWindowsBMP_New: '"},
+        {"a truncated BMP", "cut.bmp", Bytes(bmp.begin(), bmp.end() - 4), rgb("cut.bmp"), "",
+         "QZWindowsBMP_ReadNextRasterBlock: the rows of '"},
+        {"a BMP whose pixels lie past its end", "far.bmp", farPixels, rgb("far.bmp"), "",
+         "QZWindowsBMP_ReadNextRasterBlock: the rows of '"},
+        {"a 4-bit BMP", "g4.bmp", qg_test::BuildBmp(2, {{0x12}}, 4), grayBlock + "\"g4.bmp\"\n", "",
+         "QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n"},
+        {"a BMP as the CMYK image", "rgb.bmp", bmp,
+         "[Image]\nColorSpace=4\nNumOfPlanes=4\nCompressionMode=0\nPixelDepthK=8\n"
+         "PixelDepthC=8\nPixelDepthM=8\nPixelDepthY=8\nGraphicResolutionH=300\n"
+         "GraphicResolutionV=300\nImageFileCMYK=\"rgb.bmp\"\n",
+         "", "*.BMP: unsupported file type.\n"},
+        {"a raw packet over 64 KB", "rgb.tif", ChannelTiff(2, {kRgbRow}, 3), kRgbBlock, bigPacket,
+         "TOO LARGE RAW-QRVA PACKET!: line 7.\n"},
+    };
+    for (const Case& c : cases) {
+        // Where the printable width is given and where the pre-scan opens the images first.
+        for (const char* width : {"PrintableWidthInPixel=2\n", ""}) {
+            SCOPED_TRACE(std::string(c.what) + (*width ? ", width given" : ", pre-scan"));
+            JobFolder folder("damaged");
+            folder.Put(c.file, c.bytes);
+            folder.PutText("out.prn", "an older job");
+            const Job job = folder.Run(folder.Global() + QrvaVela(c.qrvaExtra, width) + c.block);
+            EXPECT_EQ(job.status, 1);
+            EXPECT_FALSE(job.exists);
+            EXPECT_NE(job.err.find(c.message), std::string::npos) << job.err;
+            EXPECT_EQ(job.out.find("done."), std::string::npos);
         }
     }
 }

@@ -187,12 +187,35 @@ TEST(ImageBlocks, FaultsOfTheSection) {
          "ColorSpace=2, NumOfPlanes=2\n"},
         {"header with no item", "[Image]\n",
          "REQUIRED ITEM NOT FOUND!: The item \"ColorSpace\" must be set.\n"},
+        // -1 is a position like any other: a second line is one too many.
+        {"position given twice, first as -1",
+         std::string(kRgbBlock) + "StartingPositionX=-1\nStartingPositionX=-1\n",
+         "INVALID VALUE OF ITEM!: line 24.\nStartingPositionX=-1\n"},
     };
     for (const Case& c : cases) {
         ReadResult r = ReadImages(c.images);
         EXPECT_EQ(1, r.status) << c.name;
         EXPECT_THAT(r.err, HasSubstr(c.error)) << c.name;
     }
+}
+
+// The raster settings hold a depth in a signed byte: a depth beyond it, or one that reads as
+// -1 (no depth), is refused on its line.
+TEST(ImageBlocks, DepthsBeyondASignedByteAreRefused) {
+    for (const char* depth : {"PixelDepthG=256", "PixelDepthR=0x7FFFFFFF", "PixelDepthK=255",
+                              "PixelDepthB=128", "PixelDepthGy=0xFFFFFFFF"}) {
+        ReadResult r = ReadImages("[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=3\n"
+                                  "PixelDepthc=0\n" +
+                                  std::string(depth) + "\n");
+        EXPECT_EQ(1, r.status) << depth;
+        EXPECT_THAT(r.err,
+                    HasSubstr("INVALID VALUE OF ITEM!: line 18.\n" + std::string(depth) + "\n"));
+    }
+    ReadResult r = ReadImages("[Image]\nColorSpace=5\nNumOfPlanes=1\nCompressionMode=0\n"
+                              "GraphicResolutionH=1\nGraphicResolutionV=1\nPixelDepthK=127\n"
+                              "PixelDepthC=0\nPixelDepthM=0\nPixelDepthY=0\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(127, r.record.ImageBlocks[0].PixelDepthK);
 }
 
 TEST(ImageBlocks, EdgeFormsThatPass) {

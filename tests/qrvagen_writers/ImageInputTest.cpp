@@ -186,14 +186,34 @@ TEST(ImageInput, OneBitImagesAreCopied) {
     ASSERT_EQ(QZWindowsBMP_ReadNextRasterBlock(*bmp, {&plane}), 2);
     EXPECT_EQ(Row(plane, 0), (Bytes{0xA5, 0xC0})); // top row first; bits past 10 cleared
     EXPECT_EQ(Row(plane, 1), (Bytes{0x00, 0x40}));
-    // A 1-bit source cannot feed a deeper plane: rows come without data, each reported.
+    // A 1-bit source cannot feed a deeper plane: reported once, and the image fails.
     CapturedErrors errors("depth.txt");
     auto again = QZWindowsBMP_FromBytes("b.bmp", BuildBmp(10, {{0xA5, 0xFF}, {0, 0}}, 1));
     RasterBuffer deep = Plane(8, 10);
-    EXPECT_EQ(QZWindowsBMP_ReadNextRasterBlock(*again, {&deep}), 2);
+    EXPECT_EQ(QZWindowsBMP_ReadNextRasterBlock(*again, {&deep}), 0);
+    EXPECT_TRUE(again->failed);
     EXPECT_EQ(Row(deep, 0), Bytes(10, 0));
-    EXPECT_EQ(errors.Text(), "QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n"
-                             "QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n");
+    EXPECT_EQ(QZWindowsBMP_ReadNextRasterBlock(*again, {&deep}), 0);
+    EXPECT_EQ(errors.Text(), "QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n");
+    EXPECT_FALSE(bmp->failed);
+}
+
+// Gray samples of fewer than 8 bits (other than 1) fit no plane: the image fails.
+TEST(ImageInput, GraySamplesBelowEightBitsFailTheImage) {
+    for (uint16_t bits : {2, 4}) {
+        TiffSpec s = Gray(4, {{0x12, 0x34}});
+        s.bitsPerSample = {bits};
+        auto tiff = QZTiff_FromBytes("g.tif", BuildTiff(s));
+        ASSERT_TRUE(tiff->readable) << bits;
+        RasterBuffer plane = Plane(8, 4);
+        EXPECT_EQ(QZTiff_ReadNextRasterBlock(*tiff, {&plane}), 0) << bits;
+        EXPECT_TRUE(tiff->failed) << bits;
+    }
+    auto bmp = QZWindowsBMP_FromBytes("g.bmp", BuildBmp(2, {{0x12}}, 4));
+    ASSERT_TRUE(bmp->readable);
+    RasterBuffer plane = Plane(8, 2);
+    EXPECT_EQ(QZWindowsBMP_ReadNextRasterBlock(*bmp, {&plane}), 0);
+    EXPECT_TRUE(bmp->failed);
 }
 
 TEST(ImageInput, ThreeAndFourChannelImages) {
@@ -251,6 +271,7 @@ TEST(ImageInput, ThreeAndFourChannelImages) {
     RasterBuffer bk = Plane(8, 3);
     const PlaneTarget fromBmp[4] = {{&bk}, {nullptr}, {nullptr}, {nullptr}};
     EXPECT_EQ(Image_ReadCmykBlock(*bmp, fromBmp), 0);
+    EXPECT_TRUE(bmp->failed);
     EXPECT_EQ(errors.Text(), "*.BMP: unsupported file type.\n");
 }
 
@@ -349,7 +370,8 @@ TEST(ImageInput, TopDownBmpIsDeliveredInStoredOrder) {
     EXPECT_EQ(plane.Row(1)[0], 235);
 }
 
-// Damaged and hostile files: the image is empty or ends early, never read out of bounds.
+// Damaged and hostile files: the image is refused or fails where its rows end, never read
+// out of bounds.
 TEST(ImageInput, HostileTiffs) {
     const Bytes good = BuildTiff(Gray(4, {{1, 2, 3, 4}, {5, 6, 7, 8}}));
     struct Case {
@@ -357,6 +379,7 @@ TEST(ImageInput, HostileTiffs) {
         std::function<Bytes()> make;
         bool readable;
         int rows;
+        bool failed; // rows ended before the image's height
     };
     const auto patchTag = [&](uint16_t tag, uint32_t value) {
         Bytes b = good;
@@ -377,23 +400,23 @@ TEST(ImageInput, HostileTiffs) {
              b[2] = 43;
              return b;
          },
-         false, 0},
-        {"too short", [&] { return Bytes(good.begin(), good.begin() + 6); }, false, 0},
+         false, 0, false},
+        {"too short", [&] { return Bytes(good.begin(), good.begin() + 6); }, false, 0, false},
         {"directory past the end",
          [&] {
              Bytes b = good;
              b[7] = 0x7F;
              return b;
          },
-         false, 0},
-        {"directory cut", [&] { return Bytes(good.begin(), good.end() - 20); }, false, 0},
-        {"strip past the end", [&] { return patchTag(273, 0xFFFFFFF0u); }, true, 0},
-        {"strip in the last bytes", [&] { return patchTag(273, good.size() - 6); }, true, 1},
-        {"huge width", [&] { return patchTag(256, 0xFFFFFFFFu); }, false, 0},
-        {"zero height", [&] { return patchTag(257, 0); }, false, 0},
+         false, 0, false},
+        {"directory cut", [&] { return Bytes(good.begin(), good.end() - 20); }, false, 0, false},
+        {"strip past the end", [&] { return patchTag(273, 0xFFFFFFF0u); }, true, 0, true},
+        {"strip in the last bytes", [&] { return patchTag(273, good.size() - 6); }, true, 1, true},
+        {"huge width", [&] { return patchTag(256, 0xFFFFFFFFu); }, false, 0, false},
+        {"zero height", [&] { return patchTag(257, 0); }, false, 0, false},
         // Rows run on over the directory's bytes up to the end of the file, and stop there.
         {"huge height", [&] { return patchTag(257, 0x7FFFFFFF); }, true,
-         static_cast<int>((good.size() - 8) / 4)},
+         static_cast<int>((good.size() - 8) / 4), true},
         {"directory loop",
          [&] {
              Bytes b = good;
@@ -403,7 +426,7 @@ TEST(ImageInput, HostileTiffs) {
                  b[next + k] = static_cast<uint8_t>(dir >> (8 * k));
              return b;
          },
-         true, 2},
+         true, 2, false},
     };
     for (const Case& c : cases) {
         CapturedErrors errors("hostile.txt");
@@ -414,6 +437,11 @@ TEST(ImageInput, HostileTiffs) {
         for (int pass = 0; pass < 3; ++pass)
             total += QZTiff_ReadNextRasterBlock(*tiff, {&plane});
         EXPECT_EQ(total, c.rows) << c.what;
+        EXPECT_EQ(tiff->failed, c.failed) << c.what;
+        // Every refusal and every early end is reported, naming the file.
+        EXPECT_EQ(errors.Text().find("'h.tif'") != std::string::npos, !c.readable || c.failed)
+            << c.what << "\n"
+            << errors.Text();
     }
     // A PackBits literal that promises more bytes than the file holds ends the image at the
     // row it cannot fill, with a report.
@@ -431,6 +459,7 @@ TEST(ImageInput, HostileTiffs) {
     EXPECT_LT(rows, 100);
     EXPECT_EQ(Row(plane, 0), (Bytes{9, 9, 9, 9}));
     EXPECT_EQ(QZTiff_ReadNextRasterBlock(*cut, {&plane}), 0);
+    EXPECT_TRUE(cut->failed);
     EXPECT_NE(errors.Text().find("end early"), std::string::npos);
 }
 
@@ -447,6 +476,7 @@ TEST(ImageInput, HostileBmps) {
         Bytes bytes;
         bool readable;
         int rows;
+        bool failed;
     } cases[] = {
         {"no BM",
          [&] {
@@ -454,13 +484,13 @@ TEST(ImageInput, HostileBmps) {
              b[0] = 'X';
              return b;
          }(),
-         false, 0},
-        {"short header", Bytes(good.begin(), good.begin() + 40), false, 0},
-        {"data past the end", patch32(10, 0xFFFFFF00u), true, 0},
-        {"huge width", patch32(18, 0x7FFFFFFF), false, 0},
-        {"zero width", patch32(18, 0), false, 0},
-        {"huge height", patch32(22, 0x7FFFFFFF), true, 0}, // bottom rows lie past the end
-        {"truncated rows", Bytes(good.begin(), good.end() - 4), true, 0},
+         false, 0, false},
+        {"short header", Bytes(good.begin(), good.begin() + 40), false, 0, false},
+        {"data past the end", patch32(10, 0xFFFFFF00u), true, 0, true},
+        {"huge width", patch32(18, 0x7FFFFFFF), false, 0, false},
+        {"zero width", patch32(18, 0), false, 0, false},
+        {"huge height", patch32(22, 0x7FFFFFFF), true, 0, true}, // bottom rows lie past the end
+        {"truncated rows", Bytes(good.begin(), good.end() - 4), true, 0, true},
     };
     for (const Case& c : cases) {
         CapturedErrors errors("hostile-bmp.txt");
@@ -471,5 +501,9 @@ TEST(ImageInput, HostileBmps) {
         for (int pass = 0; pass < 3; ++pass)
             total += QZWindowsBMP_ReadNextRasterBlock(*bmp, {&plane});
         EXPECT_EQ(total, c.rows) << c.what;
+        EXPECT_EQ(bmp->failed, c.failed) << c.what;
+        EXPECT_EQ(errors.Text().find("'h.bmp'") != std::string::npos, !c.readable || c.failed)
+            << c.what << "\n"
+            << errors.Text();
     }
 }

@@ -302,11 +302,7 @@ TEST(QrvaWriter, RawPacketsGetOpcodeAndLengthAndGoInTheirPlace) {
                     2,    3,    4,    5,    6,    7,    8,    9,    10,   0xEE};
     QrvaRawPacket jobMethod = method; // version 1 writes no job methods
     jobMethod.type = kQrvaRawJobMethod;
-    QrvaRawPacket tooShort;
-    tooShort.type = kQrvaRawDocumentAttribute;
-    tooShort.bytes.assign(10, 0);
-    items.RawPackets = {big, method, jobMethod, tooShort};
-    CapturedErrors errors("raw.txt");
+    items.RawPackets = {big, method, jobMethod};
     Bytes file;
     const auto packets = RunJob(items, "raw.dat", {}, &file);
     std::vector<uint16_t> opcodes;
@@ -323,7 +319,32 @@ TEST(QrvaWriter, RawPacketsGetOpcodeAndLengthAndGoInTheirPlace) {
     EXPECT_EQ(raw.head[9], 0x18); // 280
     EXPECT_EQ(raw.head[5], 24);
     EXPECT_EQ(raw.block.size(), 280u);
-    EXPECT_NE(errors.Text().find("IGNORED"), std::string::npos);
+}
+
+// A packet without a whole head, or longer than its 16-bit length can say, cannot be sent as
+// the parameter file gives it: the job is not set up.
+TEST(QrvaWriter, RawPacketsThatCannotBeSentFailTheSetUp) {
+    struct Case {
+        size_t size;
+        const char* message; // nullptr: sent
+    } cases[] = {
+        {19, "TOO SMALL RAW-QRVA PACKET!: line 7.\n"},
+        {20 + 0x10000, "TOO LARGE RAW-QRVA PACKET!: line 7.\n"},
+        {20 + 0xFFFF, nullptr},
+    };
+    for (const Case& c : cases) {
+        QrvaJobItems items;
+        items.OutFilePath = TempPath("rawsize.dat");
+        QrvaRawPacket packet;
+        packet.type = kQrvaRawJobAttribute;
+        packet.bytes.assign(c.size, 0x11);
+        packet.line = 7;
+        items.RawPackets = {packet};
+        CapturedErrors errors("rawsize.txt");
+        EXPECT_EQ(QRVA_SetupJobAttributes(items, kNow), c.message ? 1 : 0) << c.size;
+        QRVA_CloseJob();
+        EXPECT_EQ(errors.Text(), c.message ? c.message : "") << c.size;
+    }
 }
 
 TEST(QrvaWriter, DataPacketsAtTheBufferBoundary) {
