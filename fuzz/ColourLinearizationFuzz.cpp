@@ -1,7 +1,10 @@
 // The linearization from two sensor spectrum records and the current values of the printer,
 // and the spectral intermediate of the calibration (parts: the parameters, the first record,
 // the second record, the current values, the intermediate); and the packed curve table of an
-// MIT entry (the sixth part, cut or padded to its size), unpacked channel by channel.
+// MIT entry (the sixth part, cut or padded to its size), unpacked channel by channel. The
+// program's own target curves cover few channels, so a linearization against them mostly
+// stops at its refusal; the seventh part gives every row a usable curve of its own (its bytes
+// are the rises), and the computation behind the refusal runs for 8 and 12 channels.
 #include "colour/CurveCoding.h"
 #include "colour/LinearizationTable.h"
 #include "colour/SensorReadings.h"
@@ -15,10 +18,26 @@ std::vector<uint8_t> Copy(const FuzzPart& part) {
     return std::vector<uint8_t>(part.data, part.data + part.size);
 }
 
+// Every row starts at 0 and rises by 1 + (a byte of the part % 251), capped at 12 bits, so
+// every curve passes the check; an empty part gives even rises.
+void FillTargets(const FuzzPart& part, TargetCurveTable& targets) {
+    size_t k = 0;
+    for (auto& row : targets.rows) {
+        uint32_t value = 0;
+        row[0] = 0;
+        for (uint32_t p = 1; p < kTargetPoints; ++p) {
+            const uint32_t rise = part.size ? 1 + part.data[k++ % part.size] % 251 : 157;
+            const uint32_t room = 4095 - (kTargetPoints - 1 - p) - value;
+            value += rise < room ? rise : room;
+            row[p] = static_cast<uint16_t>(value);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<FuzzPart> parts = SplitFuzzParts(data, size, 6);
+    std::vector<FuzzPart> parts = SplitFuzzParts(data, size, 7);
     uint8_t p[6] = {};
     for (size_t i = 0; i < parts[0].size && i < sizeof p; ++i)
         p[i] = parts[0].data[i];
@@ -45,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.targetSet = p[5] % 12;
     std::vector<uint8_t> table(kLinearizationBytes), packed(kPackedTableBytes);
     BuildLinearizationTable(&params, {table.size(), table.data()}, {packed.size(), packed.data()});
+    static TargetCurveTable targets;
+    FillTargets(parts[6], targets);
+    BuildLinearizationTable(&params, {table.size(), table.data()}, {packed.size(), packed.data()},
+                            targets);
 
     std::vector<uint8_t> stored = Copy(parts[5]);
     double response[kResponseValues];
