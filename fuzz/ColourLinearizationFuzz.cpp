@@ -3,12 +3,12 @@
 // the second record, the current values, the intermediate); and the packed curve table of an
 // MIT entry (the sixth part, cut or padded to its size), unpacked channel by channel. The
 // program's own target curves cover few channels, so a linearization against them mostly
-// stops at its refusal; the seventh part gives every row a usable curve of its own (its bytes
-// are the rises), and the computation behind the refusal runs for 8 and 12 channels.
+// stops at its refusal; the seventh part gives every row a usable curve of its own
+// (fuzz/FuzzCurves.h), and the computation behind the refusal runs for 8 and 12 channels.
 #include "colour/CurveCoding.h"
 #include "colour/LinearizationTable.h"
 #include "colour/SensorReadings.h"
-#include "fuzz/FuzzParts.h"
+#include "fuzz/FuzzCurves.h"
 
 #include <vector>
 
@@ -16,22 +16,6 @@ namespace {
 
 std::vector<uint8_t> Copy(const FuzzPart& part) {
     return std::vector<uint8_t>(part.data, part.data + part.size);
-}
-
-// Every row starts at 0 and rises by 1 + (a byte of the part % 251), capped at 12 bits, so
-// every curve passes the check; an empty part gives even rises.
-void FillTargets(const FuzzPart& part, TargetCurveTable& targets) {
-    size_t k = 0;
-    for (auto& row : targets.rows) {
-        uint32_t value = 0;
-        row[0] = 0;
-        for (uint32_t p = 1; p < kTargetPoints; ++p) {
-            const uint32_t rise = part.size ? 1 + part.data[k++ % part.size] % 251 : 157;
-            const uint32_t room = 4095 - (kTargetPoints - 1 - p) - value;
-            value += rise < room ? rise : room;
-            row[p] = static_cast<uint16_t>(value);
-        }
-    }
 }
 
 } // namespace
@@ -65,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> table(kLinearizationBytes), packed(kPackedTableBytes);
     BuildLinearizationTable(&params, {table.size(), table.data()}, {packed.size(), packed.data()});
     static TargetCurveTable targets;
-    FillTargets(parts[6], targets);
+    FillTargetCurves(parts[6], targets);
     BuildLinearizationTable(&params, {table.size(), table.data()}, {packed.size(), packed.data()},
                             targets);
 

@@ -196,6 +196,27 @@ void ColourSeeds() {
              JoinFuzzParts({params, Str(chart.bytes)}));
     }
 
+    // A whole run of both steps for each model: an even chart with a good validation row
+    // behind its header, the printer's current values and two flat sensor records.
+    calib_tests::Chart evenChart(12);
+    evenChart.FillLab(5000, 0, 0);
+    for (size_t r = 0; r < 11; ++r)
+        evenChart.SetLab(r, 6, static_cast<int16_t>(7000 + 100 * r), 0, 0);
+    evenChart.SetGoodValidationRow(11);
+    for (uint8_t flag : {0, 1}) {
+        const std::string chartBlock = std::string(58, '\x01') + Str(evenChart.bytes);
+        std::vector<uint8_t> level(128, 0);
+        level[0] = 180;
+        const std::vector<uint8_t> record =
+            calib_tests::BuildSensorRecord({{380, level}, {380, level}, {380, level}});
+        std::vector<uint8_t> copy(flag ? 360 : 480);
+        for (size_t i = 0; i < copy.size(); i += 2)
+            calib_tests::PutBE16(copy, i, static_cast<uint16_t>(1000 + 2000 * (i / 2 % 15)));
+        Seed("calibration_blocks", "model" + std::to_string(flag),
+             JoinFuzzParts({std::string{static_cast<char>(flag), 1, 1, 0, 0}, chartBlock,
+                            Str(copy) + Str(record) + Str(record), ""}));
+    }
+
     std::vector<uint8_t> ramp;
     for (int i = 0; i < 128; ++i)
         ramp.push_back(i ? 3 : 100);
@@ -305,6 +326,49 @@ void QrvaSeeds() {
          std::string(1, '\0') + Str(qg_test::BuildBmp(10, {{0xA5, 0xFF}, {0, 0x40}}, 1)));
     Seed("qrva_bmp", "gray", "\x03" + Str(qg_test::BuildBmp(3, {{1, 2, 3}, {4, 5, 6}}, 8)));
     Seed("qrva_bmp", "rgb", "\x13" + Str(qg_test::BuildBmp(2, {{1, 2, 3, 4, 5, 6}}, 24, true)));
+
+    // Whole jobs: an RGB photograph-like TIFF in every compression mode, a gray BMP, a KCMY
+    // TIFF, and a job of two blocks and two impressions.
+    qg_test::TiffSpec photo;
+    photo.width = 24;
+    photo.height = 6;
+    photo.bitsPerSample = {8, 8, 8};
+    photo.photometric = 2;
+    photo.rowsPerStrip = 3;
+    for (int strip = 0; strip < 2; ++strip) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 24 * 3 * 3; ++i)
+            bytes.push_back(static_cast<uint8_t>(i / 9 % 2 ? 0xFF : (i * 7 + strip * 40) & 0xF0));
+        photo.strips.push_back(bytes);
+    }
+    const std::string photoTiff = Str(qg_test::BuildTiff(photo));
+    const char* modes[] = {"none", "packbits", "packbits_block", "packbits_seedrow", "seedrow"};
+    for (const char* mode : modes) {
+        qrvagen_test::CfgBuilder job;
+        job.image = std::string("[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=") +
+                    "vela_id_val_compression_" + mode +
+                    "\nPixelDepthR=8\nPixelDepthG=8\nPixelDepthB=8\n"
+                    "GraphicResolutionH=300\nGraphicResolutionV=300\nImageFileRGB=\"rgb.tif\"\n";
+        Seed("qrva_job", std::string("rgb-") + mode, JoinFuzzParts({job.Text(), photoTiff}));
+    }
+    qrvagen_test::CfgBuilder grayJob;
+    grayJob.image = "[Image]\nColorSpace=2\nNumOfPlanes=1\nPixelDepthK=2\nIndexLevelK=4\n"
+                    "CompressionMode=vela_id_val_compression_packbits\nImageFileK=\"k.bmp\"\n";
+    Seed("qrva_job", "gray-bmp",
+         JoinFuzzParts({grayJob.Text(),
+                        Str(qg_test::BuildBmp(5, {{1, 2, 3, 200, 250}, {4, 5, 6, 7, 8}}, 8))}));
+    qg_test::TiffSpec cmyk = photo;
+    cmyk.bitsPerSample = {8, 8, 8, 8};
+    cmyk.photometric = 5;
+    cmyk.rowsPerStrip = 0;
+    cmyk.strips = {std::vector<uint8_t>(24 * 6 * 4, 0x3C)};
+    qrvagen_test::CfgBuilder kcmy;
+    kcmy.qrva += "JobImpressions=2\n";
+    kcmy.image = "[Image]\nColorSpace=4\nNumOfPlanes=4\nPixelDepthK=8\nPixelDepthC=8\n"
+                 "PixelDepthM=8\nPixelDepthY=8\nCompressionMode=vela_id_val_compression_seedrow\n"
+                 "ImageFileCMYK=\"cmyk.tif\"\n[Image]\nColorSpace=2\nNumOfPlanes=1\n"
+                 "PixelDepthK=1\nImageFileK=\"k.tif\"\n";
+    Seed("qrva_job", "kcmy", JoinFuzzParts({kcmy.Text(), Str(qg_test::BuildTiff(cmyk))}));
 }
 
 // ---- the printer simulator, from its wire format
