@@ -17,28 +17,11 @@ namespace {
 
 constexpr int kCancelled = 174;
 constexpr int kReadFailed = 151;
-// A measurement block is a few tens of kilobytes; a printer reporting more is not believed.
-constexpr uint32_t kMeasurementBlockLimit = 16u * 1024u * 1024u;
-
 std::atomic<const TargetCurveTable*> g_targetCurves{nullptr};
 
 const TargetCurveTable& TargetCurves() {
     const TargetCurveTable* table = g_targetCurves.load();
     return table ? *table : BuiltInTargetCurves();
-}
-
-// One measurement block, read in two calls: its size, then its bytes. The block must hold at
-// least `needed` bytes.
-template <typename Read> int ReadBlock(Read read, uint32_t needed, std::vector<uint8_t>& block) {
-    uint32_t size = 0;
-    if (read(nullptr, &size) != 0 || size < needed || size > kMeasurementBlockLimit)
-        return kReadFailed;
-    block.assign(size, 0);
-    uint32_t got = size;
-    if (read(block.data(), &got) != 0 || got < needed)
-        return kReadFailed;
-    block.resize(got);
-    return 0;
 }
 
 void DumpBlock(const ICalibrationDumpPaths* paths, const char* key,
@@ -75,19 +58,6 @@ int RunStep(int kind, CCommunicatePrinter* device, uint32_t expected, uint32_t t
         device->CancelTestPrintEx(kind);
     status = stepStatus == 201 ? kCalibrationPrinterFailed : stepStatus;
     return cancelled;
-}
-
-int CalibrationCode(int computed) {
-    switch (computed) {
-    case kCalibOk:
-        return 0;
-    case kCalibValidationFailed:
-        return kCalibrationValidationFailed;
-    case kCalibContrastTooLow:
-        return kCalibrationContrastTooLow;
-    default:
-        return kCalibrationComputeFailed;
-    }
 }
 
 } // namespace
@@ -156,7 +126,7 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
     if (result == 0) {
         try {
             std::vector<uint8_t> block;
-            result = ReadBlock(
+            result = ReadMeasurementBlock(
                 [this](void* buffer, uint32_t* size) { return AcquireResource(buffer, size); },
                 kChartMeasurementOffset + kChartMeasurementBytes, block);
             if (result == 0) {
@@ -164,16 +134,9 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
                             referenceRecord + MedMediaRecord::kContrastThresholds,
                             kCalibrationThresholdBytes);
                 DumpBlock(dumpPaths, "CALIB_SP_OUT_PATH", block);
-                CalibrationParams params = {
-                    kTableRows,
-                    kTablePatches,
-                    {kChartMeasurementBytes, block.data() + kChartMeasurementOffset},
-                    targetSet};
-                result = CalibrationCode(BuildCalibrationTable(
-                    &params, {kCalibrationThresholdBytes, results->thresholds},
-                    modelFlag == 1 ? 0 : 1, userRecord[MedMediaRecord::kSetting407] == 1 ? 1 : 2,
-                    {kTableBytes, results->calibrationTable},
-                    {kIntermediateBytes, intermediate.data()}));
+                result = ComputeChartTables(
+                    block, modelFlag, userRecord[MedMediaRecord::kSetting407] == 1, targetSet,
+                    results->thresholds, results->calibrationTable, intermediate);
             }
         } catch (const std::bad_alloc&) {
             result = kCalibrationOutOfMemory;
@@ -187,31 +150,17 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
             try {
                 const uint32_t copyBytes = modelFlag == 1 ? kSensorCopyBytes12 : kSensorCopyBytes8;
                 std::vector<uint8_t> block;
-                result =
-                    ReadBlock([this](void* buffer,
-                                     uint32_t* size) { return GetMultiSensorInfo(buffer, size); },
-                              copyBytes + 2 * kSensorRecordBytes, block);
+                result = ReadMeasurementBlock(
+                    [this](void* buffer, uint32_t* size) {
+                        return GetMultiSensorInfo(buffer, size);
+                    },
+                    copyBytes + 2 * kSensorRecordBytes, block);
                 if (result == 0) {
                     DumpBlock(dumpPaths, "CALIB_MS_OUT_PATH", block);
-                    uint8_t current[kSensorCopyBuffer] = {};
-                    std::memcpy(current, block.data(), copyBytes);
-                    const uint8_t* sensors = block.data() + copyBytes;
-                    LinearizationParams params = {
-                        channels,
-                        kLinearizationSteps,
-                        kTablePatches,
-                        {kSensorRecordBytes, sensors},
-                        {kSensorRecordBytes, sensors + kSensorRecordBytes},
-                        {kSensorCopyBuffer, current},
-                        {kIntermediateBytes, intermediate.data()},
-                        2,
-                        levelSet,
-                        targetSet};
                     medium->ReadCurveTable(results->curveTable);
-                    if (BuildLinearizationTable(
-                            &params, {kLinearizationBytes, results->linearizationTable},
-                            {kCurveTableBytes, results->curveTable}, TargetCurves()) != 0)
-                        result = kCalibrationComputeFailed;
+                    result = ComputeSensorTables(block, modelFlag, levelSet, targetSet,
+                                                 intermediate, TargetCurves(),
+                                                 results->linearizationTable, results->curveTable);
                     results->linearized = result == 0;
                 }
             } catch (const std::bad_alloc&) {

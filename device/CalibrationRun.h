@@ -7,6 +7,7 @@
 #pragma once
 
 #include "device/CommunicatePrinter.h"
+#include "device/MeasurementBlocks.h"
 #include "device/Progress.h"
 
 #include "colour/CalibrationTable.h"
@@ -17,25 +18,13 @@
 #include <cstdint>
 
 // Result codes of the run besides those of the printer operations.
+// (196, 197 and 204 come from the computations, device/MeasurementBlocks.h.)
 constexpr int kCalibrationOutOfMemory = 194;
-constexpr int kCalibrationValidationFailed = 196;
-constexpr int kCalibrationComputeFailed = 197;
-constexpr int kCalibrationContrastTooLow = 204;
 constexpr int kCalibrationPrinterFailed = 205;
 // The linearization needs target curves this build does not hold for the printer's channels
 // and the medium's target set: refused before anything is printed.
 constexpr int kCalibrationNoTargetCurves = 206;
 
-// The measurement blocks: the chart measurement follows a header; the sensor block starts
-// with a copy of the printer's current linearization values, then two sensor records.
-constexpr uint32_t kChartMeasurementOffset = 58;
-constexpr uint32_t kChartMeasurementBytes = 27144;
-constexpr uint32_t kSensorRecordBytes = 512;
-constexpr uint32_t kSensorCopyBytes12 = 360; // model flag 1
-constexpr uint32_t kSensorCopyBytes8 = 480;  // model flag 0
-constexpr uint32_t kSensorCopyBuffer = 480;
-constexpr uint32_t kCalibrationThresholdBytes = 11;
-constexpr uint32_t kCurveTableBytes = 2354;
 constexpr uint32_t kCalibrationDateBytes = 12;
 
 // The timing of the two steps.

@@ -1,11 +1,14 @@
 // The linearization from two sensor spectrum records and the current values of the printer,
 // and the spectral intermediate of the calibration (parts: the parameters, the first record,
 // the second record, the current values, the intermediate); and the packed curve table of an
-// MIT entry (the sixth part, cut or padded to its size), unpacked channel by channel.
+// MIT entry (the sixth part, cut or padded to its size), unpacked channel by channel. The
+// program's own target curves cover few channels, so a linearization against them mostly
+// stops at its refusal; the seventh part gives every row a usable curve of its own
+// (fuzz/FuzzCurves.h), and the computation behind the refusal runs for 8 and 12 channels.
 #include "colour/CurveCoding.h"
 #include "colour/LinearizationTable.h"
 #include "colour/SensorReadings.h"
-#include "fuzz/FuzzParts.h"
+#include "fuzz/FuzzCurves.h"
 
 #include <vector>
 
@@ -18,7 +21,7 @@ std::vector<uint8_t> Copy(const FuzzPart& part) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<FuzzPart> parts = SplitFuzzParts(data, size, 6);
+    std::vector<FuzzPart> parts = SplitFuzzParts(data, size, 7);
     uint8_t p[6] = {};
     for (size_t i = 0; i < parts[0].size && i < sizeof p; ++i)
         p[i] = parts[0].data[i];
@@ -45,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.targetSet = p[5] % 12;
     std::vector<uint8_t> table(kLinearizationBytes), packed(kPackedTableBytes);
     BuildLinearizationTable(&params, {table.size(), table.data()}, {packed.size(), packed.data()});
+    static TargetCurveTable targets;
+    FillTargetCurves(parts[6], targets);
+    BuildLinearizationTable(&params, {table.size(), table.data()}, {packed.size(), packed.data()},
+                            targets);
 
     std::vector<uint8_t> stored = Copy(parts[5]);
     double response[kResponseValues];

@@ -119,29 +119,70 @@ void ClipSeeds() {
     Seed("clip_transfer", "replace", JoinFuzzParts({"\x01", plain30, source}));
     Seed("clip_transfer", "export", JoinFuzzParts({std::string("\x02\x20\x00", 3), "", chunked30}));
 
+    // Edits: every editor once over the first or second medium, then the compaction.
+    std::string edits;
+    const uint8_t editList[][4] = {
+        {0, 1, 0, 0}, {1, 0, 1, 0},    {2, 2, 0, 0},     {3, 1, 9, 5},     {4, 1, 3, 1},
+        {5, 2, 3, 1}, {6, 1, 0x10, 1}, {7, 0, '0', '7'}, {8, 0, 'J', 'P'}, {9, 0, 0, 0}};
+    for (const auto& edit : editList)
+        edits.append(reinterpret_cast<const char*>(edit), 4);
+    Seed("clip_edit", "plain", JoinFuzzParts({edits, plain30}));
+    Seed("clip_edit", "chunk", JoinFuzzParts({edits, chunked30}));
+    Seed("clip_edit", "v31", JoinFuzzParts({edits, plain31}));
+
     LzBitWriter far;
     far.Literal(1).Literal(2).Literal(3).Far(40, 300).ShortNear(2).ShortFar(260).End();
     Seed("clip_lz", "near", std::string("\x08\x00", 2) + CompressedSeedItem().substr(10));
     Seed("clip_lz", "far", std::string("\x30\x00", 2) + far.Build());
+    // A body with short and long runs, a run past 255 and a lone escape byte.
+    std::string body = "\x10\x00ab";
+    body += std::string(300, 'z') + "\xFF" + std::string(3, '\0') + "cc";
+    Seed("clip_rle", "runs", body);
 }
 
 // ---- colour
 
+// Channel n of a csc2 table: a slow triangle wave over the 4,096 cells, so that every
+// difference is small and a table of many channels stays a small input.
+std::vector<std::vector<uint16_t>> Csc2Channels(size_t count, int top) {
+    std::vector<std::vector<uint16_t>> channels(count);
+    for (size_t n = 0; n < count; ++n)
+        for (int k = 0; k < 16 * 16 * 16; ++k) {
+            const int at = (k + 37 * static_cast<int>(n)) % (2 * top);
+            channels[n].push_back(static_cast<uint16_t>(at < top ? at : 2 * top - at));
+        }
+    return channels;
+}
+
 void ColourSeeds() {
-    std::vector<uint16_t> values;
-    for (int i = 0; i < 16 * 16 * 16; ++i)
-        values.push_back(static_cast<uint16_t>((i * 7) % 1024));
-    const std::string stream10 = EncodeCsc2Stream(Csc2Code::Bits10, {values});
-    const std::string formA =
-        BuildCsc2FormA(false, 1, 0x25, 0xA1B2C3D4, 0, EvenGridPositions(), stream10);
-    const std::string formB =
-        BuildCsc2FormB("0020", 1, 22, 0x1225, 2, 0, 0x01020304, EvenGridPositions(), stream10);
+    // One table of each form and layout the decoders know, two of them of two channel groups,
+    // each decoding to more than 64 KiB.
+    const std::string stream6 = EncodeCsc2Stream(Csc2Code::Bits10, Csc2Channels(7, 1023));
+    const std::string stream8 = EncodeCsc2Stream(Csc2Code::Bits12, Csc2Channels(4, 4095));
+    const std::string stream23 = EncodeCsc2Stream(Csc2Code::Bits12, Csc2Channels(12, 4095));
+    const std::string formA2 =
+        BuildCsc2FormA(false, 7, 0x25, 0xA1B2C3D4, 0, EvenGridPositions(), stream6);
+    const std::string formA3 =
+        BuildCsc2FormA(true, 4, 0x30, 0x00C0FFEE, 0, EvenGridPositions(), stream8);
+    const std::string formB3 =
+        BuildCsc2FormB("002z", 12, 23, 0x36, 3, 0, 0x01020304, EvenGridPositions(), stream23);
+    std::string groupHeader;
+    for (int b = 0; b < 80; ++b)
+        groupHeader += static_cast<char>(b * 3 + 1);
+    const std::string image = BuildLayout4Image(
+        3, 16, 1, 1, std::string("\x00\x25\x00\x00\x12\x34\x56\x78", 8) + std::string(8, '\x01'),
+        groupHeader, {Csc2Channels(6, 1023)});
+    const std::string formC = BuildCsc2FormC("0030", 3, 6, 16, 0x25, 4, 1, image);
     Seed("colour_container", "plain",
          JoinFuzzParts({"x_std", BuildColorContainer({{"x_08", "gamma"}, {"x_std", "plain"}})}));
-    Seed("colour_container", "formA",
-         JoinFuzzParts({"x_std", BuildColorContainer({{"x_std", formA}})}));
-    Seed("colour_container", "formB",
-         JoinFuzzParts({"x_std", BuildColorContainer({{"x_std", formB}}, "0031")}));
+    Seed("colour_container", "formA2",
+         JoinFuzzParts({"x_std", BuildColorContainer({{"x_std", formA2}})}));
+    Seed("colour_container", "formA3",
+         JoinFuzzParts({"x_std", BuildColorContainer({{"x_08", "gamma"}, {"x_std", formA3}})}));
+    Seed("colour_container", "formB3",
+         JoinFuzzParts({"x_std", BuildColorContainer({{"x_std", formB3}}, "0031")}));
+    Seed("colour_container", "formC",
+         JoinFuzzParts({"x_std", BuildColorContainer({{"x_std", formC}})}));
 
     calib_tests::Chart chart(12);
     chart.FillLab(5000, 100, -100);
@@ -153,6 +194,27 @@ void ColourSeeds() {
         std::string params{11, 27, 1, 0, 2, static_cast<char>(outputs)};
         Seed("colour_calibration", "chart" + std::to_string(outputs),
              JoinFuzzParts({params, Str(chart.bytes)}));
+    }
+
+    // A whole run of both steps for each model: an even chart with a good validation row
+    // behind its header, the printer's current values and two flat sensor records.
+    calib_tests::Chart evenChart(12);
+    evenChart.FillLab(5000, 0, 0);
+    for (size_t r = 0; r < 11; ++r)
+        evenChart.SetLab(r, 6, static_cast<int16_t>(7000 + 100 * r), 0, 0);
+    evenChart.SetGoodValidationRow(11);
+    for (uint8_t flag : {0, 1}) {
+        const std::string chartBlock = std::string(58, '\x01') + Str(evenChart.bytes);
+        std::vector<uint8_t> level(128, 0);
+        level[0] = 180;
+        const std::vector<uint8_t> record =
+            calib_tests::BuildSensorRecord({{380, level}, {380, level}, {380, level}});
+        std::vector<uint8_t> copy(flag ? 360 : 480);
+        for (size_t i = 0; i < copy.size(); i += 2)
+            calib_tests::PutBE16(copy, i, static_cast<uint16_t>(1000 + 2000 * (i / 2 % 15)));
+        Seed("calibration_blocks", "model" + std::to_string(flag),
+             JoinFuzzParts({std::string{static_cast<char>(flag), 1, 1, 0, 0}, chartBlock,
+                            Str(copy) + Str(record) + Str(record), ""}));
     }
 
     std::vector<uint8_t> ramp;
@@ -171,7 +233,30 @@ void ColourSeeds() {
     packed[0] = 1;
     Seed("colour_linearization", "twelve",
          JoinFuzzParts({std::string{1, 15, 27, 2, 1, 1}, Str(sensor), Str(sensor), Str(current),
-                        Str(intermediate), packed}));
+                        Str(intermediate), packed, ""}));
+
+    // A linearization that computes to the end, for each channel count: flat sensors that see
+    // the paper, reflectance falling evenly with the ink, and curves of their own that rise
+    // evenly (the empty seventh part).
+    std::vector<uint8_t> flat(128, 0);
+    flat[0] = 200;
+    const std::vector<uint8_t> paper =
+        calib_tests::BuildSensorRecord({{380, flat}, {380, flat}, {380, flat}});
+    flat[0] = 90;
+    const std::vector<uint8_t> ink =
+        calib_tests::BuildSensorRecord({{380, flat}, {380, flat}, {380, flat}});
+    const std::vector<uint8_t> even =
+        calib_tests::BuildIntermediate([](size_t, size_t patch, size_t) {
+            return uint16_t(10000.0 * (1.0 - 0.8 * patch / 26.0) + 0.5);
+        });
+    for (uint8_t channels : {8, 12}) {
+        std::vector<uint8_t> values(channels * 15 * 2);
+        for (size_t i = 0; i < values.size(); i += 2)
+            calib_tests::PutBE16(values, i, static_cast<uint16_t>(1000 + 2000 * (i / 2 % 15)));
+        Seed("colour_linearization", "targets" + std::to_string(channels),
+             JoinFuzzParts({std::string{static_cast<char>(channels == 12), 15, 27, 2, 1, 1},
+                            Str(paper), Str(ink), Str(values), Str(even), packed, ""}));
+    }
 }
 
 // ---- media files and tables
@@ -241,6 +326,49 @@ void QrvaSeeds() {
          std::string(1, '\0') + Str(qg_test::BuildBmp(10, {{0xA5, 0xFF}, {0, 0x40}}, 1)));
     Seed("qrva_bmp", "gray", "\x03" + Str(qg_test::BuildBmp(3, {{1, 2, 3}, {4, 5, 6}}, 8)));
     Seed("qrva_bmp", "rgb", "\x13" + Str(qg_test::BuildBmp(2, {{1, 2, 3, 4, 5, 6}}, 24, true)));
+
+    // Whole jobs: an RGB photograph-like TIFF in every compression mode, a gray BMP, a KCMY
+    // TIFF, and a job of two blocks and two impressions.
+    qg_test::TiffSpec photo;
+    photo.width = 24;
+    photo.height = 6;
+    photo.bitsPerSample = {8, 8, 8};
+    photo.photometric = 2;
+    photo.rowsPerStrip = 3;
+    for (int strip = 0; strip < 2; ++strip) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 24 * 3 * 3; ++i)
+            bytes.push_back(static_cast<uint8_t>(i / 9 % 2 ? 0xFF : (i * 7 + strip * 40) & 0xF0));
+        photo.strips.push_back(bytes);
+    }
+    const std::string photoTiff = Str(qg_test::BuildTiff(photo));
+    const char* modes[] = {"none", "packbits", "packbits_block", "packbits_seedrow", "seedrow"};
+    for (const char* mode : modes) {
+        qrvagen_test::CfgBuilder job;
+        job.image = std::string("[Image]\nColorSpace=2\nNumOfPlanes=3\nCompressionMode=") +
+                    "vela_id_val_compression_" + mode +
+                    "\nPixelDepthR=8\nPixelDepthG=8\nPixelDepthB=8\n"
+                    "GraphicResolutionH=300\nGraphicResolutionV=300\nImageFileRGB=\"rgb.tif\"\n";
+        Seed("qrva_job", std::string("rgb-") + mode, JoinFuzzParts({job.Text(), photoTiff}));
+    }
+    qrvagen_test::CfgBuilder grayJob;
+    grayJob.image = "[Image]\nColorSpace=2\nNumOfPlanes=1\nPixelDepthK=2\nIndexLevelK=4\n"
+                    "CompressionMode=vela_id_val_compression_packbits\nImageFileK=\"k.bmp\"\n";
+    Seed("qrva_job", "gray-bmp",
+         JoinFuzzParts({grayJob.Text(),
+                        Str(qg_test::BuildBmp(5, {{1, 2, 3, 200, 250}, {4, 5, 6, 7, 8}}, 8))}));
+    qg_test::TiffSpec cmyk = photo;
+    cmyk.bitsPerSample = {8, 8, 8, 8};
+    cmyk.photometric = 5;
+    cmyk.rowsPerStrip = 0;
+    cmyk.strips = {std::vector<uint8_t>(24 * 6 * 4, 0x3C)};
+    qrvagen_test::CfgBuilder kcmy;
+    kcmy.qrva += "JobImpressions=2\n";
+    kcmy.image = "[Image]\nColorSpace=4\nNumOfPlanes=4\nPixelDepthK=8\nPixelDepthC=8\n"
+                 "PixelDepthM=8\nPixelDepthY=8\nCompressionMode=vela_id_val_compression_seedrow\n"
+                 "ImageFileCMYK=\"cmyk.tif\"\n[Image]\nColorSpace=2\nNumOfPlanes=1\n"
+                 "PixelDepthK=1\nImageFileK=\"k.tif\"\n";
+    Seed("qrva_job", "kcmy", JoinFuzzParts({kcmy.Text(), Str(qg_test::BuildTiff(cmyk))}));
 }
 
 // ---- the printer simulator, from its wire format

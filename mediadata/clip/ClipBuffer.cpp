@@ -111,6 +111,29 @@ int16_t SetMaskedField(ClipBuffer* buffer, uint16_t id, const uint16_t* newValue
 
 } // namespace
 
+uint64_t ClipBufferHeadBytes(const uint8_t* head) {
+    return kFirstBlock + static_cast<uint64_t>(LoadU32LE(head + kDirectory + 4)) +
+           LoadU32LE(head + kDirectory + kDirectoryEntrySize + 4);
+}
+
+uint32_t ClipBufferFromBytes(const uint8_t* data, size_t size, const char* path, ClipBuffer* buffer,
+                             uint32_t capacity) {
+    if (!data || !path || size < kFirstBlock)
+        return 0;
+    const uint64_t head = ClipBufferHeadBytes(data);
+    const uint64_t total = head + std::strlen(path) + 1;
+    if (head > size || total > 0xFFFFFFFFull)
+        return 0;
+    if (!buffer)
+        return static_cast<uint32_t>(total);
+    if (capacity < total)
+        return 0;
+    uint8_t* out = Bytes(buffer);
+    std::memcpy(out, data, static_cast<size_t>(head));
+    std::memcpy(out + head, path, std::strlen(path) + 1);
+    return static_cast<uint32_t>(total);
+}
+
 const char* CLIP_GetBufferPath(const ClipBuffer* buffer) {
     if (!buffer)
         return nullptr;

@@ -84,6 +84,14 @@ int16_t CLIP_SaveBufferToMedAs(ClipBuffer* buffer, const char* targetPath);
 
 // ---- byte-level cores
 
+// The bytes of the header, the directory and blocks 1 and 2 that the head of clip data (its
+// first 256 bytes) names: what a load copies before the path.
+uint64_t ClipBufferHeadBytes(const uint8_t* head);
+// A load from clip data in memory, as the loads above make it from a file: the same sizing
+// call and fill; 0 also when the blocks run past the data's size bytes.
+uint32_t ClipBufferFromBytes(const uint8_t* data, size_t size, const char* path, ClipBuffer* buffer,
+                             uint32_t capacity);
+
 // Whether a record carries both flag 0x08 and the deletion mark.
 bool ClipBufferHasDroppable(const ClipBuffer* buffer);
 // Drops marked imported records from block 2 (a replacing record gives back the record it

@@ -28,8 +28,7 @@ uint32_t LoadHead(HANDLE file, uint64_t sectionOffset, const char* path, ClipBuf
     uint8_t head[kFirstBlock];
     if (!ReadAt(file, sectionOffset, head, sizeof head))
         return 0;
-    uint64_t size = kFirstBlock + static_cast<uint64_t>(LoadU32LE(head + kDirectory + 4)) +
-                    LoadU32LE(head + kDirectory + kDirectoryEntrySize + 4);
+    uint64_t size = ClipBufferHeadBytes(head);
     uint64_t total = size + std::strlen(path) + 1;
     if (total > 0xFFFFFFFFull)
         return 0;
