@@ -10,6 +10,7 @@
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
+#include "base/WorkerBody.h"
 #include "mediadata/clip/ClipUtil.h"
 #include "resources/ResourceIds.h"
 
@@ -239,8 +240,10 @@ unsigned __stdcall TestPrintThreadProc(void* raw) {
     const CString adsorptionText = context->adsorptionText;
     if (context->mainWindow)
         ::EnableWindow(context->mainWindow, FALSE);
-    const int result = RunTestPrintSet(context->target, medium, set, headHeightText, adsorptionText,
-                                       context->progress);
+    const int result = RunWorkerBody(kWorkerFault, [&] {
+        return RunTestPrintSet(context->target, medium, set, headHeightText, adsorptionText,
+                               context->progress);
+    });
     if (context->mainWindow)
         ::EnableWindow(context->mainWindow, TRUE);
     context->result = result;
