@@ -25,13 +25,15 @@ constexpr char kDependentFiles[] = "Dependent Files";
 constexpr char kDriverKeyFormat[] =
     "SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\%s\\Drivers\\Version-%d\\%s";
 
-// The names of a REG_MULTI_SZ value; a last name without its terminator still counts.
+// The names of a REG_MULTI_SZ value; a last name without its terminator still counts. An
+// empty string inside the list would end it for its readers, hiding the names behind it
+// (and any name appended): they are all kept, the empty strings left out.
 std::vector<std::string> SplitNames(const std::vector<char>& data) {
     std::vector<std::string> names;
-    size_t at = 0;
-    while (at < data.size() && data[at] != '\0') {
+    for (size_t at = 0; at < data.size();) {
         const auto end = std::find(data.begin() + at, data.end(), '\0');
-        names.emplace_back(data.begin() + at, end);
+        if (end != data.begin() + at)
+            names.emplace_back(data.begin() + at, end);
         at = static_cast<size_t>(end - data.begin()) + 1;
     }
     return names;

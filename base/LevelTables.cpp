@@ -104,3 +104,15 @@ bool LookupLevelsByCode(uint16_t code, uint8_t selector, uint8_t* firstLevel,
         *firstLevel = first;
     return true;
 }
+
+bool MakeReferenceMediumCode(int baseLevel, int inkLevel, bool highLevels, uint16_t* code) {
+    constexpr int kHighestLevel = 99;
+    constexpr unsigned kHighLevelsOffset = 0x10;
+    if (baseLevel < 0 || baseLevel > kHighestLevel || inkLevel < 0 || inkLevel > kHighestLevel)
+        return false;
+    const unsigned digits =
+        (baseLevel / 10u) << 12 | (baseLevel % 10u) << 8 | (inkLevel / 10u) << 4 | (inkLevel % 10u);
+    if (code)
+        *code = static_cast<uint16_t>(digits + (highLevels ? kHighLevelsOffset : 0));
+    return true;
+}

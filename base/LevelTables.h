@@ -1,5 +1,5 @@
 // The tables that turn a medium's 16-bit ink-level code into the two level numbers of its
-// media record, and the lookup over them.
+// media record, the lookup over them, and the code itself.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +41,10 @@ const LevelBand* SelectFirstLevelBands(uint8_t selector, int* rowCount);
 // True when both levels were found. The second level is stored as soon as it is known,
 // also when the first is then not found; the caller keeps its own values on false.
 bool LookupLevelsByCode(uint16_t code, uint8_t selector, uint8_t* firstLevel, uint8_t* secondLevel);
+
+// The medium of the reference CLIP file that holds the data of an ink level: the base
+// medium's level (its MIT byte 405) and the ink level as two decimal digits each, read as
+// hexadecimal (3 and 2 give 0x0302), 0x10 further on when the base medium's CLIP data keeps
+// the higher levels there. False, with *code untouched, when either number is outside 0 to
+// 99: its digits would run into the other's and name some other medium.
+bool MakeReferenceMediumCode(int baseLevel, int inkLevel, bool highLevels, uint16_t* code);

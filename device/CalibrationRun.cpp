@@ -3,6 +3,7 @@
 #include "device/PrinterOperation.h"
 
 #include "base/FileReplace.h"
+#include "base/WorkerBody.h"
 #include "classlib/Seams.h"
 #include "mediadata/MitImage.h"
 #include "resources/ResourceIds.h"
@@ -184,11 +185,16 @@ unsigned __stdcall CalibrationThreadProc(void* argument) {
     auto* context = static_cast<ProgressThreadContext*>(argument);
     auto* params = context ? static_cast<CalibrationRunParams*>(context->userData) : nullptr;
     unsigned result = kWorkerNoParams;
-    if (params && params->device)
-        result = static_cast<unsigned>(params->device->RunCalibration(
-            params->medium, params->dumpPaths, params->userRecord, params->referenceRecord,
-            params->modelFlag, params->parent, &params->status, context));
-    else if (params)
+    if (params && params->device) {
+        const int cancelled = RunWorkerBody(kWorkerFault, [params, context] {
+            return params->device->RunCalibration(
+                params->medium, params->dumpPaths, params->userRecord, params->referenceRecord,
+                params->modelFlag, params->parent, &params->status, context);
+        });
+        if (cancelled == kWorkerFault)
+            params->status = kWorkerFault;
+        result = cancelled == 1 ? 1u : 0u;
+    } else if (params)
         params->status = 184;
     if (context && context->DoneCallback)
         context->DoneCallback(static_cast<int>(result), context->dialog);

@@ -2,6 +2,14 @@
 
 #include "resources/ResourceIds.h"
 
+#include "base/WorkerBody.h"
+
+namespace {
+
+constexpr int kArchiveWriteFailed = 171;
+
+} // namespace
+
 unsigned __stdcall ExportArchivesThreadProc(void* argument) {
     auto* context = static_cast<ExportArchivesContext*>(argument);
     ExportArchivesTarget* target = context ? context->target : nullptr;
@@ -21,8 +29,10 @@ unsigned __stdcall ExportArchivesThreadProc(void* argument) {
                 text.Format(format, n, count);
                 progress->SetProgressText(text);
             }
-            result = target->exporter->ExportMediaToArchive(media, media.sourcePath,
-                                                            target->baseMedPath);
+            result = RunWorkerBody(kArchiveWriteFailed, [&] {
+                return target->exporter->ExportMediaToArchive(media, media.sourcePath,
+                                                              target->baseMedPath);
+            });
             if (result != 0)
                 break;
             position += step;

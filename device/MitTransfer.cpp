@@ -6,6 +6,7 @@
 #include "device/DeletedIdList.h"
 
 #include "base/ByteReader.h"
+#include "base/WorkerBody.h"
 #include "mediadata/clip/MedFileHeader.h"
 
 #include "classlib/Seams.h"
@@ -253,7 +254,7 @@ unsigned __stdcall CheckMitThreadProc(void* context) {
     PrinterTransferContext* c = static_cast<PrinterTransferContext*>(context);
     if (!c)
         return 184;
-    c->result = Check(c);
+    c->result = RunWorkerBody(kWorkerFault, [c] { return Check(c); });
     return static_cast<unsigned>(c->result);
 }
 
@@ -266,7 +267,7 @@ unsigned __stdcall SyncMitThreadProc(void* context) {
     int result = 184;
     if (target && target->device && target->model && target->info) {
         int opened = 0;
-        result = Sync(c, *target->device, opened);
+        result = RunWorkerBody(kWorkerFault, [&] { return Sync(c, *target->device, opened); });
         if (opened == 1)
             target->device->CloseAdmin();
     }

@@ -1,5 +1,6 @@
 #include "device/PrinterOperation.h"
 
+#include "base/WorkerBody.h"
 #include "classlib/CString.h"
 #include "classlib/Seams.h"
 #include "resources/ResourceIds.h"
@@ -181,10 +182,15 @@ unsigned __stdcall PrinterOperationThreadProc(void* argument) {
     if (params) {
         if (params->startDelay > 0)
             Seams().Sleep(static_cast<DWORD>(params->startDelay));
-        result = static_cast<unsigned>(RunPrinterOperation(
-            params->kind, params->device, params->expectedDuration, params->timeout,
-            params->progressStart, params->progressEnd, params->parent,
-            params->confirmationStringId, &params->status, context));
+        const int cancelled = RunWorkerBody(kWorkerFault, [params, context] {
+            return RunPrinterOperation(params->kind, params->device, params->expectedDuration,
+                                       params->timeout, params->progressStart, params->progressEnd,
+                                       params->parent, params->confirmationStringId,
+                                       &params->status, context);
+        });
+        if (cancelled == kWorkerFault)
+            params->status = kWorkerFault;
+        result = cancelled == 1 ? 1u : 0u;
     }
     if (context && context->DoneCallback)
         context->DoneCallback(static_cast<int>(result), context->dialog);

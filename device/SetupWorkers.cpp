@@ -5,6 +5,7 @@
 #include "mediadata/MedFile.h"
 
 #include "base/PathUtil.h"
+#include "base/WorkerBody.h"
 
 #include <cstring>
 #include <memory>
@@ -45,8 +46,9 @@ unsigned __stdcall SearchPrintersThreadProc(void* context) {
         address = static_cast<const uint8_t*>(MapBlock(*search->params, kSearchKeyAddressIpv4));
     else if (*kind == kPortKindIpv6)
         address = static_cast<const uint8_t*>(MapBlock(*search->params, kSearchKeyAddressIpv6));
-    return static_cast<unsigned>(
-        search->device->SearchPrinters(search->keys, *kind, address, search->printers));
+    return static_cast<unsigned>(RunWorkerBody(kWorkerFault, [&] {
+        return search->device->SearchPrinters(search->keys, *kind, address, search->printers);
+    }));
 }
 
 int SetupModels(const char* packagePath, std::vector<ArchiveItem>* items, CString* version,
@@ -131,9 +133,10 @@ unsigned __stdcall SetupModelsThreadProc(void* context) {
             progress->DoneCallback(static_cast<int>(kNoParameters), progress->dialog);
         return kNoParameters;
     }
-    const int result =
-        SetupModels(params->packagePath, &params->items, &params->version,
-                    &params->extractionFolder, &params->status, progress, params->services);
+    const int result = RunWorkerBody(kWorkerFault, [params, progress] {
+        return SetupModels(params->packagePath, &params->items, &params->version,
+                           &params->extractionFolder, &params->status, progress, params->services);
+    });
     if (progress->dialog)
         ::GetWindowRect(progress->dialog, &params->windowRect);
     if (progress->DoneCallback)

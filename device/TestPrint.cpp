@@ -6,9 +6,11 @@
 
 #include "base/FileReplace.h"
 #include "base/FileUtil.h"
+#include "base/LevelTables.h"
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
+#include "base/WorkerBody.h"
 #include "mediadata/clip/ClipUtil.h"
 #include "resources/ResourceIds.h"
 
@@ -20,8 +22,6 @@ namespace {
 
 constexpr uint16_t kPositionMore = 1;
 constexpr uint16_t kPositionLast = 2;
-constexpr uint16_t kHighInkLevelOffset = 16;
-constexpr int kHighestBaseLevel = 99; // its code, 0x9900, still leaves room for the levels
 
 // Width of the paper's margins in tenths of millimetres: {top, bottom}.
 struct Margins {
@@ -196,13 +196,6 @@ UINT TestPrintLevelTextId(int level) {
     }
 }
 
-uint32_t ToBcd(int value) {
-    uint32_t code = 0;
-    for (int shift = 0; value > 0 && shift < 32; shift += 4, value /= 10)
-        code |= static_cast<uint32_t>(value % 10) << shift;
-    return code;
-}
-
 int TestPrintQualityValue(uint16_t quality) {
     switch (quality) {
     case 1:
@@ -247,8 +240,10 @@ unsigned __stdcall TestPrintThreadProc(void* raw) {
     const CString adsorptionText = context->adsorptionText;
     if (context->mainWindow)
         ::EnableWindow(context->mainWindow, FALSE);
-    const int result = RunTestPrintSet(context->target, medium, set, headHeightText, adsorptionText,
-                                       context->progress);
+    const int result = RunWorkerBody(kWorkerFault, [&] {
+        return RunTestPrintSet(context->target, medium, set, headHeightText, adsorptionText,
+                               context->progress);
+    });
     if (context->mainWindow)
         ::EnableWindow(context->mainWindow, TRUE);
     context->result = result;
@@ -270,12 +265,12 @@ int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings
     if (jobs == 0)
         return 13;
     const int step = 90 / (2 * jobs);
-    // A level code is the base level's two decimal digits and the level's: a base level
-    // outside 0 to 99 makes none (a negative byte reads as 0xFFxx), so the set prints no
-    // pattern of some other medium.
+    // A base level without level codes (outside 0 to 99; a negative byte reads as 0xFFxx)
+    // prints no pattern of some other medium, and nothing at all.
     const int baseLevel = static_cast<int16_t>(set.baseLevel);
-    if (!set.levels.empty() && (baseLevel < 0 || baseLevel > kHighestBaseLevel))
-        return 8;
+    for (const uint16_t level : set.levels)
+        if (!MakeReferenceMediumCode(baseLevel, level, false, nullptr))
+            return 8;
 
     TestPrintJobRecord job;
     job.mediaId = medium.mediaId;
@@ -310,14 +305,13 @@ int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings
 
     clip.firstJob = 0;
     clip.clipPath = set.referenceClipPath;
-    const uint32_t base = ToBcd(baseLevel * 100) + (set.highInkLevels ? kHighInkLevelOffset : 0);
     for (size_t i = 0; i < set.levels.size(); ++i) {
         const uint16_t level = set.levels[i];
         if (i + 1 == set.levels.size()) {
             job.position = kPositionLast;
             context.lastJob = 1;
         }
-        clip.mediaId = static_cast<uint16_t>(base + level);
+        MakeReferenceMediumCode(baseLevel, level, set.highInkLevels != 0, &clip.mediaId);
         const int result =
             RunTestPrintJob(context, job, clip, level, headHeightText, adsorptionText);
         context.imageConverted = 1;

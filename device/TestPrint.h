@@ -177,10 +177,6 @@ void DeleteTestPrintFiles(const TestPrintContext& context);
 // it: level 0 is the base medium's; 0 for a level without one.
 UINT TestPrintLevelTextId(int level);
 
-// The decimal digits of value as binary-coded decimal (digit i times 16 to the power i); 0
-// for 0 or less.
-uint32_t ToBcd(int value);
-
 // Mappings of the parameter file's items.
 int TestPrintQualityValue(uint16_t quality);  // 1 -> 1, 2 -> 2, 4 -> 3, else 255
 int TestPrintPriorityValue(int32_t priority); // 1 -> 3, 2 -> 4, 4 -> 2, else 255

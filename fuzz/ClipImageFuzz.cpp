@@ -62,7 +62,7 @@ void QueryAll(ClipImage* image, const ClipLoadInput& in) {
     if (std::strcmp(CLIP_GetClipPath(image), in.clipPath) != 0 ||
         std::strcmp(CLIP_GetBasePath(image), in.basePath) != 0)
         std::abort();
-    int16_t count = CLIP_GetMediaCount(image);
+    int32_t count = CLIP_GetMediaCount(image);
     for (int n = 1; n <= count && n <= 8; ++n) {
         uint16_t id = 0;
         if (CLIP_GetMediaIdAt(image, n, &id))

@@ -4,6 +4,7 @@
 #include "base/CodeTables.h"
 #include "base/FileReplace.h"
 #include "base/FileUtil.h"
+#include "base/WorkerBody.h"
 #include "classlib/Mbcs.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <list>
 #include <memory>
 #include <new>
@@ -81,9 +83,12 @@ bool OtherEntryUsesClipId(const MediaList& list, const MediaEntry& e) {
 }
 
 // The positions CLIP_ReorderMedia takes: the listed media in list order, then the media the
-// list does not name in the order they have. False when the data cannot be walked.
+// list does not name in the order they have. False when the data cannot be walked, or holds
+// more media than 16-bit positions can number.
 bool ClipOrder(const ClipBuffer* buffer, const MediaList& list, std::vector<int16_t>& order) {
-    const int count = CLIP_CountMedia(buffer);
+    const int32_t count = CLIP_CountMedia(buffer);
+    if (count > INT16_MAX)
+        return false;
     std::vector<uint16_t> ids(static_cast<size_t>(count));
     std::vector<bool> taken(static_cast<size_t>(count), false);
     for (int k = 0; k < count; ++k)
@@ -116,7 +121,7 @@ bool EditClipBuffer(ClipBuffer* buffer, const MediaList& list, const char* regio
     try {
         if (!ClipOrder(buffer, list, order))
             return false;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return false;
     }
     bool moved = false;
@@ -518,7 +523,9 @@ unsigned __stdcall RebuildBaseMedThreadProc(void* context) {
     RebuildBaseMedContext* c = static_cast<RebuildBaseMedContext*>(context);
     if (!c)
         return kNoContext;
-    int changed = 0;
-    return static_cast<unsigned>(RebuildBaseMed(c->medPath, c->targetPath, c->list, c->removedList,
-                                                c->regionId, &changed, c->uiLanguage));
+    return static_cast<unsigned>(RunWorkerBody(kRebuildFailed, [c] {
+        int changed = 0;
+        return RebuildBaseMed(c->medPath, c->targetPath, c->list, c->removedList, c->regionId,
+                              &changed, c->uiLanguage);
+    }));
 }

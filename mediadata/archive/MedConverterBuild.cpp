@@ -6,6 +6,7 @@
 
 #include "base/ByteReader.h"
 #include "base/FileReplace.h"
+#include "base/LevelTables.h"
 #include "base/PathNames.h"
 #include "classlib/CFile.h"
 #include "mediadata/MedFile.h"
@@ -32,7 +33,6 @@ constexpr char kMiniClip2[] = "miniClip2.tmp";
 constexpr uint16_t kUserMediaKind = 50;
 constexpr uint32_t kSpecialBaseMedium = 99;
 constexpr uint32_t kClipFlagLevelShift = 0x20000;
-constexpr uint16_t kLevelShift = 16;
 constexpr uint32_t kClipFlagBorder = 0x04;
 constexpr uint32_t kClipFlagConverted = 0x100;
 constexpr uint16_t kConvertedField16 = 656;
@@ -101,15 +101,6 @@ void StampToday(MedFileHeader& header) {
     std::memcpy(header.bytes + MedFileHeader::kUpdatedDate, text, MedFileHeader::kDateSize);
 }
 
-// The reference medium of an ink level: bytes 405 and 404 as decimal digits, read as
-// hexadecimal (1 and 3 give 0x0103).
-uint16_t ReferenceMediumOf(const MedMediaRecord& record) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d%02d", record.bytes[MedMediaRecord::kSetting405],
-                  record.bytes[MedMediaRecord::kInkLevel]);
-    return static_cast<uint16_t>(std::strtoul(text, nullptr, 16));
-}
-
 } // namespace
 
 int MedConverter::BuildConvertedMed() {
@@ -139,9 +130,11 @@ int MedConverter::BuildConvertedMed() {
         rc = GetClipMediaFlags(baseClip, FindClipMediaByMitId(baseClip, baseMediaId), &flags);
         if (rc != kConvOk)
             return rc;
-        medium = ReferenceMediumOf(archiveRecord);
-        if (flags & kClipFlagLevelShift)
-            medium = static_cast<uint16_t>(medium + kLevelShift);
+        // Levels that make no code would take some other medium's data.
+        if (!MakeReferenceMediumCode(archiveRecord.bytes[MedMediaRecord::kSetting405],
+                                     archiveRecord.bytes[MedMediaRecord::kInkLevel],
+                                     (flags & kClipFlagLevelShift) != 0, &medium))
+            return kConvShortRead;
         destClip = WorkFile(kRefMiniClip);
         rc = ExportClipMedia(referenceClipPath, medium, destClip);
         if (rc != kConvOk)

@@ -5,6 +5,7 @@
 #include "mediadata/clip/ClipSection.h"
 
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -63,7 +64,7 @@ bool Walk(const uint8_t* b, std::vector<Record>& out) {
             out.push_back({static_cast<size_t>(at), p, block + at + 4});
             at += 4 + static_cast<uint64_t>(p);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return false;
     }
     return true;
@@ -74,15 +75,20 @@ uint8_t* Block2(uint8_t* b) {
 }
 
 // Run starts: a record whose id differs from the previous record's (0 before the first).
-std::vector<size_t> RunStarts(const std::vector<Record>& records) {
-    std::vector<size_t> starts;
+// False when memory is refused.
+bool RunStarts(const std::vector<Record>& records, std::vector<size_t>& starts) {
+    starts.clear();
     uint16_t previous = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i].Id() != previous)
-            starts.push_back(i);
-        previous = records[i].Id();
+    try {
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (records[i].Id() != previous)
+                starts.push_back(i);
+            previous = records[i].Id();
+        }
+    } catch (const std::exception&) {
+        return false;
     }
-    return starts;
+    return true;
 }
 
 int16_t SetMaskedField(ClipBuffer* buffer, uint16_t id, const uint16_t* newValue,
@@ -168,18 +174,19 @@ int16_t CLIP_SetRegionCode(ClipBuffer* buffer, const char region[2]) {
     return 1;
 }
 
-int16_t CLIP_CountMedia(const ClipBuffer* buffer) {
+int32_t CLIP_CountMedia(const ClipBuffer* buffer) {
     std::vector<Record> records;
-    if (!buffer || !Walk(Bytes(buffer), records))
+    std::vector<size_t> starts;
+    if (!buffer || !Walk(Bytes(buffer), records) || !RunStarts(records, starts))
         return 0;
-    return static_cast<int16_t>(RunStarts(records).size());
+    return static_cast<int32_t>(starts.size());
 }
 
 int16_t CLIP_GetMediaIdByOrdinal(const ClipBuffer* buffer, int n, uint16_t* id) {
     std::vector<Record> records;
-    if (!buffer || !id || n < 1 || !Walk(Bytes(buffer), records))
+    std::vector<size_t> starts;
+    if (!buffer || !id || n < 1 || !Walk(Bytes(buffer), records) || !RunStarts(records, starts))
         return 0;
-    std::vector<size_t> starts = RunStarts(records);
     if (static_cast<size_t>(n) > starts.size())
         return 0;
     *id = records[starts[n - 1]].Id();
@@ -206,9 +213,9 @@ int16_t CLIP_SetMediaShown(ClipBuffer* buffer, uint16_t id, int shown) {
 
 int16_t CLIP_ReorderMedia(ClipBuffer* buffer, const int16_t* positions, int count) {
     std::vector<Record> records;
-    if (!buffer || !positions || !Walk(Bytes(buffer), records))
+    std::vector<size_t> starts;
+    if (!buffer || !positions || !Walk(Bytes(buffer), records) || !RunStarts(records, starts))
         return 0;
-    std::vector<size_t> starts = RunStarts(records);
     if (count < 0 || static_cast<size_t>(count) != starts.size())
         return 0;
     // Every record must belong to a run, or the rearranged block would lose it.
@@ -221,7 +228,7 @@ int16_t CLIP_ReorderMedia(ClipBuffer* buffer, const int16_t* positions, int coun
     try {
         seen.assign(static_cast<size_t>(count) + 1, 0);
         scratch.reserve(blockSize);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return 0;
     }
     for (int i = 0; i < count; ++i) {
@@ -345,7 +352,7 @@ int16_t CompactDeletedRecords(ClipBuffer* buffer) {
     std::vector<uint8_t> scratch;
     try {
         scratch.reserve(blockSize);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return 0;
     }
     scratch.insert(scratch.end(), block, block + kBlockHeadSize);

@@ -3,9 +3,9 @@
 // and 2 (the media records), then the source path, NUL-terminated. Editors change it in
 // place and touch no file; the two saves write it back through a temporary file, copying
 // the item blocks and the base-data chunks of the tail byte for byte from the old file.
-// Results are signed 16-bit: 1 (or a count) for success, 0 for failure or a null pointer,
-// -1 where a function names it. The byte-level cores (everything but the loads and saves)
-// need no Windows headers.
+// Results are signed 16-bit (the count of media 32-bit): 1 (or a count) for success, 0 for
+// failure or a null pointer, -1 where a function names it. The byte-level cores (everything
+// but the loads and saves) need no Windows headers.
 #pragma once
 
 #include "mediadata/clip/ClipSink.h"
@@ -41,8 +41,9 @@ int16_t CLIP_SetSaveCounter(ClipBuffer* buffer, const char counter[3]);
 int16_t CLIP_GetRegionCode(const ClipBuffer* buffer, char region[2]);
 int16_t CLIP_SetRegionCode(ClipBuffer* buffer, const char region[2]);
 
-// Media are runs of consecutive records with the same id.
-int16_t CLIP_CountMedia(const ClipBuffer* buffer);
+// Media are runs of consecutive records with the same id. The count is 32-bit: block 2 may
+// hold up to 65,535 records, each a medium of its own.
+int32_t CLIP_CountMedia(const ClipBuffer* buffer);
 int16_t CLIP_GetMediaIdByOrdinal(const ClipBuffer* buffer, int n, uint16_t* id);
 
 // shown 1 clears the hidden flag on every record of the id, 0 sets it.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -41,7 +42,7 @@ bool IndexRecords(const ClipSection& s, std::vector<SourceRecord>& out) {
     uint64_t at = kBlockHeadSize;
     try {
         out.reserve(s.dir.count[kBlockMedia]);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return false;
     }
     for (unsigned i = 0; i < s.dir.count[kBlockMedia]; ++i) {
@@ -381,7 +382,7 @@ uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t cap
     try {
         if (!ChooseRecords(clipFile, base, source, loaded))
             return 0;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return 0;
     }
     if (loaded.size() > UINT16_MAX || source.dir.size[kBlockMedia] < kBlockHeadSize)
@@ -448,7 +449,7 @@ uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t cap
             }
             try {
                 chunks.push_back(c);
-            } catch (const std::bad_alloc&) {
+            } catch (const std::exception&) {
                 return 0;
             }
             at = end;
@@ -531,7 +532,7 @@ int16_t CLIP_GetHeaderInfo(const ClipImage* image, ClipHeaderInfo* info) {
     return 1;
 }
 
-int16_t CLIP_GetMediaCount(const ClipImage* image) {
+int32_t CLIP_GetMediaCount(const ClipImage* image) {
     ImageView v;
     if (!v.Open(image))
         return 0;
@@ -543,7 +544,7 @@ int16_t CLIP_GetMediaCount(const ClipImage* image) {
         if (v.Head(record)[kRecDeletionMark] == 0)
             ++count;
     }
-    return static_cast<int16_t>(count);
+    return count;
 }
 
 int16_t CLIP_GetMediaIdAt(const ClipImage* image, int n, uint16_t* id) {

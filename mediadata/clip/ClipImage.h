@@ -39,7 +39,8 @@ const char* CLIP_GetClipPath(const ClipImage* image);
 const char* CLIP_GetBasePath(const ClipImage* image);
 
 int16_t CLIP_GetHeaderInfo(const ClipImage* image, ClipHeaderInfo* info);
-int16_t CLIP_GetMediaCount(const ClipImage* image);
+// 32-bit, as CLIP_CountMedia: every record may be a medium.
+int32_t CLIP_GetMediaCount(const ClipImage* image);
 int16_t CLIP_GetMediaIdAt(const ClipImage* image, int n, uint16_t* id);
 int16_t CLIP_GetMediaKind(const ClipImage* image, uint16_t id, uint16_t out[2]);
 int16_t CLIP_GetMediaFlags(const ClipImage* image, uint16_t id, uint32_t* flags);

@@ -5,6 +5,7 @@
 #include "mediadata/clip/ClipSection.h"
 
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -92,7 +93,7 @@ int16_t ClipTransferMedia(ClipTransferKind kind, ClipSpan target, ClipSpan sourc
     try {
         if (!IndexRecords(t, tr) || !IndexRecords(s, sr))
             return 0;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return 0;
     }
     // Without a record the source has no medium, and a chunk with id 0 would end the tail.
@@ -492,7 +493,7 @@ int16_t ClipExportMediaData(ClipSpan source, uint16_t mediaId, ClipByteSink& sin
         }
         if (!whole(19))
             return 0;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 #include "mediadata/clip/ClipManager.h"
 #include "base/FileReplace.h"
 
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -67,7 +68,7 @@ int CClipUtil::SaveTable(ItemReader reader, const char* entry, const char* fileP
         if (ExtractColorTable(&container, &table, entry) != 1 || table.size > bytes.size())
             return 0;
         return ReplaceFileContent(filePath, bytes.data(), table.size) ? 1 : 0;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return 0;
     }
 }

@@ -10,9 +10,11 @@
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "mediadata/MediaList.h"
+#include "mediadata/MediaNameDef.h"
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/TempFolder.h"
@@ -172,6 +174,49 @@ TEST_F(ApplyStepsTest, AListWithoutChangesAsksNothingButStillTidiesUp) {
     EXPECT_NE(FileBytes(model.Folder() + "prn_info").find("MediaArcVersion,07"), std::string::npos);
     EXPECT_FALSE(FileBytes(model.Folder() + "MediaName.def").empty())
         << "the table that differs from the file is written";
+}
+
+TEST_F(ApplyStepsTest, AddedPackagesRefreshTheModelsFolderAndAddedMiniMedsJoinItsOwn) {
+    // An added package's model folders, the current model's among them, and a mini ".med"
+    // added from a folder.
+    const std::string root = MakeScratchFolder("package");
+    const std::string other = "Other" + model.Name();
+    CreateDirectoryA((root + "common").c_str(), nullptr);
+    WriteFileBytes(root + "common\\base.med", "base");
+    for (const std::string& name : {model.Name(), other}) {
+        CreateDirectoryA((root + name).c_str(), nullptr);
+        CreateDirectoryA((root + name + "\\US").c_str(), nullptr);
+        WriteFileBytes(root + name + "\\US\\region.txt", "US");
+        WriteFileBytes(root + name + "\\new.mit", "mit");
+        WriteFileBytes(root + name + "\\extra.txt", "extra");
+    }
+    ArchiveItem packageBase;
+    packageBase.path = (root + "common\\base.med").c_str();
+    packageBase.kind = kItemPackageBaseMed;
+    packageBase.folderInContainer = "common";
+    app.m_archiveItems[kItemsAddedPackages] = {packageBase};
+    const std::string folder = MakeScratchFolder("added");
+    WriteFileBytes(folder + "extra.med", MedOf({Medium(0x0105, 3, 0x55)}, '1'));
+    ArchiveItem mini;
+    mini.path = (folder + "extra.med").c_str();
+    mini.kind = kItemMed;
+    app.m_archiveItems[kItemsAddedMiniMeds] = {mini};
+    seams.AnswerMessageBox(IDOK);
+
+    ASSERT_EQ(function.ApplyMediaListEdit(), 0);
+    const std::string program = ProgramFolderFiles::Folder();
+    EXPECT_EQ(FileBytes(model.Folder() + "extra.txt"), "extra");
+    EXPECT_EQ(GetFileAttributesA((model.Folder() + "US").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((model.Folder() + "new.mit").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((program + other).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "another model's folder";
+    EXPECT_EQ(FileBytes(model.MiniFolder() + "extra.med"), FileBytes(folder + "extra.med"));
+    // Its names reach "MediaName.def".
+    c_medianame_def names((model.Folder() + "MediaName.def").c_str());
+    names.ReadMediaNameDef();
+    EXPECT_NE(names.FindRecord(0x0105), nullptr);
+    for (const std::vector<ArchiveItem>& items : app.m_archiveItems)
+        EXPECT_TRUE(items.empty());
 }
 
 TEST_F(ApplyStepsTest, ADeletedMediumLeavesTheModelAndEveryAddedIdIsRemembered) {
@@ -355,6 +400,70 @@ TEST_F(CommitTest, ANewUserMediumGetsAFreeIdentifierItsRecordAndItsOwnFile) {
     const std::string own =
         model.MiniFolder() + MakeKeyMedFileName(added.mitParams.mediaKey).GetString();
     EXPECT_EQ(StoredRecord(own, id), record);
+}
+
+TEST_F(CommitTest, TheRecordTakesTheChoicesLevelsAndCalibrationBytesOfItsKind) {
+    // The printer's definition: each byte the commit may set holds a value of its own.
+    std::string definition = MitRecordOf(Medium(0x9999, 50, 0x70));
+    const size_t kBytes[] = {403, 404, 428, 4938, 4944, 4945};
+    const uint8_t kHeld[] = {0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    for (size_t i = 0; i < 6; ++i)
+        definition[kBytes[i]] = static_cast<char>(kHeld[i]);
+    definition[407] = 0; // the first level bands
+    // The reference media of the level codes the cases use.
+    const std::string custom = ProgramFolderFiles::Folder() + "Custom\\";
+    CreateDirectoryA(custom.c_str(), nullptr);
+    const std::string reference = "ref" + std::to_string(GetCurrentProcessId()) + ".cip";
+    WriteFileBytes(custom + reference,
+                   ClipDataOfMedia({Medium(0x0103, 3, 0x31), Medium(0x0903, 3, 0x32),
+                                    Medium(0x0102, 3, 0x33)}));
+    app.m_infoFile.SetValue("ReferenceCLIPName", reference.c_str());
+    int rows = 0;
+    const ChoiceRow* levels = GetChoiceTable(kChoiceInkLevel, rows);
+    const struct {
+        const char* what;
+        bool edited;
+        int32_t level;
+        uint16_t code;
+        uint8_t support; // byte 4939
+        uint8_t expected[6];
+    } cases[] = {
+        // Code 0x0103 gives the levels 5 and 2 (bands of byte 407 = 0).
+        {"new, at the base medium's level", false, 0, 0, 1, {0x02, 0, 0, 1, 0x12, 0x21}},
+        {"new, without calibration support", false, 0, 0, 0, {0x02, 0, 0, 0, 0x12, 0x21}},
+        {"new, at a level with a row for its code", false, 3, 0x0103, 1, {0x02, 3, 0, 1, 2, 5}},
+        {"new, a code of no row", false, 3, 0x0903, 1, {0x02, 3, 0, 1, 0x12, 0x21}},
+        {"edited: its calibration bytes stay", true, 2, 0x0102, 1, {0x02, 2, 0x55, 0x66, 2, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each commit on the model as it was: the lists as read from its base ".med".
+        WriteBase({kPlain, kOther, kUserA, kUserB});
+        app.ReleaseUserMedia();
+        ASSERT_EQ(app.CreateUserMedia(), 1);
+        CInfoUserMedia& user = *app.GetUserMedia();
+        if (c.edited)
+            user.SetUserMediaEntry(app.m_mediaList[2]);
+        user.mediaName = user.panelName = user.asciiPanelName = "Own";
+        user.baseMedia = app.m_mediaList[0];
+        user.baseMedia.mitParams.levelFirst = 0x21;
+        user.baseMedia.mitParams.levelSecond = 0x12;
+        user.adjustmentDone = 0x102; // its low byte
+        for (int row = 0; row < rows; ++row)
+            if (levels[row].entryValue == c.level)
+                user.inkLevelText = GetChoiceText(levels[row]);
+        user.inkLevelCode = c.code;
+        definition[4939] = static_cast<char>(c.support);
+        printer.definition = definition;
+
+        ASSERT_EQ(function.CommitUserMedia(), 0);
+        const std::string record = StoredRecord(model.BaseMedPath(), user.assignedMediaId);
+        ASSERT_FALSE(record.empty());
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(static_cast<uint8_t>(record[kBytes[i]]), c.expected[i])
+                << "byte " << kBytes[i];
+    }
+    DeleteFileA((custom + reference).c_str());
 }
 
 TEST_F(CommitTest, AReadBackThatKeepsFailingEndsAfterABoundedNumberOfReads) {

@@ -84,6 +84,8 @@ TEST_F(DependentFilesTest, TheNameIsAppendedWithTheSpoolerStoppedAroundTheWrite)
         {"only the final zero", S("\0", 1), S("base.med\0\0", 10)},
         {"two names", S("a.dll\0b.ppd\0\0", 13), S("a.dll\0b.ppd\0base.med\0\0", 22)},
         {"without its final zeros", S("a.dll\0b.ppd", 11), S("a.dll\0b.ppd\0base.med\0\0", 22)},
+        {"an empty string inside", S("a.dll\0\0b.ppd\0\0", 14),
+         S("a.dll\0b.ppd\0base.med\0\0", 22)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 // files that come from a package kept inside its folder.
 #include "app/VelloraApp.h"
 
+#include "base/FileUtil.h"
 #include "device/PrinterModel.h"
 #include "mediadata/MedMediaList.h"
 #include "mediadata/MediaList.h"
@@ -11,12 +12,14 @@
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,11 @@ std::vector<uint32_t> IdsOf(const MediaList& list) {
 
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 const FixtureMedium kPlain = Medium(0x0101, 3, 0x10);
@@ -225,6 +233,74 @@ TEST_F(ModelSetupTest, HelpPagesOfTheLanguageGoToTheDriversSupportFolders) {
                                                 {"BaseMEDName", "QZW1BASE.med"}});
     ASSERT_NE(model.Model()->LoadModelInfo(model.Name().c_str()), 0);
     EXPECT_EQ(app.CopySupportFiles(items, model.Model(), nullptr), 149);
+}
+
+TEST_F(ModelSetupTest, APackagesModelFoldersRefreshTheProgramAndTheDriversSupportFolders) {
+    // An extracted package: "common" with its base ".med", and the folders of two models,
+    // each with region folders, ".mit" files and files of its own.
+    const std::string root = MakeScratchFolder("package");
+    const std::string one = "One" + model.Name(), two = "Two" + model.Name();
+    CreateDirectoryA((root + "common").c_str(), nullptr);
+    WriteFileBytes(root + "common\\base.med", "base");
+    for (const std::string& name : {one, two}) {
+        CreateDirectoryA((root + name).c_str(), nullptr);
+        for (const char* sub : {"AL", "JP", "US", "EU", "AS", "CA"}) {
+            CreateDirectoryA((root + name + "\\" + sub).c_str(), nullptr);
+            WriteFileBytes(root + name + "\\" + sub + "\\region.txt", sub);
+        }
+        WriteFileBytes(root + name + "\\old.mit", "mit");
+        WriteFileBytes(root + name + "\\keep.txt", "keep");
+    }
+    CreateDirectoryA((root + "pages").c_str(), nullptr);
+    CreateDirectoryA((root + "pages\\US").c_str(), nullptr);
+    CreateDirectoryA((root + "pages\\FR").c_str(), nullptr);
+    auto item = [](const std::string& path, int kind, int region, const std::string& folder) {
+        ArchiveItem i;
+        i.path = path.c_str();
+        i.kind = kind;
+        i.regionId = region;
+        i.folderInContainer = folder.c_str();
+        return i;
+    };
+    const std::vector<ArchiveItem> items = {
+        item(root + "common\\base.med", kItemPackageBaseMed, 0, "common"),
+        item(root + "profile.icc", kItemIcc, 0, ""),
+        item(root + "pages\\US\\guide.html", kItemHtml, 6, one),
+        item(root + "pages\\US\\care.html", kItemHtml, 3, two),
+        item(root + "pages\\US\\far.html", kItemHtml, 1, one),       // another region
+        item(root + "pages\\FR\\entretien.html", kItemHtml, 3, one), // another language
+    };
+    for (size_t i = 1; i < items.size(); ++i)
+        WriteFileBytes(items[i].path.GetString(), "file");
+    app.m_regionCode = 3;
+    const std::string program = ProgramFolderFiles::Folder();
+    const std::string supportOne = SupportFolder(one), supportTwo = SupportFolder(two);
+
+    // The model named: its folder alone, without region folders and ".mit" files.
+    ASSERT_EQ(app.UpdateDriverSupportFolders(items, one.c_str()), 0);
+    EXPECT_EQ(Sorted(FolderEntries(program + one + "\\")),
+              (std::vector<std::string>{"CA", "keep.txt"}));
+    EXPECT_TRUE(Exists(program + one + "\\CA\\region.txt"));
+    EXPECT_FALSE(Exists(program + two)) << "another model's folder";
+    EXPECT_FALSE(Exists(program + "common"));
+    EXPECT_TRUE(Exists(program + "icc\\profile.icc"));
+    EXPECT_EQ(FolderEntries(supportOne), std::vector<std::string>{"guide.html"});
+    EXPECT_TRUE(FolderEntries(supportTwo).empty()) << "a page of another model";
+    // The package keeps what it brought.
+    EXPECT_TRUE(Exists(root + one + "\\US\\region.txt"));
+
+    // No model named: every model of the package.
+    ASSERT_EQ(app.UpdateDriverSupportFolders(items, nullptr), 0);
+    EXPECT_EQ(Sorted(FolderEntries(program + two + "\\")),
+              (std::vector<std::string>{"CA", "keep.txt"}));
+    EXPECT_EQ(FolderEntries(supportTwo), std::vector<std::string>{"care.html"});
+
+    // Without the base ".med" of "common" no folder is taken, support files still are.
+    DeleteFolderTree((program + two).c_str());
+    DeleteFileA((supportTwo + "care.html").c_str());
+    ASSERT_EQ(app.UpdateDriverSupportFolders({items.begin() + 1, items.end()}, nullptr), 0);
+    EXPECT_FALSE(Exists(program + two));
+    EXPECT_EQ(FolderEntries(supportTwo), std::vector<std::string>{"care.html"});
 }
 
 TEST_F(ModelSetupTest, TheBaseMedNameMustBeAPlainFileName) {

@@ -12,10 +12,13 @@
 #include "resources/ResourceIds.h"
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -198,6 +201,40 @@ TEST_F(UserMediaTest, AnEditedMediumStartsFromItsOwnRecordAndItsBasesClipRecord)
     EXPECT_EQ(entry.clipMediaId, 0xFF08u);
     CCLIPManager clip(ClipOf(target).c_str(), CCLIPManager::kClipFile);
     EXPECT_EQ(clip.GetMediaCount(), 1);
+}
+
+TEST_F(UserMediaTest, AnInkLevelOfItsOwnTakesTheReferenceMediumOfItsCode) {
+    // The reference CLIP file holds the media of two level codes, each marked by a flag of
+    // its own that the build leaves alone; the base medium's record carries neither.
+    const std::string custom = ProgramFolderFiles::Folder() + "Custom\\";
+    CreateDirectoryA(custom.c_str(), nullptr);
+    const std::string name = "ref" + std::to_string(GetCurrentProcessId()) + ".cip";
+    FixtureMedium level = MakeMedium(0x0302, 3, 0x0302), higher = MakeMedium(0x0312, 3, 0x0312);
+    level.clipFlags = 0x200;
+    higher.clipFlags = 0x400;
+    WriteFileBytes(custom + name, ClipDataOfMedia({level, higher}));
+    app.m_infoFile.SetValue("ReferenceCLIPName", name.c_str());
+    for (const uint16_t code : {uint16_t{0x0302}, uint16_t{0x0312}}) {
+        SCOPED_TRACE(code);
+        user.inkLevelCode = code;
+        ASSERT_EQ(function.BuildUserMediaMed(&user, 0xFF05, target.c_str(), nullptr), 0);
+        CCLIPManager clip(ClipOf(target).c_str(), CCLIPManager::kClipFile);
+        EXPECT_EQ(clip.GetMediaCount(), 1);
+        uint32_t flags = 0;
+        ASSERT_EQ(clip.GetMediaFlags(0xFF05, &flags), 1) << "renumbered to the medium's own";
+        EXPECT_EQ(flags & 0x600, code == 0x0302 ? 0x200u : 0x400u);
+        const MediaEntry entry = ReadOne(target, 2);
+        EXPECT_EQ(entry.mediaKind, 50u);
+        EXPECT_EQ(std::string(entry.mediaName.GetString()), kMediaName);
+        // The MIT record is still the base medium's.
+        EXPECT_EQ(GetU16BE(FirstRecord(target), 6), 0x0101);
+    }
+    // A code the reference file does not hold: nothing is built.
+    WriteFileBytes(target, "old");
+    user.inkLevelCode = 0x0303;
+    EXPECT_EQ(function.BuildUserMediaMed(&user, 0xFF05, target.c_str(), nullptr), 162);
+    EXPECT_EQ(FileBytes(target), "old");
+    DeleteFileA((custom + name).c_str());
 }
 
 TEST_F(UserMediaTest, AReadyRecordIsWrittenAsItIs) {

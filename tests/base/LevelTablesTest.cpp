@@ -103,4 +103,25 @@ TEST(LevelTables, BandEdges) {
     EXPECT_EQ(0, rows);
 }
 
+TEST(LevelTables, ReferenceMediumCodeIsTheDecimalDigitsOfBothLevels) {
+    const struct {
+        int baseLevel, inkLevel;
+        bool highLevels;
+        bool made;
+        uint16_t code;
+    } cases[] = {
+        {3, 7, false, true, 0x0307},    {1, 3, true, true, 0x0113},
+        {12, 5, false, true, 0x1205},   {0, 0, false, true, 0x0000},
+        {99, 99, true, true, 0x99A9},   {100, 3, false, false, 0xABCD},
+        {3, 100, false, false, 0xABCD}, {-1, 2, false, false, 0xABCD},
+        {2, -1, false, false, 0xABCD},
+    };
+    for (const auto& c : cases) {
+        uint16_t code = 0xABCD;
+        EXPECT_EQ(MakeReferenceMediumCode(c.baseLevel, c.inkLevel, c.highLevels, &code), c.made)
+            << c.baseLevel << " " << c.inkLevel;
+        EXPECT_EQ(code, c.code) << c.baseLevel << " " << c.inkLevel;
+    }
+}
+
 } // namespace

@@ -207,7 +207,9 @@ TEST(ComposeColorTable, AnIdentityCorrectionGivesTheSourceBack) {
 
 // result(x) = source(correction(x)): through a correction that swaps axes 0 and 2, node
 // (a, b, c) of the result holds the source near (c, b, a), also on a layout-4 table with a
-// 16-point target (its sub-tables packed back one by one) and when resampling to 32 points.
+// 16-point target (its sub-tables packed back one by one), when resampling to 32 points, and
+// in the second group (channels 6 to 11), which a copied frame would otherwise leave as the
+// source had it.
 TEST(ComposeColorTable, TheCorrectionIsAppliedBeforeTheSource) {
     struct Case {
         const char* what;
@@ -215,12 +217,17 @@ TEST(ComposeColorTable, TheCorrectionIsAppliedBeforeTheSource) {
         int layout;
         uint32_t points, subTables, target;
         double scale;
+        uint32_t groups;
     };
     const Case cases[] = {
-        {"layout 2", BuildLayout2File(1, LinearValue(3)), 2, 16, 1, 16, 3},
-        {"layout 3", BuildLayout3File(1, LinearValue(15)), 3, 16, 1, 16, 15},
-        {"layout 4, 3 sub-tables", BuildLayout4File(1, 16, 3, LinearValue(3)), 4, 16, 3, 16, 3},
-        {"layout 4, 16 to 32", BuildLayout4File(1, 16, 1, LinearValue(3)), 4, 16, 1, 32, 3},
+        {"layout 2", BuildLayout2File(1, LinearValue(3)), 2, 16, 1, 16, 3, 1},
+        {"layout 3", BuildLayout3File(1, LinearValue(15)), 3, 16, 1, 16, 15, 1},
+        {"layout 4, 3 sub-tables", BuildLayout4File(1, 16, 3, LinearValue(3)), 4, 16, 3, 16, 3, 1},
+        {"layout 4, 16 to 32", BuildLayout4File(1, 16, 1, LinearValue(3)), 4, 16, 1, 32, 3, 1},
+        {"layout 2, 2 groups", BuildLayout2File(2, LinearValue(3)), 2, 16, 1, 16, 3, 2},
+        {"layout 3, 2 groups", BuildLayout3File(2, LinearValue(15)), 3, 16, 1, 16, 15, 2},
+        {"layout 4, 2 groups, 16 to 32", BuildLayout4File(2, 16, 1, LinearValue(3)), 4, 16, 1, 32,
+         3, 2},
     };
     for (const Case& k : cases) {
         const Composition c = Compose(SwapCorrection(), k.source, k.target);
@@ -232,7 +239,7 @@ TEST(ComposeColorTable, TheCorrectionIsAppliedBeforeTheSource) {
         const double tolerance = 1.0 + 0.25 * k.scale;
         const double toSource = (k.points - 1.0) / (k.target - 1.0);
         for (uint32_t j = 0; j < k.subTables; ++j)
-            for (uint32_t n = 0; n < 6; ++n)
+            for (uint32_t n = 0; n < 6 * k.groups; ++n)
                 for (uint32_t a = 0; a < k.target; a += 3)
                     for (uint32_t b = 0; b < k.target; b += 2)
                         for (uint32_t cc = 0; cc < k.target; ++cc) {

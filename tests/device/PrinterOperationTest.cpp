@@ -50,13 +50,11 @@ public:
     }
     int GetTestPrintExStatus(int32_t* status) override {
         ++exPolls;
-        *status = Next(statuses);
-        return 0;
+        return Answer(status);
     }
     int GetTestPrintStatus(int32_t* status) override {
         ++plainPolls;
-        *status = Next(statuses);
-        return 0;
+        return Answer(status);
     }
     int AcquireResource(void* buffer, uint32_t* size) override { return Give(chart, buffer, size); }
     int GetMultiSensorInfo(void* buffer, uint32_t* size) override {
@@ -65,11 +63,19 @@ public:
 
     std::vector<int32_t> states{6};
     std::vector<int32_t> statuses{18, 19, 1}; // the last one stays
+    std::vector<int32_t> queryResults{0};     // of the status queries; the last one stays
     std::vector<uint8_t> chart, sensor;
     std::vector<int> started, cancelled;
     int opens = 0, closes = 0, exPolls = 0, plainPolls = 0;
 
 private:
+    // A failed query reports no status and takes none from the queue.
+    int Answer(int32_t* status) {
+        const int result = Next(queryResults);
+        if (result == 0)
+            *status = Next(statuses);
+        return result;
+    }
     static int32_t Next(std::vector<int32_t>& queue) {
         const int32_t v = queue.front();
         if (queue.size() > 1)
@@ -186,6 +192,47 @@ TEST_F(PrinterOperationTest, UnconfirmedStartCancelledThroughTheConfirmation) {
     EXPECT_EQ(
         (std::vector<std::string>{Text(IDS_ERR_PRINTER_STATE), Text(IDS_CONFIRM_CANCEL_OPERATION)}),
         BoxTexts());
+}
+
+TEST_F(PrinterOperationTest, AFailedStatusQueryEndsTheOperationWithItsCode) {
+    // The printer would report the operation done right after each failure.
+    const struct {
+        const char* what;
+        std::vector<int32_t> queryResults;
+        std::vector<int32_t> statuses;
+        uint32_t timeout;
+        std::vector<std::string> boxes;
+        int polls;
+    } cases[] = {
+        {"while the start is confirmed", {152, 0}, {18, 1}, 600000, {}, 1},
+        {"while the bar runs", {0, 0, 152, 0}, {18, 19, 1}, 600000, {}, 3},
+        // The time-out is asked first; OK, and the failure still ends it.
+        {"as the time runs out",
+         {0, 0, 152, 0},
+         {18, 19, 1},
+         1000,
+         {Text(IDS_OPERATION_TIMEOUT)},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OperationPrinter printer;
+        printer.queryResults = c.queryResults;
+        printer.statuses = c.statuses;
+        if (!c.boxes.empty())
+            seams_.AnswerMessageBox(IDOK);
+        const size_t boxes = seams_.MessageBoxes().size();
+        int32_t status = -1;
+        EXPECT_EQ(0, RunPrinterOperation(2, &printer, 10000, c.timeout, 0, 10, nullptr,
+                                         IDS_CONFIRM_CANCEL_OPERATION, &status, &context_));
+        EXPECT_EQ(152, status);
+        EXPECT_EQ(c.polls, printer.exPolls);
+        EXPECT_EQ(std::vector<int>{2}, printer.started);
+        EXPECT_TRUE(printer.cancelled.empty());
+        EXPECT_EQ(1, printer.closes);
+        const std::vector<std::string> texts = BoxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + boxes, texts.end()), c.boxes);
+    }
 }
 
 TEST_F(PrinterOperationTest, TimeOutAsksAndOkRestartsTheBar) {

@@ -194,15 +194,4 @@ TEST_F(TestPrintConfig, AFileThatCannotBeWrittenIsNoParameterFile) {
     EXPECT_EQ(WriteTestPrintConfig(context_, settings_), 0);
 }
 
-TEST(TestPrintLevels, ToBcdTakesTheDecimalDigits) {
-    struct Case {
-        int value;
-        uint32_t code;
-    };
-    for (const Case& c : {Case{0, 0}, Case{-5, 0}, Case{500, 0x500}, Case{9900, 0x9900},
-                          Case{12345678, 0x12345678}, Case{7, 7}}) {
-        EXPECT_EQ(ToBcd(c.value), c.code) << c.value;
-    }
-}
-
 } // namespace

@@ -4,6 +4,7 @@
 #include "mediadata/MedMediaList.h"
 #include "mediadata/clip/ClipImage.h"
 #include "tests/support/BaseMedFixture.h"
+#include "tests/support/ClipBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/TempFolder.h"
 
@@ -557,6 +558,34 @@ TEST_F(BaseMedRebuildTest, FailuresLeaveTheTargetAsItWasAndNoWorkFiles) {
         DeleteFileA((folder + "bare.med").c_str());
         ExpectNoWorkFiles();
     }
+}
+
+TEST_F(BaseMedRebuildTest, ClipDataOfMoreMediaThanTheOrderCanNumberIsRefusedOnItsWorker) {
+    // 32,768 records of alternating ids, 1.6 MB: as many media, one more than 16-bit
+    // positions can number.
+    const std::string one = ClipRecordBuilder().Id(1).PayloadSize(46).Build();
+    const std::string two = ClipRecordBuilder().Id(2).PayloadSize(46).Build();
+    std::vector<std::string> records;
+    for (int i = 0; i < 32768; ++i)
+        records.push_back(i % 2 ? two : one);
+    const std::string before = MedFileBuilder()
+                                   .Mit(MitImageBuilder().Build())
+                                   .Clip(ClipDataOf(records, kClipLanguageCodes))
+                                   .Build();
+    Put("QZW1base.med", before);
+    RebuildBaseMedContext context;
+    context.medPath = base.c_str();
+    context.regionId = 4;
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, RebuildBaseMedThreadProc, &context, 0, nullptr));
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    EXPECT_EQ(code, DWORD(kRebuildFailed));
+    EXPECT_TRUE(ReadFileBytes(base) == before);
+    ExpectNoWorkFiles();
 }
 
 TEST_F(BaseMedRebuildTest, TheWorkerReturnsTheRebuildsResult) {

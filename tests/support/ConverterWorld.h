@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,8 @@ struct ConverterWorld {
                                                                    {u"B.ICC", "profile b"}};
     bool writePrnInfo = true;
     std::string referenceName = "TX10REF.cip";
+    // The media of the reference CLIP file, each tagged "ref" and its id in hexadecimal.
+    std::vector<uint16_t> referenceMedia = {0x0103, 0x0113, 0x0105};
     std::string baseName = "TX10BASE.med";
 
     // header, optional gap, MIT section, CLIP section; the header's offsets follow.
@@ -115,9 +118,13 @@ struct ConverterWorld {
             WriteInfoFile(model + "prn_info", prnInfo);
         WriteInfoFile(program + "vlr_info", vlrInfo);
         WriteFileBytes(model + baseName, BaseMed());
-        const std::string reference = ClipOf({ClipMedium(0x0103, 3, 0x0103, 0x10, "ref0103"),
-                                              ClipMedium(0x0113, 3, 0x0113, 0x10, "ref0113"),
-                                              ClipMedium(0x0105, 3, 0x0105, 0x10, "ref0105")});
+        std::vector<std::string> media;
+        for (const uint16_t id : referenceMedia) {
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "ref%04x", id);
+            media.push_back(ClipMedium(id, 3, id, 0x10, tag));
+        }
+        const std::string reference = ClipOf(media);
         if (!referenceName.empty())
             WriteFileBytes(program + referenceName, reference);
         WriteFileBytes(archive, ArchiveBytes());

@@ -8,6 +8,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/ResultCodes.h"
+#include "base/LevelTables.h"
 #include "device/PrinterMediaList.h"
 #include "mediadata/clip/ClipManager.h"
 #include "resources/ResourceIds.h"
@@ -30,7 +31,6 @@ constexpr int kPrinterStateReady = 6;
 constexpr int kPrinterStateCoverOpen = 8;
 constexpr size_t kPrinterCapacity = 128;
 constexpr uint32_t kClipFlagHighInkLevels = 0x20000;
-constexpr uint16_t kHighInkLevelsOffset = 0x10;
 constexpr DWORD kFirstStepPauseMs = 1000;
 
 CWizardFrame* MainFrame() {
@@ -291,18 +291,15 @@ int RegisterUserMedia() {
     return RegisterUserMedia(*app, dialog);
 }
 
-uint16_t InkLevelCode(uint8_t baseLevelByte, int level, uint32_t clipFlags) {
-    if (level <= 0)
-        return 0;
-    // The two numbers as decimal digits, read as hexadecimal: byte 3 and level 2 give 0x0302.
-    char digits[16] = {};
-    std::snprintf(digits, sizeof digits, "%02d%02d", static_cast<int8_t>(baseLevelByte), level);
-    uint16_t code = static_cast<uint16_t>(std::strtoul(digits, nullptr, 16));
+bool InkLevelCode(uint8_t baseLevelByte, int level, uint32_t clipFlags, uint16_t* code) {
+    if (level <= 0) {
+        *code = 0;
+        return true;
+    }
     // The base medium's data of the higher levels are the ones 0x10 further on, as the
-    // test print prints them.
-    if (clipFlags & kClipFlagHighInkLevels)
-        code = static_cast<uint16_t>(code + kHighInkLevelsOffset);
-    return code;
+    // test print prints them. The byte is signed, as the test print reads it.
+    return MakeReferenceMediumCode(static_cast<int8_t>(baseLevelByte), level,
+                                   (clipFlags & kClipFlagHighInkLevels) != 0, code);
 }
 
 int UpdateInkLevelFromClip(CVelloraApp& app, int* next) {
@@ -310,6 +307,13 @@ int UpdateInkLevelFromClip(CVelloraApp& app, int* next) {
     if (!user)
         return kResultGeneric;
     const int level = user->GetInkLevel();
+    const uint8_t baseLevel = user->baseMedia.mitParams.setting405;
+    uint16_t code = 0;
+    // A base level that makes no level code would take the tables of some other medium.
+    if (!InkLevelCode(baseLevel, level, 0, &code)) {
+        user->inkLevelCode = 0;
+        return kResultModelDataInvalid;
+    }
     uint32_t flags = 0;
     int result = 0;
     if (level > 0) {
@@ -323,7 +327,8 @@ int UpdateInkLevelFromClip(CVelloraApp& app, int* next) {
                 flags = 0;
         }
     }
-    user->inkLevelCode = InkLevelCode(user->baseMedia.mitParams.setting405, level, flags);
+    InkLevelCode(baseLevel, level, flags, &code);
+    user->inkLevelCode = code;
     if (result == 0 && next)
         *next = IDD_PAGE_CONFIRM_USER_MEDIA;
     return result;

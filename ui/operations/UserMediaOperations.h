@@ -48,11 +48,12 @@ std::vector<uint16_t> OfferedPaperSources(const LoadedMediaRecord* trays, int co
 // The user medium's level code from its ink level: 0 for level 0 (the base medium's own
 // colour data); else byte 405 of the base medium and the level as two decimal digits each,
 // read as hexadecimal, plus 0x10 when the base medium's CLIP flags hold 0x20000. *next 296.
-// 0; -1 no user medium; 162 the base ".med"'s CLIP data cannot be had (the code is still set).
+// 0; -1 no user medium; 162 the base ".med"'s CLIP data cannot be had (the code is still set);
+// 149 byte 405 or the level is outside 0 to 99 (the code is then 0).
 int UpdateInkLevelFromClip(int* next);
 int UpdateInkLevelFromClip(CVelloraApp& app, int* next);
-// The code itself (flags: the base medium's CLIP flags).
-uint16_t InkLevelCode(uint8_t baseLevelByte, int level, uint32_t clipFlags);
+// The code itself (flags: the base medium's CLIP flags); false when the two make none.
+bool InkLevelCode(uint8_t baseLevelByte, int level, uint32_t clipFlags, uint16_t* code);
 
 // The printer's media read again into the lists, behind the connection progress window.
 // 0; 198 when the read failed.

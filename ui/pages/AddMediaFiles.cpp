@@ -23,33 +23,6 @@ constexpr DWORD kDescriptionTag = 0x64657363; // 'desc'
 // The text of a version-2 text-description element follows its type, reserved bytes and count.
 constexpr DWORD kDescriptionTextOffset = 12;
 
-struct FoundFile {
-    CString path;
-    FILETIME written;
-};
-
-bool HasExtension(const char* name, const char* extension) {
-    const size_t length = std::strlen(name), tail = std::strlen(extension);
-    return length > tail && _stricmp(name + length - tail, extension) == 0;
-}
-
-// The files (not folders) of the folder whose names end in the extension. The pattern alone
-// would also take longer extensions through the files' short names.
-std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extension) {
-    std::vector<FoundFile> files;
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA(JoinPath(folder, CString("*") + extension), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return files;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            HasExtension(data.cFileName, extension))
-            files.push_back({JoinPath(folder, data.cFileName), data.ftLastWriteTime});
-    } while (FindNextFileA(search, &data));
-    FindClose(search);
-    return files;
-}
-
 void TakeSorted(std::vector<ArchiveItem>& found, std::vector<ArchiveItem>& pass) {
     std::sort(pass.begin(), pass.end(), [](const ArchiveItem& a, const ArchiveItem& b) {
         return std::strcmp(a.path, b.path) < 0;
@@ -105,6 +78,23 @@ CString FileDateText(const FILETIME& lastWrite) {
     else
         text.Format("%04d/%02d/%02d %02d:%02d", 0, 0, 0, -1, -1);
     return text;
+}
+
+std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extension) {
+    std::vector<FoundFile> files;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(JoinPath(folder, CString("*") + extension), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        // The pattern also matches the short names, and "x.am1" may be the short name of
+        // "x.am1x": the long name decides.
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            HasExtension(data.cFileName, extension))
+            files.push_back({JoinPath(folder, data.cFileName), data.ftLastWriteTime});
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return files;
 }
 
 std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<CString>& headerIds,

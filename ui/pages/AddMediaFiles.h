@@ -18,6 +18,15 @@
 // be converted.
 CString FileDateText(const FILETIME& lastWrite);
 
+// A file of a folder: its path and last-write time.
+struct FoundFile {
+    CString path;
+    FILETIME written;
+};
+// The files (not folders) of the folder whose names have the extension (with its dot, in any
+// letter case), in the order the folder gives them.
+std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extension);
+
 // The files of folder (sub-folders skipped): media packages of kind '0' for any of the
 // headerIds (kind 1), then packages of kind '1' or '2' for modelHeaderId (kind 2), then mini
 // ".med" files of modelHeaderId (kind 5); within each group by full path in byte order.

@@ -12,8 +12,6 @@
 #include "mediadata/MedMediaList.h"
 #include "resources/ResourceIds.h"
 
-#include "classlib/CFile.h"
-
 #include <shlobj.h>
 
 #include <algorithm>
@@ -43,20 +41,13 @@ int FindMediaArchives(CFunction& function, const char* folder, const char* model
     found.clear();
     if (!folder || !*folder)
         return -1;
-    CFileFind finder;
-    BOOL more = finder.FindFile(WithTrailingBackslash(folder) + "*.am1");
-    while (more) {
-        more = finder.FindNextFile();
-        if (finder.IsDots() || finder.IsDirectory())
-            continue;
+    for (const FoundFile& file : FilesWithExtension(folder, ".am1")) {
         FoundArchive archive;
-        archive.item.path = finder.GetFilePath();
+        archive.item.path = file.path;
         if (function.CheckArchiveFile(archive.item.path, nullptr, nullptr) != 0)
             continue;
         archive.item.kind = kItemMediaArchive;
-        FILETIME written;
-        if (finder.GetLastWriteTime(&written))
-            archive.item.dateText = FileDateText(written);
+        archive.item.dateText = FileDateText(file.written);
         std::vector<ArchiveItem> items;
         if (function.ExtractMediaArchive(archive.item.path, nullptr, &items) != 0)
             continue;

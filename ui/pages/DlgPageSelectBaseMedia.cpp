@@ -111,11 +111,12 @@ BOOL CDlgPageSelectBaseMedia::OnInitDialog() {
 
     FillCategoryList();
     const uint32_t baseId = medium->baseMedia.mediaId;
+    // The first row that lists the base medium: a medium of no category of its own is
+    // listed under the others or, without them, under all media.
     int categoryRow = 0;
     if (baseId != 0)
         for (int row = 0; row < m_categoryList.GetItemCount(); ++row)
-            if (static_cast<int>(m_categoryList.GetItemData(row)) ==
-                medium->baseMedia.mitParams.category) {
+            if (InCategory(medium->baseMedia, static_cast<int>(m_categoryList.GetItemData(row)))) {
                 categoryRow = row;
                 break;
             }

@@ -482,6 +482,25 @@ TEST(MedConverter, ConvertsInPlaceOrLeavesTheArchiveAsItWas) {
          false, 65549},
         {"no reference medium for the ink level", [](World& w) { w.archiveRecord[404] = 7; }, false,
          65548},
+        // Levels of three digits make no code; cut to 16 bits they would name another medium.
+        {"byte 405 of 100",
+         [](World& w) {
+             w.archiveRecord[405] = 100;
+             w.referenceMedia.push_back(0x0003);
+         },
+         false, 65542},
+        {"byte 405 of 254",
+         [](World& w) {
+             w.archiveRecord[405] = static_cast<char>(254);
+             w.referenceMedia.push_back(0x5403);
+         },
+         false, 65542},
+        {"ink level 100",
+         [](World& w) {
+             w.archiveRecord[404] = 100;
+             w.referenceMedia.push_back(0x1100);
+         },
+         false, 65542},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

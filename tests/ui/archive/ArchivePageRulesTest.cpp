@@ -52,6 +52,8 @@ TEST_F(FindMediaArchivesTest, ListsTheUnpackableArchivesInByteOrderWithTheirAvai
                        .Build());
     WriteFileBytes(folder_ + "notes.txt", "not an archive");
     CreateDirectoryA((folder_ + "folder.am1").c_str(), nullptr);
+    // "*.am1" also matches its short name, which ends in ".AM1".
+    WriteFileBytes(folder_ + "longer.am1x", UserArchive(ArchivedMedium(0xFF05, 50, "Longer")));
 
     ASSERT_EQ(Find(folder_.c_str()), 2);
     ASSERT_EQ(found_.size(), 2u);

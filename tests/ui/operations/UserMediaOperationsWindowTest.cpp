@@ -39,14 +39,22 @@ TEST(InkLevelCode, DecimalDigitsReadAsHexadecimalAndTheHighLevelsFlag) {
         uint8_t baseByte;
         int level;
         uint32_t flags;
+        bool made;
         uint16_t code;
     } cases[] = {
-        {3, 2, 0, 0x0302},  {3, 2, 0x20000, 0x0312}, {3, 2, 0x10000, 0x0302},
-        {12, 5, 0, 0x1205}, {3, 0, 0x20000, 0},      {3, -1, 0, 0},
+        {3, 2, 0, true, 0x0302},     {3, 2, 0x20000, true, 0x0312}, {3, 2, 0x10000, true, 0x0302},
+        {12, 5, 0, true, 0x1205},    {99, 5, 0, true, 0x9905},      {3, 0, 0x20000, true, 0},
+        {3, -1, 0, true, 0},         {0xFE, 0, 0, true, 0}, // level 0 needs no base level
+        {100, 3, 0, false, 0x7777},                         // "10003" would wrap to 0x0003
+        {0xFE, 2, 0, false, 0x7777},                        // "-202" would read as 0xFDFE
+        {3, 100, 0, false, 0x7777},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(InkLevelCode(c.baseByte, c.level, c.flags), c.code)
+    for (const auto& c : cases) {
+        uint16_t code = 0x7777;
+        EXPECT_EQ(InkLevelCode(c.baseByte, c.level, c.flags, &code), c.made)
             << int(c.baseByte) << " " << c.level << " " << c.flags;
+        EXPECT_EQ(code, c.code) << int(c.baseByte) << " " << c.level << " " << c.flags;
+    }
 }
 
 TEST(PaperSources, BaseMedium99TakesTheManualFeedAloneAndThePresetFollowsTheTrays) {
@@ -90,6 +98,16 @@ TEST_F(InkLevelFromClipTest, TheBaseMediumsFlagAddsSixteen) {
         EXPECT_EQ(next, IDD_PAGE_CONFIRM_USER_MEDIA);
         EXPECT_EQ(Code(), (flags & 0x20000) ? 0x0312 : 0x0302) << flags;
     }
+}
+
+TEST_F(InkLevelFromClipTest, ABaseLevelOutsideTwoDigitsIsRefused) {
+    // A negative byte 405 would give the text "-102", read as 0xFEFE.
+    ASSERT_NO_FATAL_FAILURE(Set(BuildTestPrintClip({{0x0010, 0x1}}), IDS_INK_LEVEL_2));
+    app_.app.GetUserMedia()->baseMedia.mitParams.setting405 = 0xFF;
+    int next = 0;
+    EXPECT_EQ(UpdateInkLevelFromClip(app_.app, &next), kResultModelDataInvalid);
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(Code(), 0);
 }
 
 TEST_F(InkLevelFromClipTest, LevelZeroReadsNoClipDataAndAMissingClipIsReported) {

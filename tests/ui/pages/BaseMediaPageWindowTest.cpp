@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,50 @@ TEST_F(BaseMediaPageTest, ComingBackSelectsTheStoredBaseMedium) {
     ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(wizard_.SelectedRows(IDC_BASE_CATEGORIES), std::vector<int>{CategoryRow(3)});
     EXPECT_EQ(wizard_.SelectedRows(IDC_BASE_MEDIA_LIST), std::vector<int>{1});
+}
+
+TEST_F(BaseMediaPageTest, ComingBackFromTheNamesPageSelectsTheRowThatListsTheBaseMedium) {
+    const struct {
+        std::vector<int> categories; // of the media 0x101, 0x102, ...
+        int chosen;                  // index of the base medium
+        int code;                    // the category row it is listed under
+    } cases[] = {
+        {{0, 12, 3}, 0, 10},  // category 0: under the others
+        {{0, 12, 3}, 1, 10},  // category 12 too
+        {{0, 3}, 0, 100},     // no others offered: under all media
+        {{10, 12, 3}, 0, 10}, // category 10 is its own code
+    };
+    bool opened = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        app_.m_mediaList.clear();
+        for (size_t i = 0; i < c.categories.size(); ++i)
+            app_.m_mediaList.push_back(
+                Medium(0x101 + static_cast<uint32_t>(i), c.categories[i], "M" + std::to_string(i)));
+        // The page is made anew for each list: opened, or come back to from the names page.
+        if (!opened) {
+            ASSERT_NO_FATAL_FAILURE(Open());
+            opened = true;
+        } else {
+            wizard_.Frame().GoBackPage(0);
+            ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_BASE_MEDIA));
+        }
+        wizard_.SelectRows(IDC_BASE_CATEGORIES, {CategoryRow(c.code)});
+        const std::vector<std::string> rows = Column(0);
+        const std::string name = "M" + std::to_string(c.chosen);
+        const int row = static_cast<int>(std::find(rows.begin(), rows.end(), name) - rows.begin());
+        wizard_.SelectRows(IDC_BASE_MEDIA_LIST, {row});
+        wizard_.Click(IDC_USER_MEDIA_NEXT);
+        ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+        wizard_.Frame().GoBackPage(0);
+        ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_BASE_MEDIA));
+        EXPECT_EQ(wizard_.SelectedRows(IDC_BASE_CATEGORIES), std::vector<int>{CategoryRow(c.code)});
+        EXPECT_EQ(wizard_.SelectedRows(IDC_BASE_MEDIA_LIST), std::vector<int>{row});
+        // Next goes on with the same base medium.
+        wizard_.Click(IDC_USER_MEDIA_NEXT);
+        EXPECT_TRUE(wizard_.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+        EXPECT_EQ(app_.GetUserMedia()->baseMedia.mediaId, 0x101u + c.chosen);
+    }
 }
 
 TEST_F(BaseMediaPageTest, FinderSelectsTheNearestAndTheEarlierOfTwo) {

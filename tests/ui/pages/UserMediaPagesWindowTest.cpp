@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,6 +291,68 @@ TEST_F(UserMediaPagesTest, HubEditStartsTheEditAndACalibratedMediumIsAskedAbout)
     const int* mode = static_cast<const int*>(app_.GetParamMap()->GetParam(kParamOperationMode));
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(*mode, kModeEditUserMedia) << "as the edit's start left it";
+}
+
+TEST_F(UserMediaPagesTest, HubCalibrationOpensTheCalibrationPageOrReportsWhatStopsIt) {
+    ASSERT_NO_FATAL_FAILURE(StartPrinter());
+    ASSERT_NO_FATAL_FAILURE(Open(IDD_PAGE_USER_MEDIA, {{"CalibTargetButton", "1"}}));
+    // Canvas B was never calibrated: nothing to ask.
+    const struct {
+        const char* what;
+        std::function<void(SimHarness&)> printer;
+        int code;
+    } stops[] = {
+        {"the spectrophotometer is not ready",
+         [](SimHarness& sim) { sim.SetInt("qelvo.SpectrophotometerState", 2); }, 195},
+        {"no session with the printer",
+         [](SimHarness& sim) { sim.Fault(SIM_TARGET_OPEN_SESSION, kSimFaultFail, 9); }, 198},
+    };
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.what);
+        c.printer(*sim_);
+        wizard_->SelectRows(IDC_USER_MEDIA_LIST, {1});
+        const size_t boxes = seams_.MessageBoxes().size();
+        wizard_->Click(IDC_USER_MEDIA_CALIBRATION);
+        EXPECT_EQ(wizard_->CurrentPage(), IDD_PAGE_USER_MEDIA);
+        ASSERT_EQ(seams_.MessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(seams_.MessageBoxes().back().text, GetErrorMessageText(c.code).str());
+        sim_->SetInt("qelvo.SpectrophotometerState", 4);
+    }
+
+    wizard_->SelectRows(IDC_USER_MEDIA_LIST, {1});
+    const size_t boxes = seams_.MessageBoxes().size();
+    wizard_->Click(IDC_USER_MEDIA_CALIBRATION);
+    ASSERT_TRUE(wizard_->WaitForPage(IDD_PAGE_CALIBRATION));
+    EXPECT_EQ(seams_.MessageBoxes().size(), boxes);
+    const int* mode = static_cast<const int*>(app_.GetParamMap()->GetParam(kParamOperationMode));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(*mode, kModeCalibrateUserMedia);
+    const CInfoUserMedia* user = app_.GetUserMedia();
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(user->editedMedia, nullptr);
+    EXPECT_EQ(user->editedMedia->mediaId, 0xFF01u);
+}
+
+TEST_F(UserMediaPagesTest, HubCalibrationIsRefusedWhileThePrinterHoldsAnUnfinishedUserMedium) {
+    // A definition only tried on the printer: a user medium whose key is all 0xFF.
+    const uint8_t trial[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    sim_.reset(new SimHarness);
+    ASSERT_NO_FATAL_FAILURE(
+        sim_->Start(MitImageBuilder()
+                        .Add(MedRecordBuilder().MediaId(0x0101).Kind(3).Build())
+                        .Add(MedRecordBuilder().MediaId(0x9999).Kind(50).Key(trial).Build())
+                        .Build(),
+                    "State=0x00060000\r\nSpectrophotometer=4\r\n"));
+    app_.device = &sim_->Device();
+    ASSERT_EQ(sim_->Device().ConnectByAddress(kSimQueue), 0);
+    ASSERT_NO_FATAL_FAILURE(Open(IDD_PAGE_USER_MEDIA, {{"CalibTargetButton", "1"}}));
+    wizard_->SelectRows(IDC_USER_MEDIA_LIST, {1});
+    wizard_->Click(IDC_USER_MEDIA_CALIBRATION);
+    EXPECT_EQ(wizard_->CurrentPage(), IDD_PAGE_USER_MEDIA);
+    ASSERT_FALSE(seams_.MessageBoxes().empty());
+    EXPECT_EQ(seams_.MessageBoxes().back().text,
+              GetErrorMessageText(kResultUnfinishedUserMedium).str());
 }
 
 TEST_F(UserMediaPagesTest, NamesAreCheckedAgainstEveryMediumButTheEditedOne) {
