@@ -167,9 +167,9 @@ int ApplyOperationToPrinter(int mode, bool updatePrinter, bool* tableCurrent) {
     CWaitCursor wait;
     int registration = 0;
     const int result = Apply(*app, mode, updatePrinter, tableCurrent, &registration);
-    // The printer and the files are in step by now: the operation is done, and the operator
-    // learns what the driver did not take.
-    if (result == 0 && registration != 0) {
+    // The printer and the files are in step by now, and the operator learns what the driver
+    // did not take, also when a later step fails: the caller reports that failure after it.
+    if (registration != 0) {
         CString text;
         text.Format(LoadText(IDS_DRIVER_REGISTRATION_FAILED),
                     app->m_currentPrinter.name.GetString());

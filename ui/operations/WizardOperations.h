@@ -27,8 +27,9 @@ int ImportMediaFromArchives(int* next, std::vector<int>& failed, bool confirm);
 // Carries out the operation of mode: its apply step, the MIT sent to the printer (unless
 // updatePrinter is false), the base ".med" copied to the driver folder and registered, its
 // ICC profiles installed. *tableCurrent: the printer's MIT had the model's version already.
-// 0 (a failed driver registration is shown as a warning: the rest is done); -1 no media
-// operations; 152, 159, 180, 181; 148; 162; 186; 192; the codes of the steps.
+// 0 (a failed driver registration is shown as a warning: the rest is done, and a failure
+// of the profile step after it is returned as well); -1 no media operations; 152, 159, 180,
+// 181; 148; 162; 186; 192; the codes of the steps.
 int ApplyOperationToPrinter(int mode, bool updatePrinter, bool* tableCurrent);
 
 // Ends the running operation: what a user medium left on the printer is undone, the list
