@@ -335,4 +335,64 @@ TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
     EXPECT_EQ(vlr.WaitForExit(), 0u);
 }
 
+// The media list's edits are never dropped without the question Cancel asks: not by the
+// close box, Esc or Alt+F4 on the main window, nor by Next on the printer selection, which
+// reads the list again. Declined, the edit stays; agreed to, it is gone, and at the end
+// neither the model's files nor the printer were touched. VLR.exe itself, with nothing of the
+// test's own in it.
+TEST_F(ProgramRoad, NoWayOutOfTheListDropsItsEditsWithoutAsking) {
+    const std::vector<FixtureMedium> media = {NamedMedium(0x0101, 3, "Glossy"),
+                                              NamedMedium(0x0102, 3, "Luster"),
+                                              NamedMedium(0x0103, 40, "Plain")};
+    SimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf(media), "State=0x00060000\r\n"));
+    const std::string program = MakeProgramFolder();
+    const std::string model = MakeProgramModel(program, baseName_, MedOf(media));
+    const std::string baseBefore = ReadFileBytes(model + baseName_);
+    const std::vector<uint8_t> printerBefore = sim.DumpMit();
+    const std::string temp = MakeScratchFolder("programtemp");
+    ProgramResources resources;
+    const std::string question = LoadedText(IDS_DISCARD_LIST_EDITS);
+    RoadProgram vlr(program, temp, "ProgramRoad");
+    ASSERT_NO_FATAL_FAILURE(
+        WalkToOperation(vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
+    // Luster hidden, chosen by the keyboard.
+    const auto hideLuster = [&] {
+        vlr.Key(IDC_MEDIA_LIST, VK_HOME);
+        vlr.Key(IDC_MEDIA_LIST, VK_DOWN);
+        for (int i = 0; i < 100 && !vlr.Enabled(IDC_MEDIA_DISPLAY); ++i)
+            Sleep(50);
+        ASSERT_TRUE(vlr.Enabled(IDC_MEDIA_DISPLAY));
+        vlr.Click(IDC_MEDIA_DISPLAY);
+    };
+    ASSERT_NO_FATAL_FAILURE(hideLuster());
+
+    vlr.CloseBox();
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), question);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 2000)) << "the program went on";
+
+    // Back and Next again: asked before the list is read anew; declined, the page stays.
+    vlr.Click(IDC_MEDIA_LIST_BACK);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    vlr.Click(IDC_SELECT_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), question);
+    Sleep(500);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT, 2000));
+    vlr.Click(IDC_SELECT_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000), question);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 60000)) << vlr.AnswerMessageBox(0);
+
+    // The list read again, edited anew, then Esc and Alt+F4 on the main window.
+    ASSERT_NO_FATAL_FAILURE(hideLuster());
+    vlr.KeyOnMainWindow(VK_ESCAPE);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), question);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 2000)) << "the program went on";
+    vlr.KeyOnMainWindow(VK_F4, true);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000), question);
+    EXPECT_NE(vlr.WaitForExit(), 999u) << "the program ended";
+
+    EXPECT_EQ(ReadFileBytes(model + baseName_), baseBefore);
+    EXPECT_TRUE(sim.DumpMit() == printerBefore);
+}
+
 } // namespace
