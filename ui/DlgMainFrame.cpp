@@ -120,7 +120,7 @@ BOOL CDlgMainFrame::OnInitDialog() {
 void CDlgMainFrame::OnClose() {
     const int mode = CurrentOperationMode();
     if (mode == kModeEditMediaList) {
-        if (!ConfirmDiscardMediaListEdits())
+        if (!ConfirmLeavePrinterBehind() || !ConfirmDiscardMediaListEdits())
             return;
     } else if (mode != -1) {
         // What a user medium left on the printer is undone before the program goes.

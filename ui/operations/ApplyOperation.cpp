@@ -120,13 +120,19 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         return applied;
 
     if (mode != kModeEditMediaList || updatePrinter) {
+        // The media list's files are written now and are not taken back: a printer that does
+        // not get their table is behind them until the next Execute sends it.
+        const bool listWritten = mode == kModeEditMediaList;
         int differs = 0;
         int checked = app.RunPrinterTransfer(kTransferCheck, MainWindow(), &differs,
                                              app.m_mediaList, nullptr);
         if (checked == kResultConnectFailed)
             checked = kResultUpdateCommunication;
-        if (checked != 0)
+        if (checked != 0) {
+            if (listWritten)
+                app.m_printerBehindFiles = app.m_currentPrinter.name;
             return checked;
+        }
         if (tableCurrent)
             *tableCurrent = differs == 0;
         const MediaList kept = app.m_mediaList;
@@ -136,8 +142,12 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
             if (sent != 0) {
                 if (mode != kModeEditMediaList)
                     app.m_mediaList = kept;
+                else if (differs != 0)
+                    app.m_printerBehindFiles = app.m_currentPrinter.name;
                 return sent;
             }
+            if (app.m_printerBehindFiles == app.m_currentPrinter.name)
+                app.m_printerBehindFiles.Empty();
         }
     }
 

@@ -41,5 +41,10 @@ int AbandonOperation();
 // none); the lists are emptied then.
 bool ConfirmDiscardMediaListEdits();
 
+// Before the media-list operation is left while the current printer is behind the model's
+// files (an Execute wrote them but the printer did not get their table): true when the
+// operator leaves all the same, or when the printer is not behind.
+bool ConfirmLeavePrinterBehind();
+
 // "OPERATION_MODE" of the application's parameter map; -1 when it is absent.
 int CurrentOperationMode();

@@ -245,6 +245,71 @@ TEST_F(MediaListRoad, OnlyTheComputerSendsNothingAndKeepsTheDeletedList) {
     EXPECT_EQ(boxes.back().text, LoadedText(IDS_UPDATED_COMPUTER));
 }
 
+// The printer stops while the edited list's table is sent: the model's files hold the list
+// by then and stay so, the printer keeps its old table. The page says that the printer was
+// not updated, Cancel asks before the operation is left so, the list read again says it too,
+// and the next Execute sends the table.
+TEST_F(MediaListRoad, AListThatDidNotReachThePrinterIsSaidAndSentByTheNextExecute) {
+    ASSERT_NO_FATAL_FAILURE(ChooseInstalledPrinter());
+    const std::vector<uint8_t> printerBefore = sim_.DumpMit();
+    const std::string baseBefore = ReadFileBytes(model_->BaseMedPath());
+    ASSERT_NO_FATAL_FAILURE(EditTheList());
+    sim_.Fault(SIM_TARGET_JOB_DATA, kSimFaultDrop);
+    size_t seen = BoxTexts().size();
+    wizard_.Click(IDC_UPDATE_EXECUTE);
+    ASSERT_EQ(wizard_.CurrentPage(), IDD_PAGE_UPDATE_CONFIRMATION);
+    std::vector<std::string> said = BoxTexts();
+    said.erase(said.begin(), said.begin() + static_cast<long>(seen));
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0], LoadedText(IDS_CONFIRM_LIST_UPDATE));
+    EXPECT_EQ(said[2], LoadedText(IDS_PRINTER_NOT_UPDATED)) << "after the failure: " << said[1];
+    EXPECT_NE(ReadFileBytes(model_->BaseMedPath()), baseBefore);
+    EXPECT_TRUE(sim_.DumpMit() == printerBefore);
+
+    // Cancel asks; declined, the page stays for Execute.
+    seams_.AnswerMessageBox(IDCANCEL);
+    wizard_.Click(IDC_UPDATE_CANCEL);
+    EXPECT_EQ(BoxTexts().back(), LoadedText(IDS_LEAVE_PRINTER_NOT_UPDATED));
+    EXPECT_EQ(wizard_.CurrentPage(), IDD_PAGE_UPDATE_CONFIRMATION);
+    seams_.AnswerMessageBox(IDOK);
+    wizard_.Click(IDC_UPDATE_CANCEL);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_TOP));
+
+    // The list read again is the model's files', and the page says the printer lacks it.
+    wizard_.Click(IDC_TOP_EDIT_MEDIA_LIST);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    EXPECT_EQ(wizard_.Chosen(IDC_SELECT_PRINTER), kSimQueue);
+    seen = BoxTexts().size();
+    wizard_.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 30000));
+    said = BoxTexts();
+    said.erase(said.begin(), said.begin() + static_cast<long>(seen));
+    EXPECT_EQ(said, std::vector<std::string>{LoadedText(IDS_LIST_NOT_ON_PRINTER)});
+    EXPECT_EQ(PanelNames(app_.m_mediaList),
+              (std::vector<std::string>{"Luster", "Plain", "Bond HW"}));
+
+    // Execute without an edit sends the table now; nothing is said after that.
+    wizard_.Click(IDC_MEDIA_LIST_NEXT);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    wizard_.Click(IDC_UPDATE_EXECUTE);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_TOP, 60000)) << BoxTexts().back();
+    EXPECT_EQ(BoxTexts().back(), LoadedText(IDS_UPDATED_TABLE_SENT));
+    std::vector<uint8_t> section;
+    ASSERT_TRUE(CMEDFile(model_->BaseMedPath().c_str()).ReadMitSection(section));
+    const std::vector<uint8_t> printer = sim_.DumpMit();
+    for (uint32_t id : {0x0102u, 0x0103u, 0x0104u})
+        EXPECT_EQ(MitEntryOf(printer, id), MitEntryOf(section, id)) << id;
+    EXPECT_TRUE(MitEntryOf(printer, 0x0101).empty()) << "the deleted medium is gone";
+    EXPECT_EQ(ReadFileBytes(DriverFolderCopy(model_->BaseMedName())),
+              ReadFileBytes(model_->BaseMedPath()));
+    seen = BoxTexts().size();
+    wizard_.Click(IDC_TOP_EDIT_MEDIA_LIST);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    wizard_.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 30000));
+    EXPECT_EQ(BoxTexts().size(), seen) << BoxTexts().back();
+}
+
 // A found printer that no longer answers: the operator agrees to go on without it and
 // edits the list read from the model's files.
 TEST_F(MediaListRoad, APrinterThatCannotBeReachedIsLeftOutWhenTheOperatorAgrees) {
