@@ -120,17 +120,20 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         return applied;
 
     if (mode != kModeEditMediaList || updatePrinter) {
-        // The media list's files are written now and are not taken back: a printer that does
-        // not get their table is behind them until the next Execute sends it.
-        const bool listWritten = mode == kModeEditMediaList;
+        // The media list's files are written now and are not taken back: a printer that could
+        // take their table but did not get it is behind them until the next Execute sends it.
+        const auto leftBehind = [&](int code) {
+            if (mode == kModeEditMediaList && code != kResultMitFormatLevel &&
+                code != kResultMediaFileInvalid)
+                app.m_printerBehindFiles = app.m_currentPrinter.name;
+        };
         int differs = 0;
         int checked = app.RunPrinterTransfer(kTransferCheck, MainWindow(), &differs,
                                              app.m_mediaList, nullptr);
         if (checked == kResultConnectFailed)
             checked = kResultUpdateCommunication;
         if (checked != 0) {
-            if (listWritten)
-                app.m_printerBehindFiles = app.m_currentPrinter.name;
+            leftBehind(checked);
             return checked;
         }
         if (tableCurrent)
@@ -143,7 +146,7 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
                 if (mode != kModeEditMediaList)
                     app.m_mediaList = kept;
                 else if (differs != 0)
-                    app.m_printerBehindFiles = app.m_currentPrinter.name;
+                    leftBehind(sent);
                 return sent;
             }
             if (app.m_printerBehindFiles == app.m_currentPrinter.name)

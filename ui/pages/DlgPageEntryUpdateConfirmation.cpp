@@ -163,7 +163,9 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
     } else if (result != kResultCancelled) {
         ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
                          app.m_uiLanguage);
-        if (mode == kModeEditMediaList && !app.m_printerBehindFiles.IsEmpty() &&
+        // The page stays for Execute, which sends what the printer did not get.
+        if (mode == kModeEditMediaList && result != kResultMitFormatLevel &&
+            result != kResultMediaFileInvalid && !app.m_printerBehindFiles.IsEmpty() &&
             app.m_printerBehindFiles == app.m_currentPrinter.name)
             Seams().MessageBox(m_hWnd, LoadText(IDS_PRINTER_NOT_UPDATED),
                                LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);
