@@ -5,6 +5,6 @@
 
 #include <windows.h>
 
-// Returns once the thread has ended. A WM_QUIT met on the way is posted again for the loop
-// outside.
+// Returns only once the thread has ended: the worker's context lives on the caller's stack.
+// A WM_QUIT met on the way is posted again for the loop outside.
 void PumpMessagesUntilEnded(HANDLE thread, HWND dialogWindow);

@@ -156,6 +156,10 @@ public:
     MediaList m_mediaListCopy;
     MediaList m_addedMedia;
     MediaList m_printerOnlyMedia;
+    // The printer that a media-list Execute left behind the model's files (they were changed,
+    // the media table did not reach it); empty for none. The next table sent to it brings it
+    // in step.
+    CString m_printerBehindFiles;
     std::vector<ArchiveItem> m_archiveItems[3];
     HANDLE m_globalMutex = nullptr;
     HANDLE m_localMutex = nullptr;

@@ -303,6 +303,12 @@
 #define IDS_TEMPORARY_DEFINITION_REMOVED 122
 // "%s": the printer. The media were written, but the driver did not take the media file.
 #define IDS_DRIVER_REGISTRATION_FAILED 10240
+// A media-list Execute that changed this computer's files but did not reach the printer:
+// said after its failure, asked before the operation is left, and said when the printer's
+// list is read again.
+#define IDS_PRINTER_NOT_UPDATED 12000
+#define IDS_LEAVE_PRINTER_NOT_UPDATED 12001
+#define IDS_LIST_NOT_ON_PRINTER 12002
 
 // The rename dialog of a media-list entry, and the messages of the name checks.
 #define IDD_CHANGE_MEDIA_NAME 241

@@ -2,7 +2,12 @@
 
 #include "classlib/Gdi.h"
 #include "classlib/ResourceHandle.h"
+#include "app/ErrorMessage.h"
+#include "app/ParamMap.h"
+#include "app/ResultCodes.h"
+#include "app/VelloraApp.h"
 #include "resources/ResourceIds.h"
+#include "ui/operations/WizardOperations.h"
 #include "ui/WizardCaption.h"
 
 CDlgMainFrame::CDlgMainFrame(CWnd* parent)
@@ -113,8 +118,19 @@ BOOL CDlgMainFrame::OnInitDialog() {
 }
 
 void CDlgMainFrame::OnClose() {
-    if (m_closeQuery && !m_closeQuery())
-        return;
+    const int mode = CurrentOperationMode();
+    if (mode == kModeEditMediaList) {
+        if (!ConfirmLeavePrinterBehind() || !ConfirmDiscardMediaListEdits())
+            return;
+    } else if (mode != -1) {
+        // What a user medium left on the printer is undone before the program goes.
+        const int result = AbandonOperation();
+        if (result == kResultCancelled)
+            return;
+        if (result != 0)
+            ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                             GetVelloraApp()->m_uiLanguage);
+    }
     EndDialog(IDCANCEL);
 }
 

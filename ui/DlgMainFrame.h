@@ -24,7 +24,6 @@
 #include "ui/pages/StartPageDialogs.h"
 #include "ui/WizardFrame.h"
 
-#include <functional>
 #include <vector>
 
 class CDlgMainFrame : public CWizardFrame {
@@ -45,16 +44,14 @@ public:
     int GetStartPageId() const { return m_startPage; }
     const std::vector<int>& GetHistory() const { return m_history; }
 
-    // Asked before the close box (and Esc on the main window itself) ends the wizard: false
-    // keeps it open. The application hands in the confirmations of the running operation.
-    void SetCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
-
     BOOL OnInitDialog() override;
     // Enter on the main window itself does nothing; Esc runs the close box's path.
     void OnOK() override {}
     void OnCancel() override { OnClose(); }
 
 protected:
+    // The close box, Alt+F4 and Esc on the main window itself: the running operation is
+    // left as its pages' Cancel leaves it, and the wizard ends unless the operator declines.
     void OnClose() override;
     void OnPaint() override;
     HCURSOR OnQueryDragIcon() override;
@@ -65,7 +62,6 @@ private:
     int m_previousPage = -1;
     int m_startPage = 100;
     std::vector<int> m_history;
-    std::function<bool()> m_closeQuery;
 
     CStartPageDialogs m_startPageDialogs;
     CPrinterSelectOperations m_printerSelectOperations;

@@ -1,5 +1,7 @@
 #include "ui/DlgProgEntryNowConnecting.h"
 
+#include "app/MessagePump.h"
+
 #include "classlib/CWinApp.h"
 #include "resources/ResourceIds.h"
 
@@ -62,35 +64,7 @@ void CDlgProgEntryNowConnecting::SetProgressText(const char* text) {
 }
 
 DWORD CDlgProgEntryNowConnecting::WaitForWorker(HANDLE thread) {
-    return PumpUntilSignalled(thread, m_hWnd);
-}
-
-DWORD PumpUntilSignalled(HANDLE handle, HWND dialog) {
-    CWaitCursor wait;
-    for (;;) {
-        DWORD woken =
-            ::MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woken == WAIT_OBJECT_0)
-            break;
-        if (woken != WAIT_OBJECT_0 + 1)
-            return 0x40000000;
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // Left for the loop outside once the worker has ended.
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                ::WaitForSingleObject(handle, INFINITE);
-                break;
-            }
-            if (dialog && ::IsDialogMessageA(dialog, &msg))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        wait.Restore();
-    }
+    PumpMessagesUntilEnded(thread, m_hWnd);
     DWORD code = 0;
-    if (!::GetExitCodeThread(handle, &code) && !::GetExitCodeProcess(handle, &code))
-        return 0x40000000;
-    return code;
+    return ::GetExitCodeThread(thread, &code) ? code : kWorkerCodeUnknown;
 }

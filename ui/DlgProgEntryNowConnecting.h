@@ -30,7 +30,9 @@ public:
 
     // Waits until the thread has ended, handling every message meanwhile (the window's keys
     // through its dialog processing) with the wait cursor shown; the UI thread sleeps
-    // between messages. The thread's exit code, or 0x40000000 when the wait fails.
+    // between messages. Callable before the window is made or after it failed. The thread's
+    // exit code, or kWorkerCodeUnknown when it cannot be read.
+    static constexpr DWORD kWorkerCodeUnknown = 0x40000000;
     DWORD WaitForWorker(HANDLE thread);
 
     BOOL OnInitDialog() override;
@@ -47,6 +49,3 @@ private:
     CString initialCaption_;
     CString initialText_;
 };
-
-// Waits for a handle as above, for any window.
-DWORD PumpUntilSignalled(HANDLE handle, HWND dialog);

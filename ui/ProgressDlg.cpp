@@ -1,5 +1,7 @@
 #include "ui/ProgressDlg.h"
 
+#include "app/MessagePump.h"
+
 #include "resources/ResourceIds.h"
 
 #include <process.h>
@@ -60,19 +62,8 @@ int CProgressDlg::StartThread() {
 unsigned CProgressDlg::WaitThread() {
     if (!m_hThread)
         return 0;
-    for (;;) {
-        DWORD woken = ::MsgWaitForMultipleObjectsEx(1, &m_hThread, INFINITE, QS_ALLINPUT,
-                                                    MWMO_INPUTAVAILABLE);
-        if (woken == WAIT_OBJECT_0)
-            break;
-        if (woken != WAIT_OBJECT_0 + 1)
-            return 0x40000000;
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
+    // Only once the worker has ended may its context go.
+    PumpMessagesUntilEnded(m_hThread, nullptr);
     DWORD code = 0;
     if (!::GetExitCodeThread(m_hThread, &code))
         return 0x40000000;

@@ -520,7 +520,7 @@ HWND RoadProgram::MessageBoxUp(std::string* text) const {
     return nullptr;
 }
 
-std::string RoadProgram::AnswerMessageBox(DWORD timeoutMs) {
+std::string RoadProgram::AnswerMessageBox(DWORD timeoutMs, int button) {
     const DWORD start = GetTickCount();
     std::string text;
     HWND box = nullptr;
@@ -530,7 +530,7 @@ std::string RoadProgram::AnswerMessageBox(DWORD timeoutMs) {
     }
     Sleep(200); // let the box paint itself
     SaveNumberedShot(box, road_, shotNumber_, "message");
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
     // Gone before the next box is looked for.
     for (int i = 0; i < 200 && IsWindow(box) && IsWindowVisible(box); ++i)
         Sleep(50);
@@ -546,9 +546,21 @@ void RoadProgram::Key(int id, UINT key) {
     PostMessageA(window, WM_KEYUP, key, 0xC0000001);
 }
 
-DWORD RoadProgram::Close() {
+void RoadProgram::KeyOnMainWindow(UINT key, bool alt) {
+    ASSERT_NE(main_, nullptr);
+    // Bit 29: the Alt key is down.
+    const LPARAM down = alt ? 0x20000001 : 1;
+    PostMessageA(main_, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
+    PostMessageA(main_, alt ? WM_SYSKEYUP : WM_KEYUP, key, down | 0xC0000000);
+}
+
+void RoadProgram::CloseBox() {
     if (main_)
         PostMessageA(main_, WM_CLOSE, 0, 0);
+}
+
+DWORD RoadProgram::Close() {
+    CloseBox();
     return WaitForExit();
 }
 
@@ -867,14 +879,16 @@ bool RoadProgram::Shot(const std::string& name) {
 }
 
 std::string MakeProgramModel(const std::string& programFolder, const std::string& baseName,
-                             const std::string& baseMed) {
+                             const std::string& baseMed, const InfoPairs& extra) {
     const std::string model = programFolder + kRoadModelName + "\\";
     CreateDirectoryA(model.c_str(), nullptr);
-    WriteInfoFile(model + "prn_info", {{"DriverName", kRoadDriver},
-                                       {"MEDHeader", kFixtureHeaderId},
-                                       {"BaseMEDName", baseName},
-                                       {"MediaArcVersion", "05"},
-                                       {"MITID", "10"}});
+    InfoPairs pairs = {{"DriverName", kRoadDriver},
+                       {"MEDHeader", kFixtureHeaderId},
+                       {"BaseMEDName", baseName},
+                       {"MediaArcVersion", "05"},
+                       {"MITID", "10"}};
+    pairs.insert(pairs.end(), extra.begin(), extra.end());
+    WriteInfoFile(model + "prn_info", pairs);
     WriteFileBytes(model + baseName, baseMed);
     return model;
 }

@@ -9,6 +9,7 @@
 // own, awaited and pressed from outside the process.
 #pragma once
 
+#include "tests/support/InfoFileBuilders.h"
 #include "tests/support/ProgramRun.h"
 #include "ui/DlgMainFrame.h"
 
@@ -117,11 +118,16 @@ public:
     std::string Text(int id, HWND dialog = nullptr) const;
     // A visible message box of the process (text and caption), null when none is up.
     HWND MessageBoxUp(std::string* text = nullptr) const;
-    // Waits for a message box, saves its screenshot and presses OK; its text, empty when
-    // none came up in time.
-    std::string AnswerMessageBox(DWORD timeoutMs = 60000);
+    // Waits for a message box, saves its screenshot and presses the button (OK unless told);
+    // its text, empty when none came up in time.
+    std::string AnswerMessageBox(DWORD timeoutMs = 60000, int button = IDOK);
     // A key pressed on the control: posted, so it takes the program's modal loop.
     void Key(int id, UINT key);
+    // A key pressed on the main window itself (with Alt held: a system key, as Alt+F4),
+    // posted as the keyboard would.
+    void KeyOnMainWindow(UINT key, bool alt = false);
+    // The main window's close box pressed (WM_CLOSE posted).
+    void CloseBox();
     // Closes the main window and waits for the exit code (999 on time-out).
     DWORD Close();
     DWORD WaitForExit(DWORD timeoutMs = 30000);
@@ -179,9 +185,10 @@ private:
 
 // The folder of the model of kRoadDriver's installed printers in a program folder for
 // RoadProgram: its "prn_info" (the driver, the fixture's header id, that base name,
-// "MediaArcVersion" and "MITID") and its base ".med". The folder, with its trailing backslash.
+// "MediaArcVersion" and "MITID", then the pairs given) and its base ".med". The folder, with
+// its trailing backslash.
 std::string MakeProgramModel(const std::string& programFolder, const std::string& baseName,
-                             const std::string& baseMed);
+                             const std::string& baseMed, const InfoPairs& extra = {});
 
 // From the start page: the operation's button, Next on the printer selection (the installed
 // printer it offers), the operation's first page (a minute at most: the printer's media are

@@ -1,8 +1,11 @@
 // The main window over the real pages of the program's language library: navigation,
 // one child page at a time, the caption, the page templates, and the keys of a page inside
 // the modal main window.
+#include "app/ParamMap.h"
+#include "app/VelloraApp.h"
 #include "resources/ResourceIds.h"
 #include "tests/support/ProgramResources.h"
+#include "tests/support/SeamRecorder.h"
 #include "tests/support/TestResources.h"
 #include "ui/DlgMainFrame.h"
 #include "ui/WizardCaption.h"
@@ -13,8 +16,10 @@
 #include <vector>
 
 using testing_support::DisplayFocusLock;
+using testing_support::LoadedText;
 using testing_support::ProgramResources;
 using testing_support::PumpMessages;
+using testing_support::SeamRecorder;
 
 namespace {
 
@@ -210,15 +215,23 @@ protected:
     }
 };
 
+// The application's state of a media-list operation with an edit made: the main window's
+// close box then asks before the edit is lost.
+class EditedListApp : public CVelloraApp {
+public:
+    EditedListApp() {
+        GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
+        m_mediaList.push_back(MediaEntry());
+    }
+};
+
 TEST(MainFrameKeys, EscAndEnterOnAPageInsideTheModalMainWindow) {
     DisplayFocusLock lock;
     ProgramResources resources;
+    SeamRecorder seams;
+    EditedListApp app;
     ScriptedFrame frame;
-    int closeQueries = 0;
-    frame.SetCloseQuery([&] {
-        ++closeQueries;
-        return false; // the confirmation keeps the wizard open
-    });
+    seams.AnswerMessageBox(IDCANCEL); // the close box's question keeps the wizard open
     bool focusInPage = false, searchOpened = false, pageAfterEnter = false, pageAfterEsc = false;
     frame.steps = {
         [&](ScriptedFrame& f) {
@@ -234,9 +247,13 @@ TEST(MainFrameKeys, EscAndEnterOnAPageInsideTheModalMainWindow) {
         },
         [&](ScriptedFrame& f) {
             pageAfterEnter = f.GetCurrentPageId() == 140 && IsWindowVisible(f.GetPage(140)->m_hWnd);
-            f.PostKey(VK_ESCAPE); // Esc on page 140: its own Cancel, back to the start page
+            // Esc on page 140: its own Cancel, whose question is declined: the page stays.
+            seams.AnswerMessageBox(IDCANCEL);
+            f.PostKey(VK_ESCAPE);
         },
         [&](ScriptedFrame& f) {
+            EXPECT_EQ(f.GetCurrentPageId(), 140);
+            f.GoBackPage(0);
             pageAfterEsc = f.GetCurrentPageId() == 100 && IsWindowVisible(f.GetPage(100)->m_hWnd);
             // Esc and Enter on the main window itself: Enter nothing, Esc the close box's path.
             ::PostMessageA(f.m_hWnd, WM_KEYDOWN, VK_RETURN, 1);
@@ -244,7 +261,6 @@ TEST(MainFrameKeys, EscAndEnterOnAPageInsideTheModalMainWindow) {
             f.PostMessage(ScriptedFrame::kStep);
         },
         [&](ScriptedFrame& f) {
-            f.GoBackPage(0);
             f.PostKey(VK_ESCAPE); // Esc on the start page ends the wizard with Cancel
         },
     };
@@ -254,24 +270,59 @@ TEST(MainFrameKeys, EscAndEnterOnAPageInsideTheModalMainWindow) {
     EXPECT_TRUE(searchOpened);
     EXPECT_TRUE(pageAfterEnter);
     EXPECT_TRUE(pageAfterEsc);
-    // Only the Esc on the main window asked; the pages' keys never did.
-    EXPECT_EQ(closeQueries, 1);
+    // The page's Esc asked as its Cancel does, the main window's Esc as the close box does;
+    // Enter and the start page's Esc asked nothing.
+    EXPECT_EQ(seams.MessageBoxTexts(),
+              std::vector<std::string>(2, LoadedText(IDS_DISCARD_LIST_EDITS)));
     EXPECT_EQ(frame.next, 5u);
     EXPECT_EQ(static_cast<CDlgPageTop*>(frame.GetPage(100))->m_focusPosition, 6);
 }
 
-TEST(MainFrameKeys, CloseBoxAsksAndEndsWhenAllowed) {
+// The close box leaves each operation as its pages' Cancel does: the question of the mode,
+// declined (the wizard stays, the operation too) and then agreed to (the wizard ends, the
+// operation is over). Without an operation it ends at once.
+TEST(MainFrameKeys, TheCloseBoxAsksTheOperationsQuestionAndEndsItWhenAllowed) {
     ProgramResources resources;
-    ScriptedFrame frame;
-    int asked = 0;
-    frame.SetCloseQuery([&] { return ++asked == 2; });
-    frame.steps = {[](ScriptedFrame& f) {
-                       f.SendMessage(WM_CLOSE); // refused
-                       f.PostMessage(ScriptedFrame::kStep);
-                   },
-                   [](ScriptedFrame& f) { f.SendMessage(WM_CLOSE); }};
-    EXPECT_EQ(frame.DoModal(), IDCANCEL);
-    EXPECT_EQ(asked, 2);
+    const struct {
+        int mode;
+        UINT question; // 0: none
+    } cases[] = {{-1, 0},
+                 {kModeEditMediaList, IDS_DISCARD_LIST_EDITS},
+                 {kModeAddUserMedia, IDS_ABANDON_NEW_MEDIUM},
+                 {kModeEditUserMedia, IDS_ABANDON_EDITED_MEDIUM},
+                 {kModeCalibrateUserMedia, IDS_ABANDON_CALIBRATION},
+                 {kModeUserMediaMenu, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SeamRecorder seams;
+        EditedListApp app;
+        ParamMap& params = *app.GetParamMap();
+        if (c.mode == -1)
+            params.RemoveParam(kParamOperationMode);
+        else
+            params.SetParamInt(kParamOperationMode, c.mode);
+        ScriptedFrame frame;
+        bool stayed = false;
+        frame.steps = {[&](ScriptedFrame& f) {
+            if (c.question) {
+                seams.AnswerMessageBox(IDCANCEL);
+                f.SendMessage(WM_CLOSE);
+                stayed = IsWindowVisible(f.m_hWnd) && f.GetCurrentPageId() == 100;
+                seams.AnswerMessageBox(IDOK);
+            }
+            f.SendMessage(WM_CLOSE);
+        }};
+        EXPECT_EQ(frame.DoModal(), IDCANCEL);
+        std::vector<std::string> asked;
+        if (c.question)
+            asked.assign(2, LoadedText(c.question));
+        EXPECT_EQ(seams.MessageBoxTexts(), asked);
+        EXPECT_EQ(stayed, c.question != 0);
+        EXPECT_EQ(params.GetParam(kParamOperationMode) != nullptr, c.mode == kModeEditMediaList)
+            << "a user-media operation is abandoned";
+        EXPECT_TRUE(app.m_mediaList.empty() || c.mode != kModeEditMediaList)
+            << "the media list's edits are dropped";
+    }
 }
 
 } // namespace

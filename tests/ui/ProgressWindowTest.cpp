@@ -200,3 +200,39 @@ TEST(DlgProgEntryNowConnecting, MovedFromAWorkerWhileTheUiThreadPumps) {
 }
 
 } // namespace
+
+namespace {
+
+struct SlowWork {
+    volatile LONG ended = 0;
+};
+
+unsigned __stdcall EndLate(void* raw) {
+    ::Sleep(300);
+    InterlockedExchange(&static_cast<SlowWork*>(raw)->ended, 1);
+    return 9;
+}
+
+// A handle that cannot be waited on (no right to synchronise with the thread): the wait fails
+// at once, and still the worker must have ended before its context may go.
+TEST(DlgProgEntryNowConnecting, AWaitThatFailsStillWaitsForTheWorkersEnd) {
+    ProgramResources resources;
+    CDlgProgEntryNowConnecting window;
+    ASSERT_TRUE(window.Create(nullptr));
+    SlowWork work;
+    HANDLE thread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &EndLate, &work, 0, nullptr));
+    ASSERT_NE(thread, nullptr);
+    HANDLE unwaitable = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &unwaitable,
+                                THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0));
+    ASSERT_EQ(WaitForSingleObject(unwaitable, 0), WAIT_FAILED) << "the platform lets it wait";
+    EXPECT_EQ(window.WaitForWorker(unwaitable), 9u);
+    EXPECT_EQ(work.ended, 1);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(unwaitable);
+    CloseHandle(thread);
+    window.DestroyWindow();
+}
+
+} // namespace

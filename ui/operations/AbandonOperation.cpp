@@ -136,3 +136,12 @@ bool ConfirmDiscardMediaListEdits() {
         items.clear();
     return true;
 }
+
+bool ConfirmLeavePrinterBehind() {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app || app->m_printerBehindFiles.IsEmpty() ||
+        app->m_printerBehindFiles != app->m_currentPrinter.name)
+        return true;
+    return Ask(LoadText(IDS_LEAVE_PRINTER_NOT_UPDATED), IDS_CAPTION_WARNING, MB_ICONWARNING) ==
+           IDOK;
+}

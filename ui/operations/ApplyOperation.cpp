@@ -120,13 +120,22 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         return applied;
 
     if (mode != kModeEditMediaList || updatePrinter) {
+        // The media list's files are written now and are not taken back: a printer that could
+        // take their table but did not get it is behind them until the next Execute sends it.
+        const auto leftBehind = [&](int code) {
+            if (mode == kModeEditMediaList && code != kResultMitFormatLevel &&
+                code != kResultMediaFileInvalid)
+                app.m_printerBehindFiles = app.m_currentPrinter.name;
+        };
         int differs = 0;
         int checked = app.RunPrinterTransfer(kTransferCheck, MainWindow(), &differs,
                                              app.m_mediaList, nullptr);
         if (checked == kResultConnectFailed)
             checked = kResultUpdateCommunication;
-        if (checked != 0)
+        if (checked != 0) {
+            leftBehind(checked);
             return checked;
+        }
         if (tableCurrent)
             *tableCurrent = differs == 0;
         const MediaList kept = app.m_mediaList;
@@ -136,8 +145,12 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
             if (sent != 0) {
                 if (mode != kModeEditMediaList)
                     app.m_mediaList = kept;
+                else if (differs != 0)
+                    leftBehind(sent);
                 return sent;
             }
+            if (app.m_printerBehindFiles == app.m_currentPrinter.name)
+                app.m_printerBehindFiles.Empty();
         }
     }
 
@@ -167,9 +180,9 @@ int ApplyOperationToPrinter(int mode, bool updatePrinter, bool* tableCurrent) {
     CWaitCursor wait;
     int registration = 0;
     const int result = Apply(*app, mode, updatePrinter, tableCurrent, &registration);
-    // The printer and the files are in step by now: the operation is done, and the operator
-    // learns what the driver did not take.
-    if (result == 0 && registration != 0) {
+    // The printer and the files are in step by now, and the operator learns what the driver
+    // did not take, also when a later step fails: the caller reports that failure after it.
+    if (registration != 0) {
         CString text;
         text.Format(LoadText(IDS_DRIVER_REGISTRATION_FAILED),
                     app->m_currentPrinter.name.GetString());

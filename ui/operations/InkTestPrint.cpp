@@ -175,7 +175,7 @@ int PrepareAndPrint(CVelloraApp& app, IInkTestPrintDialogs& dialogs, CCommunicat
     if (thread) {
         // The worker moves the bar and disables the main window; this thread keeps the
         // windows answering until it ends.
-        PumpUntilSignalled(thread, progress.m_hWnd);
+        progress.WaitForWorker(thread);
         ::CloseHandle(thread);
         result = context.result;
     }

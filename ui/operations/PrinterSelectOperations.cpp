@@ -166,6 +166,10 @@ int LoadSelectedPrinterMedia(const PrinterEntry& printer, int* next) {
     if (mode == kModeEditMediaList) {
         if (next)
             *next = IDD_PAGE_EDIT_MEDIA_LIST;
+        // The list shown is the model's files; the printer has not got all of it yet.
+        if (result == 0 && !app->m_printerBehindFiles.IsEmpty() &&
+            app->m_printerBehindFiles == printer.name)
+            Warning(LoadText(IDS_LIST_NOT_ON_PRINTER));
     } else if (mode == kModeImportCommandLine) {
         if (result == 0) {
             std::vector<int> failed;

@@ -27,8 +27,9 @@ int ImportMediaFromArchives(int* next, std::vector<int>& failed, bool confirm);
 // Carries out the operation of mode: its apply step, the MIT sent to the printer (unless
 // updatePrinter is false), the base ".med" copied to the driver folder and registered, its
 // ICC profiles installed. *tableCurrent: the printer's MIT had the model's version already.
-// 0 (a failed driver registration is shown as a warning: the rest is done); -1 no media
-// operations; 152, 159, 180, 181; 148; 162; 186; 192; the codes of the steps.
+// 0 (a failed driver registration is shown as a warning: the rest is done, and a failure
+// of the profile step after it is returned as well); -1 no media operations; 152, 159, 180,
+// 181; 148; 162; 186; 192; the codes of the steps.
 int ApplyOperationToPrinter(int mode, bool updatePrinter, bool* tableCurrent);
 
 // Ends the running operation: what a user medium left on the printer is undone, the list
@@ -39,6 +40,11 @@ int AbandonOperation();
 // True when the media list's edits are thrown away (the operator agreed, or there were
 // none); the lists are emptied then.
 bool ConfirmDiscardMediaListEdits();
+
+// Before the media-list operation is left while the current printer is behind the model's
+// files (an Execute wrote them but the printer did not get their table): true when the
+// operator leaves all the same, or when the printer is not behind.
+bool ConfirmLeavePrinterBehind();
 
 // "OPERATION_MODE" of the application's parameter map; -1 when it is absent.
 int CurrentOperationMode();

@@ -185,6 +185,10 @@ void CDlgPageEntryPrinterSelect::OnBnClickedNext() {
     const PrinterEntry* entry = EntryOfItem(m_printers.GetCurSel());
     if (!app || !entry)
         return;
+    // Reading the printer's media anew drops what was edited on the media list since.
+    if (OperationMode() == kModeEditMediaList && m_operations &&
+        !m_operations->ConfirmDiscardMediaListEdits())
+        return;
     app->m_currentPrinter = *entry;
     int next = 0;
     const int result = m_operations

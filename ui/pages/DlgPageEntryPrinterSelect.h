@@ -1,6 +1,7 @@
 // Page 140, the printer selection page: the installed printers of the known models and the
 // printers found by searches from this page, in one list. Next makes the chosen printer the
-// current one and reads its media; Cancel leaves the wizard's operation. For the import from
+// current one and reads its media (after the question of the media-list operation, whose
+// edits the new reading replaces); Cancel leaves the wizard's operation. For the import from
 // the command line (mode 6) only printers whose model can take the archive are offered.
 #pragma once
 

@@ -163,6 +163,12 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
     } else if (result != kResultCancelled) {
         ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
                          app.m_uiLanguage);
+        // The page stays for Execute, which sends what the printer did not get.
+        if (mode == kModeEditMediaList && result != kResultMitFormatLevel &&
+            result != kResultMediaFileInvalid && !app.m_printerBehindFiles.IsEmpty() &&
+            app.m_printerBehindFiles == app.m_currentPrinter.name)
+            Seams().MessageBox(m_hWnd, LoadText(IDS_PRINTER_NOT_UPDATED),
+                               LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);
     }
 
     if (result == kResultCancelled)
@@ -195,7 +201,7 @@ void CDlgPageEntryUpdateConfirmation::OnCancel() {
         return;
     CWaitCursor wait;
     if (CurrentOperationMode() == kModeEditMediaList) {
-        if (ConfirmDiscardMediaListEdits() && Frame())
+        if (ConfirmLeavePrinterBehind() && ConfirmDiscardMediaListEdits() && Frame())
             Frame()->GoBackPage(IDD_PAGE_TOP);
         return;
     }

@@ -185,7 +185,7 @@ int CDlgPageSaveAm1::RunExport() {
         _beginthreadex(nullptr, 0, &ExportArchivesThreadProc, &context, 0, nullptr));
     if (thread) {
         // The UI thread sleeps in the wait between its messages while the worker writes.
-        result = static_cast<int>(PumpUntilSignalled(thread, progress.m_hWnd));
+        result = static_cast<int>(progress.WaitForWorker(thread));
         ::CloseHandle(thread);
     }
     if (disabled)

@@ -235,6 +235,23 @@ TEST_F(ApplySimTest, WithThePrinterTheDeletedListGoesAndAFailedRegistrationIsAWa
         << boxes[0].text;
 }
 
+// A profile step that fails after the failed registration: both are the operator's to hear,
+// the registration's warning from the operation and the step's code from its caller.
+TEST_F(ApplySimTest, AFailedRegistrationIsToldAlsoWhenTheProfilesFailAfterIt) {
+    UnwritableDependentFiles driver;
+    ASSERT_TRUE(driver.Ready());
+    // A shown medium whose print modes the base ".med"'s CLIP data cannot name.
+    MediaEntry unnamed = app_.m_mediaList.front();
+    unnamed.clipMediaId = 0x7777;
+    unnamed.flags |= kMediaFlagShown;
+    app_.m_mediaList.push_back(unnamed);
+    bool current = true;
+    EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, true, &current), 186);
+    const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(kSimQueue), std::string::npos) << boxes[0].text;
+}
+
 TEST_F(ApplySimTest, OnlyTheComputerKeepsTheDeletedListAndSendsNothing) {
     app_.m_currentPrinter.driverName = ""; // no driver: nothing to register
     const uint32_t jobs = sim_.JobCount();

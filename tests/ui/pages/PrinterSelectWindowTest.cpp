@@ -249,6 +249,33 @@ TEST_F(PrinterSelectTest, InstalledAndFoundPrintersAtIpv4AndIpv6Addresses) {
     EXPECT_EQ(seams_.MessageBoxes().back().text, GetErrorMessageText(149).str());
 }
 
+// Next reads the printer's media anew: in the media-list operation the operator is asked
+// first, as Cancel asks, and declining keeps the edits and the page; other operations have
+// no edits to lose.
+TEST_F(PrinterSelectTest, NextAsksBeforeTheMediaListEditsAreReadAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartSim(""));
+    seams_.SetPrinters({Queue("Office Queue A", "Orvik " + modelA_, "USB001")});
+    Open();
+    operations_.discard = false;
+    Send(IDC_SELECT_NEXT);
+    EXPECT_EQ(operations_.confirmations, 1);
+    EXPECT_TRUE(operations_.loaded.empty());
+    EXPECT_TRUE(frame_.pagesGoneTo.empty());
+    EXPECT_TRUE(app_.m_currentPrinter.name.IsEmpty()) << "the edited list's printer stays";
+
+    operations_.discard = true;
+    Send(IDC_SELECT_NEXT);
+    EXPECT_EQ(operations_.confirmations, 2);
+    EXPECT_EQ(operations_.loaded, std::vector<std::string>{"Office Queue A"});
+    EXPECT_EQ(frame_.pagesGoneTo, std::vector<int>{150});
+
+    app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeUserMediaMenu);
+    operations_.next = 249;
+    Send(IDC_SELECT_NEXT);
+    EXPECT_EQ(operations_.confirmations, 2);
+    EXPECT_EQ(operations_.loaded.size(), 2u);
+}
+
 TEST_F(PrinterSelectTest, AnAddressWithoutPrinterIsReportedInTheDialogAndCancelChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartSim(""));
     Open();

@@ -245,6 +245,71 @@ TEST_F(MediaListRoad, OnlyTheComputerSendsNothingAndKeepsTheDeletedList) {
     EXPECT_EQ(boxes.back().text, LoadedText(IDS_UPDATED_COMPUTER));
 }
 
+// The printer stops while the edited list's table is sent: the model's files hold the list
+// by then and stay so, the printer keeps its old table. The page says that the printer was
+// not updated, Cancel asks before the operation is left so, the list read again says it too,
+// and the next Execute sends the table.
+TEST_F(MediaListRoad, AListThatDidNotReachThePrinterIsSaidAndSentByTheNextExecute) {
+    ASSERT_NO_FATAL_FAILURE(ChooseInstalledPrinter());
+    const std::vector<uint8_t> printerBefore = sim_.DumpMit();
+    const std::string baseBefore = ReadFileBytes(model_->BaseMedPath());
+    ASSERT_NO_FATAL_FAILURE(EditTheList());
+    sim_.Fault(SIM_TARGET_JOB_DATA, kSimFaultDrop);
+    size_t seen = BoxTexts().size();
+    wizard_.Click(IDC_UPDATE_EXECUTE);
+    ASSERT_EQ(wizard_.CurrentPage(), IDD_PAGE_UPDATE_CONFIRMATION);
+    std::vector<std::string> said = BoxTexts();
+    said.erase(said.begin(), said.begin() + static_cast<long>(seen));
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0], LoadedText(IDS_CONFIRM_LIST_UPDATE));
+    EXPECT_EQ(said[2], LoadedText(IDS_PRINTER_NOT_UPDATED)) << "after the failure: " << said[1];
+    EXPECT_NE(ReadFileBytes(model_->BaseMedPath()), baseBefore);
+    EXPECT_TRUE(sim_.DumpMit() == printerBefore);
+
+    // Cancel asks; declined, the page stays for Execute.
+    seams_.AnswerMessageBox(IDCANCEL);
+    wizard_.Click(IDC_UPDATE_CANCEL);
+    EXPECT_EQ(BoxTexts().back(), LoadedText(IDS_LEAVE_PRINTER_NOT_UPDATED));
+    EXPECT_EQ(wizard_.CurrentPage(), IDD_PAGE_UPDATE_CONFIRMATION);
+    seams_.AnswerMessageBox(IDOK);
+    wizard_.Click(IDC_UPDATE_CANCEL);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_TOP));
+
+    // The list read again is the model's files', and the page says the printer lacks it.
+    wizard_.Click(IDC_TOP_EDIT_MEDIA_LIST);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    EXPECT_EQ(wizard_.Chosen(IDC_SELECT_PRINTER), kSimQueue);
+    seen = BoxTexts().size();
+    wizard_.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 30000));
+    said = BoxTexts();
+    said.erase(said.begin(), said.begin() + static_cast<long>(seen));
+    EXPECT_EQ(said, std::vector<std::string>{LoadedText(IDS_LIST_NOT_ON_PRINTER)});
+    EXPECT_EQ(PanelNames(app_.m_mediaList),
+              (std::vector<std::string>{"Luster", "Plain", "Bond HW"}));
+
+    // Execute without an edit sends the table now; nothing is said after that.
+    wizard_.Click(IDC_MEDIA_LIST_NEXT);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    wizard_.Click(IDC_UPDATE_EXECUTE);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_TOP, 60000)) << BoxTexts().back();
+    EXPECT_EQ(BoxTexts().back(), LoadedText(IDS_UPDATED_TABLE_SENT));
+    std::vector<uint8_t> section;
+    ASSERT_TRUE(CMEDFile(model_->BaseMedPath().c_str()).ReadMitSection(section));
+    const std::vector<uint8_t> printer = sim_.DumpMit();
+    for (uint32_t id : {0x0102u, 0x0103u, 0x0104u})
+        EXPECT_EQ(MitEntryOf(printer, id), MitEntryOf(section, id)) << id;
+    EXPECT_TRUE(MitEntryOf(printer, 0x0101).empty()) << "the deleted medium is gone";
+    EXPECT_EQ(ReadFileBytes(DriverFolderCopy(model_->BaseMedName())),
+              ReadFileBytes(model_->BaseMedPath()));
+    seen = BoxTexts().size();
+    wizard_.Click(IDC_TOP_EDIT_MEDIA_LIST);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    wizard_.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 30000));
+    EXPECT_EQ(BoxTexts().size(), seen) << BoxTexts().back();
+}
+
 // A found printer that no longer answers: the operator agrees to go on without it and
 // edits the list read from the model's files.
 TEST_F(MediaListRoad, APrinterThatCannotBeReachedIsLeftOutWhenTheOperatorAgrees) {
@@ -333,6 +398,66 @@ TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
 
     vlr.Click(IDC_TOP_CANCEL);
     EXPECT_EQ(vlr.WaitForExit(), 0u);
+}
+
+// The media list's edits are never dropped without the question Cancel asks: not by the
+// close box, Esc or Alt+F4 on the main window, nor by Next on the printer selection, which
+// reads the list again. Declined, the edit stays; agreed to, it is gone, and at the end
+// neither the model's files nor the printer were touched. VLR.exe itself, with nothing of the
+// test's own in it.
+TEST_F(ProgramRoad, NoWayOutOfTheListDropsItsEditsWithoutAsking) {
+    const std::vector<FixtureMedium> media = {NamedMedium(0x0101, 3, "Glossy"),
+                                              NamedMedium(0x0102, 3, "Luster"),
+                                              NamedMedium(0x0103, 40, "Plain")};
+    SimHarness sim;
+    ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf(media), "State=0x00060000\r\n"));
+    const std::string program = MakeProgramFolder();
+    const std::string model = MakeProgramModel(program, baseName_, MedOf(media));
+    const std::string baseBefore = ReadFileBytes(model + baseName_);
+    const std::vector<uint8_t> printerBefore = sim.DumpMit();
+    const std::string temp = MakeScratchFolder("programtemp");
+    ProgramResources resources;
+    const std::string question = LoadedText(IDS_DISCARD_LIST_EDITS);
+    RoadProgram vlr(program, temp, "ProgramRoad");
+    ASSERT_NO_FATAL_FAILURE(
+        WalkToOperation(vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
+    // Luster hidden, chosen by the keyboard.
+    const auto hideLuster = [&] {
+        vlr.Key(IDC_MEDIA_LIST, VK_HOME);
+        vlr.Key(IDC_MEDIA_LIST, VK_DOWN);
+        for (int i = 0; i < 100 && !vlr.Enabled(IDC_MEDIA_DISPLAY); ++i)
+            Sleep(50);
+        ASSERT_TRUE(vlr.Enabled(IDC_MEDIA_DISPLAY));
+        vlr.Click(IDC_MEDIA_DISPLAY);
+    };
+    ASSERT_NO_FATAL_FAILURE(hideLuster());
+
+    vlr.CloseBox();
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), question);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 2000)) << "the program went on";
+
+    // Back and Next again: asked before the list is read anew; declined, the page stays.
+    vlr.Click(IDC_MEDIA_LIST_BACK);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    vlr.Click(IDC_SELECT_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), question);
+    Sleep(500);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT, 2000));
+    vlr.Click(IDC_SELECT_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000), question);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 60000)) << vlr.AnswerMessageBox(0);
+
+    // The list read again, edited anew, then Esc and Alt+F4 on the main window.
+    ASSERT_NO_FATAL_FAILURE(hideLuster());
+    vlr.KeyOnMainWindow(VK_ESCAPE);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), question);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 2000)) << "the program went on";
+    vlr.KeyOnMainWindow(VK_F4, true);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000), question);
+    EXPECT_NE(vlr.WaitForExit(), 999u) << "the program ended";
+
+    EXPECT_EQ(ReadFileBytes(model + baseName_), baseBefore);
+    EXPECT_TRUE(sim.DumpMit() == printerBefore);
 }
 
 } // namespace

@@ -38,7 +38,8 @@ constexpr uint32_t kDefinitionId = 0x9999;
 struct BaseMedium {
     FixtureMedium medium;
     uint8_t category;
-    uint16_t weight; // g/m2
+    uint16_t weight;     // g/m2
+    uint32_t onBase = 0; // a user medium made on this base medium, which can be calibrated
 };
 
 // The model's own media with the category and weight the base medium page chooses by.
@@ -49,6 +50,12 @@ std::string MitOfBase(const std::vector<BaseMedium>& media) {
         record[416] = static_cast<char>(b.category);
         record[426] = static_cast<char>(b.weight >> 8);
         record[427] = static_cast<char>(b.weight & 0xFF);
+        if (b.onBase) {
+            for (size_t i = 0; i < 4; ++i)
+                record[4 + i] = static_cast<char>(b.onBase >> (24 - 8 * i));
+            record[402] = 1;  // a user medium, shown on the panel
+            record[4939] = 2; // calibration supported
+        }
         image.Add(record);
     }
     return image.Build();
@@ -109,19 +116,26 @@ protected:
         for (const std::string& name : FolderEntries(shots, "*.bmp"))
             DeleteFileA((shots + name).c_str());
         // A user medium takes byte 406 from medium 50 of the model.
-        const std::vector<BaseMedium> media = {{NamedMedium(50, 3, "Photo"), 3, 200},
-                                               {NamedMedium(0x0101, 3, "Glossy"), 1, 120},
-                                               {NamedMedium(258, 3, "Matte"), 1, 250},
-                                               {NamedMedium(0x0103, 40, "Plain"), 2, 80}};
+        std::vector<BaseMedium> media = {{NamedMedium(50, 3, "Photo"), 3, 200},
+                                         {NamedMedium(0x0101, 3, "Glossy"), 1, 120},
+                                         {NamedMedium(258, 3, "Matte"), 1, 250},
+                                         {NamedMedium(0x0103, 40, "Plain"), 2, 80}};
+        if (withUserMedium_)
+            media.push_back({NamedMedium(kUserId, 50, "Canvas"), 1, 250, 258});
         ASSERT_NO_FATAL_FAILURE(sim_.Start(MitOfBase(media), "State=0x00060000\r\n"
                                                              "Trays=201:1:258;101:1:257\r\n"
                                                              "Custom=3,0,2,0,1,0,19,3\r\n"
-                                                             "Operations=18,1\r\n"));
+                                                             "Operations=18,1\r\n"
+                                                             "Spectrophotometer=4\r\n"));
         program_ = MakeProgramFolder();
         WriteInfoFile(
             program_ + "vlr_info",
             {{"Title", kProgramTitle}, {"VendorID_ranges", "100-200"}, {"PrinterPanelMax", "20"}});
-        model_ = MakeProgramModel(program_, baseName_, MedOfBase(media));
+        // With a user medium the model offers its calibration.
+        InfoPairs calibration;
+        if (withUserMedium_)
+            calibration.push_back({"CalibTargetButton", "1"});
+        model_ = MakeProgramModel(program_, baseName_, MedOfBase(media), calibration);
         temp_ = MakeScratchFolder("usermediatemp");
     }
 
@@ -212,6 +226,7 @@ protected:
         return printer;
     }
 
+    bool withUserMedium_ = false; // the model and the printer hold user medium kUserId
     SimHarness sim_;
     ProgramResources resources_; // the page captions and texts the road compares
     std::string program_, model_, temp_;
@@ -344,6 +359,96 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP));
     vlr.Click(IDC_TOP_CANCEL);
     EXPECT_EQ(vlr.WaitForExit(), 0u);
+}
+
+// The close box, Alt+F4 and Esc on the main window leave a user-media operation as its
+// pages' Cancel does, through the same question: the calibration declined by Esc, a new
+// medium defined on the printer declined by the close box (its Cancel then takes the
+// definition off the panel), and an edit defined on the printer ended by Alt+F4, after which
+// the definition is off the panel and the edited medium on it again, and the model's files
+// are as they were. VLR.exe itself, with nothing of the test's own in it.
+class UserMediaCloseRoad : public UserMediaRoad {
+protected:
+    UserMediaCloseRoad() { withUserMedium_ = true; }
+
+    uint8_t Shown(uint32_t id) {
+        const std::string entry = MitEntryOf(sim_.DumpMit(), id);
+        EXPECT_FALSE(entry.empty()) << id;
+        return entry.empty() ? 0xFF : static_cast<uint8_t>(entry[402]);
+    }
+};
+
+TEST_F(UserMediaCloseRoad, TheCloseBoxLeavesEachOperationAsItsCancelDoes) {
+    const std::string baseBefore = ReadFileBytes(Base());
+    RoadProgram vlr(program_, temp_, "UserMediaRoad");
+    ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+    ASSERT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 1);
+
+    // The calibration: Esc on the main window asks as Cancel does; declined, the page stays.
+    vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
+    vlr.Click(IDC_USER_MEDIA_CALIBRATION);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CALIBRATION, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.KeyOnMainWindow(VK_ESCAPE);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), LoadedText(IDS_ABANDON_CALIBRATION));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CALIBRATION, 2000)) << "the program went on";
+    vlr.Click(IDC_PAGE_CANCEL);
+    EXPECT_EQ(AnswerUntil(vlr, IDD_PAGE_USER_MEDIA),
+              std::vector<std::string>{LoadedText(IDS_ABANDON_CALIBRATION)});
+
+    // A new medium defined on the printer: the close box asks; declined, the definition
+    // stays shown and the page with it.
+    vlr.Click(IDC_USER_MEDIA_ADD);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.SelectRow(IDC_BASE_CATEGORIES, 0);
+    vlr.Click(IDC_BASE_FIND);
+    HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
+    ASSERT_NE(finder, nullptr);
+    vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
+    vlr.ClickIn(finder, IDC_INFO_OK);
+    ASSERT_TRUE(vlr.WaitUntilGone(finder));
+    vlr.AnswerMessageBox();
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    vlr.AnswerMessageBox();
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    vlr.SetText(IDC_NAME_MEDIA, "Road Board");
+    vlr.SetText(IDC_NAME_PANEL, "Board");
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, "Board");
+    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Board"));
+    EXPECT_EQ(Shown(kDefinitionId), 1);
+    vlr.CloseBox();
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), LoadedText(IDS_ABANDON_NEW_MEDIUM));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_MIT_PARAMETER, 2000)) << "the program went on";
+    EXPECT_EQ(Shown(kDefinitionId), 1);
+    vlr.Click(IDC_PAGE_CANCEL);
+    EXPECT_EQ(AnswerUntil(vlr, IDD_PAGE_USER_MEDIA),
+              (std::vector<std::string>{LoadedText(IDS_ABANDON_NEW_MEDIUM),
+                                        LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED)}));
+    EXPECT_EQ(Shown(kDefinitionId), 0);
+
+    // The medium edited and defined on the printer, then Alt+F4: the question, the undo, the
+    // end of the program.
+    vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
+    vlr.Click(IDC_USER_MEDIA_EDIT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    vlr.SetText(IDC_NAME_PANEL, "Never");
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, "Never");
+    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Never"));
+    EXPECT_EQ(Shown(kDefinitionId), 1);
+    EXPECT_EQ(Shown(kUserId), 0) << "off the panel while its definition is made";
+    vlr.KeyOnMainWindow(VK_F4, true);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000), LoadedText(IDS_ABANDON_EDITED_MEDIUM));
+    EXPECT_EQ(vlr.AnswerMessageBox(60000), LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED));
+    EXPECT_NE(vlr.WaitForExit(), 999u) << "the program ended";
+
+    EXPECT_EQ(Shown(kDefinitionId), 0) << "the definition is off the panel";
+    EXPECT_EQ(Shown(kUserId), 1) << "the edited medium is on it again";
+    EXPECT_EQ(PanelName(MitEntryOf(sim_.DumpMit(), kUserId)), "Canvas");
+    EXPECT_EQ(ReadFileBytes(Base()), baseBefore);
+    EXPECT_TRUE(FolderEntries(MiniFolder(), "*.med").empty());
 }
 
 } // namespace
