@@ -83,6 +83,11 @@ int StubPrinter::GetMitMediaInfo(MitMediaRecordList& list) {
     return static_cast<int>(records.size());
 }
 
+int StubPrinter::GetMediaEditorHeadInfo(uint8_t* head) {
+    std::memset(head, 0, kMitHeadSize);
+    return 0;
+}
+
 int StubPrinter::AppointMediaByKey(const GUID&, uint8_t* entry) {
     if (appointResult == 0)
         std::memcpy(entry, appointedEntry.data(), appointedEntry.size());

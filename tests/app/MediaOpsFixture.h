@@ -31,6 +31,7 @@ public:
     int OpenAdmin() override;
     int CloseAdmin() override;
     int GetMitMediaInfo(MitMediaRecordList& list) override;
+    int GetMediaEditorHeadInfo(uint8_t* head) override; // an all-zero head
     int AppointMediaByKey(const GUID& key, uint8_t* entry) override;
     int SendMediaInfoJob(const uint8_t* entry, uint8_t mitLayoutId, int32_t mode) override;
     int GetLoadedMedia(LoadedMediaRecord** records) override;

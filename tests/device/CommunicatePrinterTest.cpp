@@ -385,7 +385,8 @@ TEST(DeviceMediaInfo, RecordCountFollowsTheBlockSize) {
         size_t size;
         int records;
     };
-    for (const Case& k : {Case{654, 2}, Case{700, 2}, Case{0, 0}, Case{326, 0}}) {
+    // A block cut inside a record is a failed read: its last medium would be lost unseen.
+    for (const Case& k : {Case{654, 2}, Case{700, -1}, Case{0, 0}, Case{326, -1}}) {
         Connected c = Connect();
         std::vector<uint8_t> block(k.size, 0);
         fake_ndx::S().data["qelvo.MitMediaInfo"] = block;
@@ -394,7 +395,8 @@ TEST(DeviceMediaInfo, RecordCountFollowsTheBlockSize) {
         kept.mediaId = 99;
         list.Add(kept);
         EXPECT_EQ(k.records, c.printer->GetMitMediaInfo(list)) << k.size;
-        ASSERT_EQ(1 + k.records, list.GetSize()) << "the list is appended to, not cleared";
+        ASSERT_EQ(1 + std::max(k.records, 0), list.GetSize())
+            << "the list is appended to, not cleared";
         EXPECT_EQ(99u, list[0].mediaId);
     }
 }
