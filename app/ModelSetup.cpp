@@ -274,7 +274,7 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
             std::reverse(media.begin(), media.end());
         for (MediaEntry& medium : media) {
             TakeUniqueNames(list, medium, panelLimit);
-            result = AddOrReplaceEntry(list, medium, added, atFront ? 0 : -1);
+            result = AddOrReplaceEntry(list, medium, added, InsertPosition(list, atFront ? 0 : -1));
             if (result != 0)
                 return result;
         }
@@ -362,7 +362,7 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
             medium.clipMediaId = clipId;
         }
         TakeUniqueNames(list, medium, panelLimit);
-        result = AddOrReplaceEntry(list, medium, added, atFront ? 0 : -1);
+        result = AddOrReplaceEntry(list, medium, added, InsertPosition(list, atFront ? 0 : -1));
         if (result != 0)
             return result;
     }

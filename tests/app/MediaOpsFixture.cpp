@@ -188,6 +188,15 @@ std::string MedOf(const std::vector<FixtureMedium>& media, char kind) {
     return file.Build();
 }
 
+std::string EmptyBaseMed() {
+    return MedFileBuilder()
+        .HeaderId(kFixtureHeaderId)
+        .Kind('0')
+        .Mit(MitOf({}))
+        .Clip(ClipDataOfMedia({NamedMedium(0x0101, 3, "Own")}))
+        .Build();
+}
+
 ModelFixture::ModelFixture(CVelloraApp& app, const char* hint, const std::string& mitId)
     : app_(app) {
     static int counter = 0;

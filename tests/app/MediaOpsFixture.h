@@ -82,6 +82,9 @@ std::string MitOf(const std::vector<FixtureMedium>& media);
 // A ".med" of the kind ('0' base, '1' mini) with the fixture header id, the media in MIT
 // order and, when any has one, their CLIP records.
 std::string MedOf(const std::vector<FixtureMedium>& media, char kind = '0');
+// A base ".med" whose MIT lists no medium, as a model's is once every medium has been deleted:
+// its CLIP data keeps the model's own medium, which it cannot drop.
+std::string EmptyBaseMed();
 
 // A model folder of this test process below the program folder ("prn_info" with the fixture
 // header id, "AddedminiMED"), entered into the application's model map and made the current

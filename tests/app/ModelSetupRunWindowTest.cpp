@@ -216,6 +216,33 @@ TEST_F(ModelSetupRunTest, AddedMiniMedsMergeIntoTheWholeBaseList) {
     ASSERT_NO_FATAL_FAILURE(ExpectFailure(160, 10029));
 }
 
+// A package of media added at start-up.
+std::string MediaPackage(const std::vector<FixtureMedium>& media) {
+    ArchiveBuilder package;
+    package.Kind('1').HeaderId(kFixtureHeaderId);
+    for (const FixtureMedium& m : media)
+        package.Add("common\\" + std::to_string(m.mediaId) + ".med", MedOf({m}, '1'));
+    return package.Build();
+}
+
+TEST_F(ModelSetupRunTest, PendingMediaPlacedInFrontOfAnEmptyListStartTheProgram) {
+    WriteInfoFile(folder + "vlr_info",
+                  {{"Title", kProgramTitle}, {"miniMEDPosition", "1"}, {"PrinterPanelMax", "20"}});
+    const std::string model = AddModel("VJ628", EmptyBaseMed());
+    WriteFileBytes(folder + "add.amf",
+                   MediaPackage({Medium(0x0201, 3, 0x21), Medium(0x0202, 3, 0x22)}));
+    WriteFileBytes(folder + "user.am1", UserArchive(kUserA));
+
+    const std::vector<uint32_t> expected = {0xFF00, 0x0201, 0x0202};
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NO_FATAL_FAILURE(ExpectMainWindow());
+        EXPECT_EQ(BaseIds(model + "QZW1.med"), expected);
+        EXPECT_FALSE(Exists(folder + "add.amf"));
+        EXPECT_FALSE(Exists(folder + "user.am1"));
+    }
+}
+
 TEST_F(ModelSetupRunTest, FullListsAreWarnedAboutOnceAndStillRebuilt) {
     std::vector<FixtureMedium> full = {kPlain};
     for (uint32_t i = 1; full.size() < 127; ++i)

@@ -496,7 +496,8 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
             std::reverse(media.begin(), media.end());
         for (MediaEntry& medium : media) {
             TakeUniqueNames(app.m_mediaList, medium, panelLimit);
-            result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia, atFront ? 0 : -1);
+            result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia,
+                                       InsertPosition(app.m_mediaList, atFront ? 0 : -1));
             if (result != 0)
                 return result;
             m_addedMedia.push_back(medium);
@@ -522,7 +523,8 @@ int CDlgPageEditAddMedia::AddOtherMediaFile(const ArchiveItem& file) {
     MediaEntry medium = read.front();
     TakeUniqueNames(app.m_mediaList, medium, std::atoi(app.m_infoFile.GetValue("PrinterPanelMax")));
     const bool atFront = std::atoi(app.m_infoFile.GetValue("miniMEDPosition")) != 0;
-    result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia, atFront ? 0 : -1);
+    result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia,
+                               InsertPosition(app.m_mediaList, atFront ? 0 : -1));
     if (result != 0)
         return result;
     m_addedMedia.push_back(medium);
