@@ -218,6 +218,7 @@
 #define IDS_UPDATE_PROGRESS_TEXT 223
 #define IDS_UPDATE_PROGRESS_TITLE 224
 #define IDS_MODEL_SETUP_TEXT 255
+#define IDS_LIST_FULL_UNPLACED 12200 // "%s": the names of the media that found no room
 #define IDS_CONFIRM_LIST_UPDATE 271
 
 // The media list page (150), the update confirmation page (141) and the wizard operations of
