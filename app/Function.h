@@ -134,6 +134,9 @@ public:
     // model. Find: true with the first match's path.
     bool DeleteMediaMedFile(const char* folder, uint32_t mediaId);
     bool FindMediaMedFile(const char* folder, uint32_t mediaId, CString& path);
+    // The same for the file whose first medium also has the key: another medium may stand
+    // under the identifier for a while when identifiers move between media.
+    bool FindMediaMedFile(const char* folder, const MediaKey& key, uint32_t mediaId, CString& path);
 
     // Media archives.
 
@@ -172,6 +175,8 @@ public:
     // Copies the custom media of source into target (emptied first); the target's count, or
     // -1 when either list is missing.
     int CollectUserMedia(const MediaList* source, MediaList* target, bool includeVendor);
+    // Whether CollectUserMedia takes the entry.
+    bool IsCollectedUserMedium(const MediaEntry& entry, bool includeVendor);
 
     // Makes the model's custom identifiers agree with the printer's (read when readPrinter)
     // and assigns one to each request. Renumbered media change in their mini ".med" and in
@@ -211,6 +216,12 @@ public:
     int ApplyCalibrationToMedia(CInfoUserMedia* userMedia);
 
 private:
+    // The mini ".med" in which a renumbered medium of the model is to change: its own in
+    // "AddedminiMED", a work copy of the file it was added from, or else one exported from
+    // the base ".med" into "AddedminiMED" under its key's name. 0 or the export's code.
+    int RenumberedMedFile(const MediaEntry& entry, uint32_t oldId, c_printer_model& model,
+                          CString& path);
+
     CVelloraApp* m_app = nullptr;
     ParamMap* m_params = nullptr;
 };

@@ -414,7 +414,8 @@ int CFunction::ImportArchiveMedia() {
             if (result != 0)
                 break;
         }
-        result = AddOrReplaceEntry(app.m_mediaList, entry, app.m_addedMedia, position);
+        result = AddOrReplaceEntry(app.m_mediaList, entry, app.m_addedMedia,
+                                   InsertPosition(app.m_mediaList, position));
         if (result != 0)
             break;
         if (position != -1)

@@ -118,9 +118,11 @@ const c_printer_model* ModelOfFolder(CVelloraApp* app, const char* folder) {
 }
 
 // Walks the mini ".med" files of the folder, in the order the file search gives them, whose
-// first medium has the identifier; visit returns true to end the walk.
-void ForEachMediaMedFile(CVelloraApp* app, const char* folder, uint32_t mediaId,
-                         const std::function<bool(const CString& path)>& visit) {
+// first medium has the identifier; visit, given the file and that medium, returns true to end
+// the walk.
+void ForEachMediaMedFile(
+    CVelloraApp* app, const char* folder, uint32_t mediaId,
+    const std::function<bool(const CString& path, const MediaEntry& medium)>& visit) {
     const c_printer_model* model = ModelOfFolder(app, folder);
     if (!model)
         return;
@@ -139,7 +141,7 @@ void ForEachMediaMedFile(CVelloraApp* app, const char* folder, uint32_t mediaId,
         if (ReadMediaListFromMed(path, list, nullptr, nullptr, app->m_uiLanguage) != 0 ||
             list.empty() || list.front().mediaId != mediaId)
             continue;
-        if (visit(path))
+        if (visit(path, list.front()))
             return;
     }
 }
@@ -360,10 +362,24 @@ bool CFunction::FindMediaMedFile(const char* folder, uint32_t mediaId, CString& 
     if (mediaId == 0 || !folder || !*folder)
         return false;
     bool found = false;
-    ForEachMediaMedFile(m_app, folder, mediaId, [&](const CString& match) {
+    ForEachMediaMedFile(m_app, folder, mediaId, [&](const CString& match, const MediaEntry&) {
         path = match;
         found = true;
         return true;
+    });
+    return found;
+}
+
+bool CFunction::FindMediaMedFile(const char* folder, const MediaKey& key, uint32_t mediaId,
+                                 CString& path) {
+    if (mediaId == 0 || !folder || !*folder)
+        return false;
+    bool found = false;
+    ForEachMediaMedFile(m_app, folder, mediaId, [&](const CString& match, const MediaEntry& e) {
+        found = e.mitParams.mediaKey == key;
+        if (found)
+            path = match;
+        return found;
     });
     return found;
 }
@@ -372,7 +388,7 @@ bool CFunction::DeleteMediaMedFile(const char* folder, uint32_t mediaId) {
     if (mediaId == 0 || !folder || !*folder || !ModelOfFolder(m_app, folder))
         return false;
     bool matched = false, deleted = false;
-    ForEachMediaMedFile(m_app, folder, mediaId, [&](const CString& match) {
+    ForEachMediaMedFile(m_app, folder, mediaId, [&](const CString& match, const MediaEntry&) {
         matched = true;
         SetFileAttributesA(match, FILE_ATTRIBUTE_NORMAL);
         deleted = DeleteFileA(match) != FALSE;

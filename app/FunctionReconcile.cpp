@@ -3,9 +3,12 @@
 #include "app/Function.h"
 
 #include "app/ResultCodes.h"
+#include "app/StartUp.h"
 #include "app/VelloraApp.h"
+#include "base/FileReplace.h"
 #include "base/FileUtil.h"
 #include "base/PathNames.h"
+#include "base/PathUtil.h"
 #include "device/CommunicatePrinter.h"
 #include "device/PrinterModel.h"
 #include "mediadata/MediaList.h"
@@ -56,7 +59,57 @@ bool InAddedList(const MediaList& added, const MediaEntry& entry) {
     return false;
 }
 
+bool IsSamePath(const char* a, const char* b) {
+    return CString(a).CompareNoCase(b) == 0;
+}
+
+bool IsInFolder(const CString& path, const CString& folder) {
+    const CString prefix = WithTrailingBackslash(folder);
+    return path.GetLength() > prefix.GetLength() &&
+           path.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
+}
+
 } // namespace
+
+int CFunction::RenumberedMedFile(const MediaEntry& entry, uint32_t oldId, c_printer_model& model,
+                                 CString& path) {
+    const CString folder = model.ModelDataPath(kModelAddedMiniMedFolder);
+    if (FindMediaMedFile(folder, entry.mitParams.mediaKey, oldId, path))
+        return 0;
+    const CString baseMed = model.ModelDataPath(kModelBaseMed);
+    const CString& source = entry.sourcePath;
+    if (source.IsEmpty() || IsSamePath(source, baseMed) || IsInFolder(source, folder) ||
+        !FileExists(source)) {
+        path = JoinPath(folder, MakeKeyMedFileName(entry.mitParams.mediaKey));
+        EnsureDirectory(folder);
+        return ExportMediaEntry(baseMed, oldId, path, nullptr, nullptr);
+    }
+
+    // A medium added from a file since the list was read is in neither: it is renumbered in
+    // its file's copy below the archive work folder (a package's file is such a copy already),
+    // which the apply step then takes in place of the file it came from. The operator's own
+    // file stays as it was.
+    CString work;
+    if (GetArchiveWorkFolder(work) != 0)
+        return kResultMedRead;
+    if (IsInFolder(source, work)) {
+        path = source;
+        return 0;
+    }
+    CString keyName = MakeKeyMedFileName(entry.mitParams.mediaKey);
+    keyName = keyName.Left(keyName.GetLength() - 4);
+    const CString own = JoinPath(work, keyName);
+    path = JoinPath(own, GetFileNamePart(source));
+    if (EnsureDirectory(own) != 0 || !CopyOverFile(source, path))
+        return kResultMedRead;
+    if (m_app) {
+        for (std::vector<ArchiveItem>& items : m_app->m_archiveItems)
+            for (ArchiveItem& item : items)
+                if (IsSamePath(item.path, source))
+                    item.path = path;
+    }
+    return 0;
+}
 
 int CFunction::ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaList& list,
                                        MediaList& added, bool readPrinter, c_printer_model* model) {
@@ -66,6 +119,7 @@ int CFunction::ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaLis
         model = m_app->FindPrinterModel(nullptr);
 
     std::vector<MediaIdKey> printerList, modelList;
+    std::vector<size_t> positions; // where each medium of the model list stands in list
     try {
         if (readPrinter) {
             CCommunicatePrinter* device = m_app ? m_app->GetPrinter() : nullptr;
@@ -81,7 +135,12 @@ int CFunction::ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaLis
         }
 
         MediaList custom;
-        CollectUserMedia(&list, &custom, true);
+        for (size_t p = 0; p < list.size(); ++p) {
+            if (IsCollectedUserMedium(list[p], true)) {
+                custom.push_back(list[p]);
+                positions.push_back(p);
+            }
+        }
         modelList.resize(custom.size());
         if (!custom.empty())
             MakeIdKeyList(custom, modelList.data());
@@ -106,10 +165,12 @@ int CFunction::ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaLis
         const uint32_t newId = modelList[i].mediaId;
         if (oldId == newId)
             continue;
-        MediaEntry entry;
-        const int position = FindMediaById(oldId, list, entry);
-        if (position < 0 || !model)
+        if (!model)
             return kResultModelDataInvalid;
+        // By its place: when identifiers move along a chain, the medium that held this one's
+        // new identifier may already stand under this one's old.
+        const size_t position = positions[i];
+        MediaEntry entry = list[position];
         // The rebuild removes the medium's old CLIP record through its unchanged copy. A medium
         // without CLIP record has nothing to remove, and its old identifier must not go to the
         // deleted list: the printer may hold another medium under it.
@@ -117,22 +178,16 @@ int CFunction::ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaLis
             !InAddedList(added, entry))
             added.push_back(entry);
 
-        const CString folder = model->ModelDataPath(kModelAddedMiniMedFolder);
         CString path;
-        if (!FindMediaMedFile(folder, oldId, path)) {
-            path = JoinPath(folder, MakeKeyMedFileName(entry.mitParams.mediaKey));
-            EnsureDirectory(folder);
-            const int result = ExportMediaEntry(model->ModelDataPath(kModelBaseMed), oldId, path,
-                                                nullptr, nullptr);
-            if (result != 0)
-                return result;
-        }
+        int result = RenumberedMedFile(entry, oldId, *model, path);
+        if (result != 0)
+            return result;
         const uint16_t newClipId = MapVendorMediaId(newId);
         const MediaIds from = {static_cast<uint16_t>(entry.clipMediaId),
                                static_cast<uint8_t>(entry.mediaKind), static_cast<uint16_t>(oldId)};
         const MediaIds to = {newClipId, static_cast<uint8_t>(entry.mediaKind),
                              static_cast<uint16_t>(newId)};
-        const int result = EditMedRecord(path, from, to);
+        result = EditMedRecord(path, from, to);
         if (result != 0)
             return result;
 
@@ -141,8 +196,10 @@ int CFunction::ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaLis
             entry.clipMediaId = newClipId;
         entry.sourcePath = path;
         entry.mitPosition = 0;
-        entry.editState = kEditChanged;
-        list[static_cast<size_t>(position)] = entry;
+        // A medium added since the list was read stays a new one to the model's files.
+        if (entry.editState != kEditAdded)
+            entry.editState = kEditChanged;
+        list[position] = entry;
     }
 
     // Further requests get identifiers that differ from the model's media and from the

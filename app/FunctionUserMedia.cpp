@@ -323,15 +323,17 @@ int CFunction::CollectUserMedia(const MediaList* source, MediaList* target, bool
         return -1;
     target->clear();
     for (const MediaEntry& entry : *source) {
-        if (entry.mediaKind != kUserMediaKind)
-            continue;
-        const bool take =
-            IsVendorMediaId(entry.mediaId)
-                ? includeVendor
-                : IsUserRangeMediaId(entry.mediaId) &&
-                      (entry.noClipRecord == 1 || IsUserRangeMediaId(entry.clipMediaId));
-        if (take)
+        if (IsCollectedUserMedium(entry, includeVendor))
             target->push_back(entry);
     }
     return static_cast<int>(target->size());
+}
+
+bool CFunction::IsCollectedUserMedium(const MediaEntry& entry, bool includeVendor) {
+    if (entry.mediaKind != kUserMediaKind)
+        return false;
+    return IsVendorMediaId(entry.mediaId)
+               ? includeVendor
+               : IsUserRangeMediaId(entry.mediaId) &&
+                     (entry.noClipRecord == 1 || IsUserRangeMediaId(entry.clipMediaId));
 }

@@ -25,6 +25,8 @@
 #include "mediadata/MediaList.h"
 #include "resources/ResourceIds.h"
 
+#include "classlib/Seams.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +146,25 @@ void TakeUniqueNames(const MediaList& list, MediaEntry& medium, int panelLimit) 
     medium.panelName = panelName;
 }
 
+// The warning of a full list, naming the media that found no room.
+void ShowListFullWarning(const std::vector<CString>& names, int uiLanguage) {
+    if (names.empty()) {
+        ShowErrorMessage(nullptr, kResultMediaListFull, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                         uiLanguage);
+        return;
+    }
+    CString joined;
+    for (const CString& name : names)
+        joined += (joined.IsEmpty() ? "" : ", ") + name;
+    CString format, unplaced, caption;
+    format.LoadString(IDS_LIST_FULL_UNPLACED);
+    unplaced.Format(format, joined.GetString());
+    caption.LoadString(IDS_CAPTION_WARNING);
+    Seams().MessageBox(GetDesktopWindow(),
+                       GetErrorMessageText(kResultMediaListFull) + "\n\n" + unplaced, caption,
+                       MB_OK | MB_ICONWARNING);
+}
+
 // A caller that brings no list gets the model's base list (and its copy) to merge into.
 int ReadBaseListWhenEmpty(c_printer_model& model, MediaList& list, MediaList& copy,
                           int uiLanguage) {
@@ -158,9 +179,22 @@ int ReadBaseListWhenEmpty(c_printer_model& model, MediaList& list, MediaList& co
 
 } // namespace
 
+void CVelloraApp::UnplacedMedia::Add(const char* file, const char* name) {
+    if (file && *file && !Holds(file))
+        files.push_back(file);
+    if (name && *name && std::find(names.begin(), names.end(), CString(name)) == names.end())
+        names.push_back(name);
+}
+
+bool CVelloraApp::UnplacedMedia::Holds(const char* file) const {
+    return std::any_of(files.begin(), files.end(),
+                       [file](const CString& kept) { return kept.CompareNoCase(file) == 0; });
+}
+
 int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaList& added,
                                     const char* baseDate, std::vector<CString>* deleteList,
-                                    int insertAtFront, c_medianame_def* names) {
+                                    int insertAtFront, c_medianame_def* names,
+                                    UnplacedMedia* unplaced) {
     if (!folder)
         return kResultInvalidArgument;
     // The model whose "AddedminiMED" this is names the header the files must carry.
@@ -213,6 +247,9 @@ int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaLi
             // A full list takes no further medium; its file stays for a later start.
             if (list.size() >= kMaxMediaListEntries) {
                 full = true;
+                // The file stays in the model's folder, not among the pending ones.
+                if (unplaced)
+                    unplaced->Add(nullptr, medium.panelName);
                 continue;
             }
             medium.editState = kEditAdded;
@@ -233,7 +270,8 @@ int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaLi
 int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages, MediaList& list,
                                             MediaList& copy, MediaList& added,
                                             std::vector<ArchiveItem>& items, c_printer_model& model,
-                                            bool strict, CString& version) {
+                                            bool strict, CString& version,
+                                            UnplacedMedia* unplaced) {
     const bool atFront = std::atoi(m_infoFile.GetValue("miniMEDPosition")) == 1;
     if (packages.empty())
         return 0;
@@ -241,6 +279,7 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
         return read;
     const CString headerId = model.GetInfo().GetValue(kPrnMedHeader);
     const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
+    bool full = false;
     for (const CString& package : packages) {
         int check = CheckPackageHeader(package, '1', headerId);
         if (check != 0 && check != kPackageWrongHeaderId)
@@ -274,7 +313,14 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
             std::reverse(media.begin(), media.end());
         for (MediaEntry& medium : media) {
             TakeUniqueNames(list, medium, panelLimit);
-            result = AddOrReplaceEntry(list, medium, added, atFront ? 0 : -1);
+            result = AddOrReplaceEntry(list, medium, added, InsertPosition(list, atFront ? 0 : -1));
+            // A full list still takes the replacements; the package stays for a later start.
+            if (result == kResultMediaListFull) {
+                full = true;
+                if (unplaced)
+                    unplaced->Add(package, medium.panelName);
+                continue;
+            }
             if (result != 0)
                 return result;
         }
@@ -282,13 +328,13 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
         if (IsLargerVersion(packageVersion, version))
             version = packageVersion;
     }
-    return 0;
+    return full ? kResultMediaListFull : 0;
 }
 
 int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives, MediaList& list,
                                             MediaList& copy, MediaList& added,
-                                            std::vector<ArchiveItem>& items,
-                                            c_printer_model& model) {
+                                            std::vector<ArchiveItem>& items, c_printer_model& model,
+                                            UnplacedMedia* unplaced) {
     std::vector<CString> headerIds;
     for (const CString& name : GetModelNames()) {
         if (const c_printer_model* other = FindPrinterModel(name))
@@ -303,6 +349,7 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
     // itself stays as it came, for the next model to judge.
     WorkFolder converted;
     MediaList media;
+    std::vector<CString> origins; // the pending archive of each medium
     for (const CString& archive : archives) {
         int verdict = kVerdictUnusable;
         {
@@ -330,6 +377,7 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
                                               *GetFunction(), m_uiLanguage);
         if (result != 0)
             return result;
+        origins.resize(media.size(), archive);
         items.insert(items.end(), archiveItems.begin(), archiveItems.end());
     }
     if (media.empty())
@@ -345,6 +393,7 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
 
     const bool atFront = std::atoi(m_infoFile.GetValue("miniMEDPosition")) == 1;
     const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
+    bool full = false;
     for (size_t i = 0; i < media.size(); ++i) {
         MediaEntry& medium = media[i];
         const uint32_t assigned = requests[i].mediaId;
@@ -362,12 +411,18 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
             medium.clipMediaId = clipId;
         }
         TakeUniqueNames(list, medium, panelLimit);
-        result = AddOrReplaceEntry(list, medium, added, atFront ? 0 : -1);
+        result = AddOrReplaceEntry(list, medium, added, InsertPosition(list, atFront ? 0 : -1));
+        if (result == kResultMediaListFull) {
+            full = true;
+            if (unplaced)
+                unplaced->Add(origins[i], medium.panelName);
+            continue;
+        }
         if (result != 0)
             return result;
     }
     RenumberMediaList(list);
-    return 0;
+    return full ? kResultMediaListFull : 0;
 }
 
 int CVelloraApp::CopySupportFiles(const std::vector<ArchiveItem>& items,
@@ -533,6 +588,7 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
 
     // 4. to 6. Every model.
     bool listFullWarning = false;
+    UnplacedMedia unplaced;
     if (code == 0) {
         BuildModelMap();
         const std::vector<CString> models = GetModelNames();
@@ -543,7 +599,7 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
             if (!model)
                 continue;
             code = SetUpModel(*model, packageSetUp, packageVersion, job.items, packages, archives,
-                              strict, window ? window->Window() : nullptr);
+                              strict, window ? window->Window() : nullptr, unplaced);
             if (code == kResultMediaListFull) {
                 listFullWarning = true;
                 if (strict)
@@ -558,19 +614,27 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
     }
     window.reset();
 
-    // 8. Files processed go; after a failure they stay for the next start.
+    // 8. Files processed go; after a failure they stay for the next start, and so does a file
+    // whose media a full list could not take. A strict start ends at the first full list,
+    // before the models after it have seen any pending medium: the media files all stay.
+    if (code == kResultMediaListFull) {
+        for (const CString& path : packages)
+            if (CheckPackageHeader(path, '0', nullptr) != 0)
+                unplaced.Add(path, nullptr);
+        for (const CString& path : archives)
+            unplaced.Add(path, nullptr);
+    }
     if (code == 0)
         DeleteWithAttributesCleared(regionPath);
     if (code == 0 || code == kResultMediaListFull || code == kResultArchiveInvalid) {
-        for (const CString& path : packages)
-            DeleteWithAttributesCleared(path);
-        for (const CString& path : archives)
-            DeleteWithAttributesCleared(path);
+        for (const std::vector<CString>* pending : {&packages, &archives})
+            for (const CString& path : *pending)
+                if (!unplaced.Holds(path))
+                    DeleteWithAttributesCleared(path);
     }
     DeleteArchiveWorkFolder();
     if (code == 0 && listFullWarning)
-        ShowErrorMessage(nullptr, kResultMediaListFull, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                         m_uiLanguage);
+        ShowListFullWarning(unplaced.names, m_uiLanguage);
     return code;
 }
 
@@ -578,8 +642,8 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
                             const CString& packageVersion,
                             const std::vector<ArchiveItem>& packageItems,
                             const std::vector<CString>& packages,
-                            const std::vector<CString>& archives, bool strict,
-                            HWND progressWindow) {
+                            const std::vector<CString>& archives, bool strict, HWND progressWindow,
+                            UnplacedMedia& unplaced) {
     c_printer_info& info = model.GetInfo();
     CString version = info.GetValue(kPrnMediaArcVersion);
     if (IsLargerVersion(packageVersion, version))
@@ -624,7 +688,7 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
     if (!position.IsEmpty()) {
         std::vector<CString> older;
         code = MergeAddedMiniMeds(model.ModelDataPath(kModelAddedMiniMedFolder), list, added,
-                                  baseDate, &older, std::atoi(position), &collected);
+                                  baseDate, &older, std::atoi(position), &collected, &unplaced);
         for (const CString& path : older)
             DeleteWithAttributesCleared(path);
         if (code == kResultMediaListFull) {
@@ -637,18 +701,21 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
             return code;
     }
 
+    // A full list ends neither step: what still fits, replacements above all, goes in.
+    const auto noteFull = [&full, strict](int result) {
+        if (result != kResultMediaListFull)
+            return result;
+        full = true;
+        return strict ? result : 0;
+    };
     CString reported;
-    code = ProcessPackageFilesAtStart(packages, list, copy, added, items, model, strict, reported);
+    code = noteFull(ProcessPackageFilesAtStart(packages, list, copy, added, items, model, strict,
+                                               reported, &unplaced));
     if (code == 0)
-        code = ProcessArchiveFilesAtStart(archives, list, copy, added, items, model);
+        code = noteFull(
+            ProcessArchiveFilesAtStart(archives, list, copy, added, items, model, &unplaced));
     if (code == 0 && !items.empty())
         code = CopySupportFiles(items, &model, &collected);
-    if (code == kResultMediaListFull) {
-        full = true;
-        if (strict)
-            return code;
-        code = 0;
-    }
     if (code != 0)
         return code;
 

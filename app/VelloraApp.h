@@ -109,6 +109,15 @@ public:
     // The model folders below the program folder whose "prn_info" loads.
     void BuildModelMap();
 
+    // What full media lists could not take at start-up: the pending files to keep for a later
+    // start and the names of the media that found no room, each once.
+    struct UnplacedMedia {
+        std::vector<CString> files;
+        std::vector<CString> names;
+        void Add(const char* file, const char* name);
+        bool Holds(const char* file) const;
+    };
+
     // Model set-up at start-up: the pending media package of kind '0', the model map, and
     // for every model its added mini ".med" files, the pending packages and archives merged
     // into its base ".med", "MediaName.def" and "MediaArcVersion"; processed files removed.
@@ -119,23 +128,30 @@ public:
     // there replaces it (its old state into added), a new one goes to the front part
     // (insertAtFront) or the end, while the list has room. Files older than baseDate that
     // replace a medium go to deleteList instead (when given); names into names (when given).
-    // 0; 165 when a medium found no room (its file stays); 184 no folder; 160 a file that
-    // holds other than one medium; the codes of the file checks and reads.
+    // 0; 165 when a medium found no room (its file stays, its name into unplaced when given);
+    // 184 no folder; 160 a file that holds other than one medium; the codes of the file checks
+    // and reads.
     int MergeAddedMiniMeds(const char* folder, MediaList& list, MediaList& added,
                            const char* baseDate, std::vector<CString>* deleteList,
-                           int insertAtFront, c_medianame_def* names);
+                           int insertAtFront, c_medianame_def* names,
+                           UnplacedMedia* unplaced = nullptr);
     // The media of the pending packages of kind '1' or '2' for the model (strict: a package
     // of kind '0' among them is not passed over in silence) into list, their items into items;
-    // version becomes the larger archive version. 0 or a code.
+    // version becomes the larger archive version. A full list still takes replacements and
+    // the later packages: 165 at the end when a new medium found no room, its package and
+    // name then in unplaced (when given). 0 or a code.
     int ProcessPackageFilesAtStart(const std::vector<CString>& packages, MediaList& list,
                                    MediaList& copy, MediaList& added,
                                    std::vector<ArchiveItem>& items, c_printer_model& model,
-                                   bool strict, CString& version);
+                                   bool strict, CString& version,
+                                   UnplacedMedia* unplaced = nullptr);
     // The media of the pending media archives that suit the model (converted for it in the
-    // work folder when they must be), with identifiers agreed with the printer. 0 or a code.
+    // work folder when they must be), with identifiers agreed with the printer. As for the
+    // packages, 165 at the end when a medium found no room. 0 or a code.
     int ProcessArchiveFilesAtStart(const std::vector<CString>& archives, MediaList& list,
                                    MediaList& copy, MediaList& added,
-                                   std::vector<ArchiveItem>& items, c_printer_model& model);
+                                   std::vector<ArchiveItem>& items, c_printer_model& model,
+                                   UnplacedMedia* unplaced = nullptr);
     // The mini ".med" files, ICC profiles and help pages of items into the model's folder,
     // the program's "icc" folder and the driver's support folders. 0; 184 no model; 149 a
     // model name that is no plain folder name while a help page is to go below it.
@@ -192,7 +208,7 @@ private:
     int SetUpModel(c_printer_model& model, bool packageSetUp, const CString& packageVersion,
                    const std::vector<ArchiveItem>& packageItems,
                    const std::vector<CString>& packages, const std::vector<CString>& archives,
-                   bool strict, HWND progressWindow);
+                   bool strict, HWND progressWindow, UnplacedMedia& unplaced);
 
     ParamMap m_params;
     CFunction m_function;

@@ -9,6 +9,7 @@
 #include "base/MemoryUtil.h"
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
+#include "mediadata/clip/ClipSection.h"
 
 #include <cstring>
 #include <new>
@@ -271,6 +272,20 @@ bool CMEDFile::ExtractClipSection(const char* outPath, int* noClip) {
     if (noClip)
         *noClip = 0;
     return ExtractRegion(outPath, s.clipOffset, s.clipSize, s.clipSize);
+}
+
+bool CMEDFile::ReadClipVersion(CString& version) {
+    MedFileHeader header;
+    if (!ReadHeader(&header))
+        return false;
+    const MedSections s = GetMedSections(header);
+    uint8_t clipHeader[clip::kVersion + clip::kVersionSize] = {};
+    if (s.clipSize < sizeof clipHeader || !ReadInto(s.clipOffset, clipHeader, sizeof clipHeader) ||
+        !ClipHeaderValid(clipHeader))
+        return false;
+    version = CString(reinterpret_cast<const char*>(clipHeader) + clip::kVersion,
+                      static_cast<int>(clip::kVersionSize));
+    return true;
 }
 
 bool CMEDFile::ExtractMitSection(const char* outPath) {

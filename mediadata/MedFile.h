@@ -69,6 +69,9 @@ public:
     // The MIT section as stored, as much of it as an image holds (at most 752,704 bytes);
     // false when the file cannot be read or holds less than the header says.
     bool ReadMitSection(std::vector<uint8_t>& section);
+    // The version of the CLIP section ("3.0" or "3.1"); false for a file without CLIP data or
+    // one whose CLIP header is not valid.
+    bool ReadClipVersion(CString& version);
     // Slot index (0 to 127) of the MIT section, as stored.
     virtual bool ReadMitEntryAt(int index, MedMediaRecord* record);
     // The first of the slots the head counts whose media id matches, as stored.

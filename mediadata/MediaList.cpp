@@ -174,6 +174,10 @@ int MakeNamesUnique(const MediaList& list, const MediaEntry& entry, int panelLim
     return kMediaListOk;
 }
 
+int InsertPosition(const MediaList& list, int position) {
+    return position >= 0 && static_cast<size_t>(position) < list.size() ? position : -1;
+}
+
 int AddOrReplaceEntry(MediaList& list, const MediaEntry& entry, MediaList& changes, int position) {
     // Signed: an empty list has no position 0, and any position of 0 or more is refused.
     if (static_cast<long long>(position) > static_cast<long long>(list.size()) - 1)

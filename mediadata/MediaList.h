@@ -69,3 +69,7 @@ int MakeNamesUnique(const MediaList& list, const MediaEntry& entry, int panelLim
 // medium's unchanged state in changes. 184 for a position past the last entry, 165 for a new
 // medium when the list is full; nothing changes then. Else 0.
 int AddOrReplaceEntry(MediaList& list, const MediaEntry& entry, MediaList& changes, int position);
+// The position to hand AddOrReplaceEntry for a new medium meant to stand at position (negative:
+// at the end): -1 when no entry stands there, so that the front of an empty list, or the
+// place right after the last entry, is its end.
+int InsertPosition(const MediaList& list, int position);

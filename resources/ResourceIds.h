@@ -218,6 +218,7 @@
 #define IDS_UPDATE_PROGRESS_TEXT 223
 #define IDS_UPDATE_PROGRESS_TITLE 224
 #define IDS_MODEL_SETUP_TEXT 255
+#define IDS_LIST_FULL_UNPLACED 12200 // "%s": the names of the media that found no room
 #define IDS_CONFIRM_LIST_UPDATE 271
 
 // The media list page (150), the update confirmation page (141) and the wizard operations of
@@ -480,6 +481,7 @@
 #define IDS_ADD_COLUMN_NAME 173
 #define IDS_ADD_COLUMN_DATE 229
 #define IDS_ADD_COLUMN_KIND 230
+#define IDS_ADD_OTHER_CLIP_VERSION 12201 // "%s": the file name
 #define IDC_ADDCONF_TITLE 1262
 #define IDC_ADDCONF_BANNER 1261
 #define IDC_ADDCONF_MARKER 1263

@@ -523,4 +523,14 @@ TEST_F(ImportTest, ImportedMediaGoWhereMiniMedPositionSaysWithIdsAndNamesOfTheir
     EXPECT_EQ(function.ImportArchiveMedia(), 173);
 }
 
+TEST_F(ImportTest, MediaPlacedInFrontOfAnEmptyListStandAtItsEnd) {
+    WriteFileBytes(model.BaseMedPath(), EmptyBaseMed());
+    app.m_mediaList.clear();
+    app.m_infoFile.SetValue("miniMEDPosition", "1");
+    Choose();
+    ASSERT_EQ(function.ImportArchiveMedia(), 0);
+    EXPECT_EQ(IdsOf(app.m_mediaList), (std::vector<uint32_t>{0xFF00, 0xFF01}));
+    EXPECT_EQ(IdsOf(ReadList(model.BaseMedPath())), (std::vector<uint32_t>{0xFF00, 0xFF01}));
+}
+
 } // namespace

@@ -153,7 +153,7 @@ std::string ClipRecordOf(const FixtureMedium& medium) {
     return ClipRecordWith(medium, ModeNameList({medium}));
 }
 
-std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
+std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media, const std::string& version) {
     const std::vector<std::string> names = ModeNameList(media);
     std::vector<std::string> records;
     for (const FixtureMedium& m : media)
@@ -161,7 +161,7 @@ std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
             records.push_back(ClipRecordWith(m, names));
     // Version 3.1 names its print modes with up to 64 characters, as profile names need.
     ClipFileBuilder file;
-    file.Version("3.1");
+    file.Version(version);
     ClipBlockSet& blocks = file.Blocks();
     blocks.Block(1, 1, "blk1").Records(records);
     for (int n = 3; n <= 18; ++n)
@@ -170,7 +170,7 @@ std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media) {
     for (size_t i = 0; i < names.size(); ++i)
         modeNames.push_back({static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1), names[i]});
     if (!modeNames.empty())
-        blocks.ModeNames(modeNames, false);
+        blocks.ModeNames(modeNames, version == "3.0");
     blocks.Languages(kClipLanguages);
     return file.Build();
 }
@@ -182,15 +182,25 @@ std::string MitOf(const std::vector<FixtureMedium>& media) {
     return image.Build();
 }
 
-std::string MedOf(const std::vector<FixtureMedium>& media, char kind) {
+std::string MedOf(const std::vector<FixtureMedium>& media, char kind,
+                  const std::string& clipVersion) {
     bool withClip = false;
     for (const FixtureMedium& m : media)
         withClip = withClip || m.clipId != 0;
     MedFileBuilder file;
     file.HeaderId(kFixtureHeaderId).Kind(kind).Mit(MitOf(media));
     if (withClip)
-        file.Clip(ClipDataOfMedia(media));
+        file.Clip(ClipDataOfMedia(media, clipVersion));
     return file.Build();
+}
+
+std::string EmptyBaseMed() {
+    return MedFileBuilder()
+        .HeaderId(kFixtureHeaderId)
+        .Kind('0')
+        .Mit(MitOf({}))
+        .Clip(ClipDataOfMedia({NamedMedium(0x0101, 3, "Own")}))
+        .Build();
 }
 
 ModelFixture::ModelFixture(CVelloraApp& app, const char* hint, const std::string& mitId)

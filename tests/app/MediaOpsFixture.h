@@ -75,14 +75,19 @@ FixtureMedium NamedMedium(uint32_t id, uint16_t kind, const char* name);
 std::string StoredKey(uint8_t seed);
 std::string MitRecordOf(const FixtureMedium& medium);
 std::string ClipRecordOf(const FixtureMedium& medium);
-// CLIP data holding the records of the media that have one, with the print-mode names they
-// use in its name block.
-std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media);
+// CLIP data of the version ("3.0" or "3.1") holding the records of the media that have one,
+// with the print-mode names they use in its name block.
+std::string ClipDataOfMedia(const std::vector<FixtureMedium>& media,
+                            const std::string& version = "3.1");
 // The MIT image of the media, in order.
 std::string MitOf(const std::vector<FixtureMedium>& media);
 // A ".med" of the kind ('0' base, '1' mini) with the fixture header id, the media in MIT
-// order and, when any has one, their CLIP records.
-std::string MedOf(const std::vector<FixtureMedium>& media, char kind = '0');
+// order and, when any has one, their CLIP records in CLIP data of that version.
+std::string MedOf(const std::vector<FixtureMedium>& media, char kind = '0',
+                  const std::string& clipVersion = "3.1");
+// A base ".med" whose MIT lists no medium, as a model's is once every medium has been deleted:
+// its CLIP data keeps the model's own medium, which it cannot drop.
+std::string EmptyBaseMed();
 
 // A model folder of this test process below the program folder ("prn_info" with the fixture
 // header id, "AddedminiMED"), entered into the application's model map and made the current

@@ -121,6 +121,31 @@ protected:
         EXPECT_EQ(program.WaitForExit(), 0u);
     }
 
+    // Starts the program and expects one warning, which it answers, and then the main window,
+    // which it closes; the warning's text.
+    std::string WarningBeforeMainWindow() {
+        Program program(folder);
+        EXPECT_TRUE(program.Started());
+        const Window box = program.WaitForMessageOrControl(kStartPageControl);
+        EXPECT_TRUE(box.isMessageBox);
+        if (!box.isMessageBox)
+            return std::string();
+        const std::string text = Narrow(WideText(GetDlgItem(box.handle, 0xFFFF)));
+        PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+        // The next window, once the warning has gone, is the main window: a second warning
+        // would come up before it.
+        Window next;
+        for (int i = 0; i < 200 && (!next.handle || next.handle == box.handle); ++i) {
+            Sleep(50);
+            next = program.WaitForMessageOrControl(kStartPageControl);
+        }
+        EXPECT_NE(next.handle, nullptr);
+        EXPECT_FALSE(next.isMessageBox);
+        PostMessageA(next.handle, next.isMessageBox ? WM_COMMAND : WM_CLOSE, IDOK, 0);
+        EXPECT_EQ(program.WaitForExit(), 0u);
+        return text;
+    }
+
     // Starts the program and expects it to end with the code and its text.
     void ExpectFailure(DWORD code, UINT textId) {
         Program program(folder);
@@ -216,6 +241,40 @@ TEST_F(ModelSetupRunTest, AddedMiniMedsMergeIntoTheWholeBaseList) {
     ASSERT_NO_FATAL_FAILURE(ExpectFailure(160, 10029));
 }
 
+// The warning's second part, naming the media that found no room.
+std::string Unplaced(const std::string& names) {
+    std::string text = LibraryString(12200);
+    const size_t at = text.find("%s");
+    return at == std::string::npos ? text : text.replace(at, 2, names);
+}
+
+// A package of media added at start-up.
+std::string MediaPackage(const std::vector<FixtureMedium>& media) {
+    ArchiveBuilder package;
+    package.Kind('1').HeaderId(kFixtureHeaderId);
+    for (const FixtureMedium& m : media)
+        package.Add("common\\" + std::to_string(m.mediaId) + ".med", MedOf({m}, '1'));
+    return package.Build();
+}
+
+TEST_F(ModelSetupRunTest, PendingMediaPlacedInFrontOfAnEmptyListStartTheProgram) {
+    WriteInfoFile(folder + "vlr_info",
+                  {{"Title", kProgramTitle}, {"miniMEDPosition", "1"}, {"PrinterPanelMax", "20"}});
+    const std::string model = AddModel("VJ628", EmptyBaseMed());
+    WriteFileBytes(folder + "add.amf",
+                   MediaPackage({Medium(0x0201, 3, 0x21), Medium(0x0202, 3, 0x22)}));
+    WriteFileBytes(folder + "user.am1", UserArchive(kUserA));
+
+    const std::vector<uint32_t> expected = {0xFF00, 0x0201, 0x0202};
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NO_FATAL_FAILURE(ExpectMainWindow());
+        EXPECT_EQ(BaseIds(model + "QZW1.med"), expected);
+        EXPECT_FALSE(Exists(folder + "add.amf"));
+        EXPECT_FALSE(Exists(folder + "user.am1"));
+    }
+}
+
 TEST_F(ModelSetupRunTest, FullListsAreWarnedAboutOnceAndStillRebuilt) {
     std::vector<FixtureMedium> full = {kPlain};
     for (uint32_t i = 1; full.size() < 127; ++i)
@@ -229,23 +288,8 @@ TEST_F(ModelSetupRunTest, FullListsAreWarnedAboutOnceAndStillRebuilt) {
         WriteFileBytes(models.back() + "AddedminiMED\\new.med", MiniOf({kUserB}, "25/01/01"));
     }
 
-    Program program(folder);
-    ASSERT_TRUE(program.Started());
-    const Window box = program.WaitForMessageOrControl(kStartPageControl);
-    ASSERT_TRUE(box.isMessageBox);
-    EXPECT_EQ(Narrow(WideText(GetDlgItem(box.handle, 0xFFFF))), LibraryString(10036));
-    PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
-    // The next window, once the warning has gone, is the main window: a second warning would
-    // come up before it.
-    Window next;
-    for (int i = 0; i < 200 && (!next.handle || next.handle == box.handle); ++i) {
-        Sleep(50);
-        next = program.WaitForMessageOrControl(kStartPageControl);
-    }
-    ASSERT_NE(next.handle, nullptr);
-    EXPECT_FALSE(next.isMessageBox);
-    PostMessageA(next.handle, next.isMessageBox ? WM_COMMAND : WM_CLOSE, IDOK, 0);
-    EXPECT_EQ(program.WaitForExit(), 0u);
+    // Both models' new medium is named once.
+    EXPECT_EQ(WarningBeforeMainWindow(), LibraryString(10036) + "\n\n" + Unplaced("Panel 65281"));
     for (const std::string& model : models) {
         MediaList list;
         ASSERT_EQ(ReadMediaListFromMed((model + "QZW1.med").c_str(), list, nullptr, nullptr, 2), 0);
@@ -255,7 +299,45 @@ TEST_F(ModelSetupRunTest, FullListsAreWarnedAboutOnceAndStillRebuilt) {
     }
 }
 
-TEST_F(ModelSetupRunTest, WithAPrinterTypeAFullListEndsTheStartAndThePendingFilesGo) {
+// A full list as the issue met it: a package with a new medium and a replacement of entry 5,
+// and a pending archive. The replacement goes in, the files whose media found no room stay
+// and are taken in at the first start that finds room.
+TEST_F(ModelSetupRunTest, AFullListTakesReplacementsAndKeepsWhatFoundNoRoomForALaterStart) {
+    std::vector<FixtureMedium> full = {kPlain};
+    for (uint32_t i = 1; full.size() < 127; ++i)
+        full.push_back(Medium(0x2000 + i, 3, static_cast<uint8_t>(i), false));
+    FixtureMedium renamed = full[5];
+    renamed.panelName = "Renamed";
+    const std::string model = AddModel("VJ628", MedOf(full));
+    WriteFileBytes(folder + "add.amf", MediaPackage({Medium(0x0201, 3, 0x21), renamed}));
+    WriteFileBytes(folder + "user.am1", UserArchive(kUserA));
+
+    EXPECT_EQ(WarningBeforeMainWindow(),
+              LibraryString(10036) + "\n\n" + Unplaced("Panel 513, Panel 65280"));
+    MediaList list;
+    ASSERT_EQ(ReadMediaListFromMed((model + "QZW1.med").c_str(), list, nullptr, nullptr, 2), 0);
+    ASSERT_EQ(list.size(), 127u);
+    EXPECT_EQ(std::string(list[5].panelName.GetString()), "Renamed");
+    EXPECT_TRUE(Exists(folder + "add.amf"));
+    EXPECT_TRUE(Exists(folder + "user.am1"));
+
+    // Two media deleted meanwhile: the next start takes both in and the files go.
+    full.resize(125);
+    WriteFileBytes(model + "QZW1.med", MedOf(full));
+    ASSERT_NO_FATAL_FAILURE(ExpectMainWindow());
+    ASSERT_EQ(ReadMediaListFromMed((model + "QZW1.med").c_str(), list, nullptr, nullptr, 2), 0);
+    std::vector<uint32_t> ids;
+    for (const MediaEntry& e : list)
+        ids.push_back(e.mediaId);
+    EXPECT_EQ(ids.size(), 127u);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 0x0201u), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 0xFF00u), ids.end());
+    EXPECT_EQ(std::string(list[5].panelName.GetString()), "Renamed");
+    EXPECT_FALSE(Exists(folder + "add.amf"));
+    EXPECT_FALSE(Exists(folder + "user.am1"));
+}
+
+TEST_F(ModelSetupRunTest, WithAPrinterTypeAFullListEndsTheStartAndThePendingFilesStay) {
     std::vector<FixtureMedium> full = {kPlain};
     for (uint32_t i = 1; full.size() < 127; ++i)
         full.push_back(Medium(0x2000 + i, 3, static_cast<uint8_t>(i), false));
@@ -264,7 +346,7 @@ TEST_F(ModelSetupRunTest, WithAPrinterTypeAFullListEndsTheStartAndThePendingFile
     WriteFileBytes(folder + "other.am1", UserArchive(kUserA));
     SetHklmString(kOneShotKey, "VlrPrtType", "IPv4");
     ASSERT_NO_FATAL_FAILURE(ExpectFailure(165, 10036));
-    EXPECT_FALSE(Exists(folder + "other.am1"));
+    EXPECT_TRUE(Exists(folder + "other.am1")) << "the start ended before it was taken in";
     EXPECT_TRUE(Exists(model + "AddedminiMED\\new.med"));
 }
 

@@ -127,6 +127,12 @@ std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<C
     return found;
 }
 
+bool ClipVersionFits(const char* medPath, const char* baseMedPath) {
+    CString version, baseVersion;
+    return !CMEDFile(medPath).ReadClipVersion(version) ||
+           !CMEDFile(baseMedPath).ReadClipVersion(baseVersion) || version == baseVersion;
+}
+
 std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input) {
     std::vector<CString> lines;
     if (!input.chosen || !input.added || !input.supportFiles)

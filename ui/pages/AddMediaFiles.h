@@ -33,6 +33,10 @@ std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extens
 std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<CString>& headerIds,
                                          const char* modelHeaderId);
 
+// Whether the medium of a mini ".med" can join the base ".med": the rebuild takes CLIP data
+// of the base's own version only (either without CLIP data takes any).
+bool ClipVersionFits(const char* medPath, const char* baseMedPath);
+
 // The region code that stands for every region.
 constexpr int kRegionAllRegions = 6;
 

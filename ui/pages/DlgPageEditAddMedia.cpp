@@ -1,6 +1,7 @@
 #include "ui/pages/DlgPageEditAddMedia.h"
 
 #include "ui/pages/AddMediaFiles.h"
+#include "ui/operations/OperationSupport.h"
 #include "ui/WizardFrame.h"
 
 #include "app/ErrorMessage.h"
@@ -34,6 +35,9 @@ namespace {
 
 // Two packages that each replace the model's base media cannot be added together.
 constexpr int kResultTwoSetupPackages = 168;
+// A file whose media data the model's base ".med" cannot take: the page names it itself, so
+// the code is none of the message table's.
+constexpr int kAddOtherClipVersion = -2;
 constexpr int kDropMessage = 0x0049; // the shell's copy of a dropped file list
 constexpr DWORD kAllowMessage = 1;   // MSGFLT_ALLOW
 
@@ -340,6 +344,12 @@ void CDlgPageEditAddMedia::OnBnClickedAdd() {
     App().GetParamMap()->SetParamString(kParamAddPath, folder);
 
     const int result = AddFiles(checked);
+    if (result == kAddOtherClipVersion) {
+        CString text;
+        text.Format(LoadText(IDS_ADD_OTHER_CLIP_VERSION), m_otherVersionFile.GetString());
+        Warning(text);
+        return;
+    }
     if (result != 0) {
         ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
                          App().m_uiLanguage);
@@ -490,13 +500,21 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
                 return kResultModelDataInvalid;
             ApplyMediaIndexState(media, &index);
         }
+        // The base ".med" could not take them in at Execute.
+        for (const MediaEntry& medium : media) {
+            if (!ClipVersionFits(medium.sourcePath, model->ModelDataPath(kModelBaseMed))) {
+                m_otherVersionFile = GetFileNamePart(file.path);
+                return kAddOtherClipVersion;
+            }
+        }
         const bool atFront = std::atoi(app.m_infoFile.GetValue("miniMEDPosition")) != 0;
         // Each inserted at the top, the media taken from the last stand in their own order.
         if (atFront)
             std::reverse(media.begin(), media.end());
         for (MediaEntry& medium : media) {
             TakeUniqueNames(app.m_mediaList, medium, panelLimit);
-            result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia, atFront ? 0 : -1);
+            result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia,
+                                       InsertPosition(app.m_mediaList, atFront ? 0 : -1));
             if (result != 0)
                 return result;
             m_addedMedia.push_back(medium);
@@ -511,8 +529,14 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
 
 int CDlgPageEditAddMedia::AddOtherMediaFile(const ArchiveItem& file) {
     CVelloraApp& app = App();
-    if (file.path.IsEmpty())
+    const c_printer_model* model = app.FindPrinterModel(nullptr);
+    if (file.path.IsEmpty() || !model)
         return kResultInvalidArgument;
+    // The base ".med" could not take it in at Execute.
+    if (!ClipVersionFits(file.path, model->ModelDataPath(kModelBaseMed))) {
+        m_otherVersionFile = GetFileNamePart(file.path);
+        return kAddOtherClipVersion;
+    }
     MediaList read;
     int result = ReadMediaListFromMed(file.path, read, nullptr, nullptr, app.m_uiLanguage);
     if (result != 0)
@@ -522,7 +546,8 @@ int CDlgPageEditAddMedia::AddOtherMediaFile(const ArchiveItem& file) {
     MediaEntry medium = read.front();
     TakeUniqueNames(app.m_mediaList, medium, std::atoi(app.m_infoFile.GetValue("PrinterPanelMax")));
     const bool atFront = std::atoi(app.m_infoFile.GetValue("miniMEDPosition")) != 0;
-    result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia, atFront ? 0 : -1);
+    result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia,
+                               InsertPosition(app.m_mediaList, atFront ? 0 : -1));
     if (result != 0)
         return result;
     m_addedMedia.push_back(medium);

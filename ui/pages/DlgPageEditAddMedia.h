@@ -88,6 +88,8 @@ private:
     bool m_hasBackups = false;
     // The folder this Add unpacks into; removed when the Add fails.
     CString m_addFolder;
+    // The file the last Add refused for the version of its media data.
+    CString m_otherVersionFile;
     int m_acceptedFolder = -1;
     CFont m_titleFont;
 };

@@ -24,6 +24,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/ResultCodes.h"
+#include "base/FileUtil.h"
 #include "mediadata/MedFile.h"
 #include "resources/ResourceIds.h"
 
@@ -170,6 +171,54 @@ TEST_F(AddMediaProgramRoad, PackagesReachingOutOfTheirFolderAreRefused) {
     vlr.Click(IDC_ADD_BACK);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
     EXPECT_EQ(ListShown(vlr), (std::vector<std::string>{"Glossy", "Luster"}));
+}
+
+// A model whose base ".med" holds CLIP data of version 3.0 cannot take media of version 3.1 (the
+// rebuild joins CLIP data of one version only): the add-media page refuses such a file and names
+// it. A file that turns into one after its Add makes Execute fail, and the failed Execute
+// leaves the model's files and the printer's table as they were.
+TEST_F(AddMediaProgramRoad, MediaDataOfAnotherVersionAreRefusedAndAFailedExecuteChangesNothing) {
+    const FixtureMedium bond = NamedMedium(0x0203, 3, "Bond");
+    const FixtureMedium film = NamedMedium(0x0202, 3, "Film");
+    WriteFileBytes(model_ + baseName_, MedOf({kGlossy, kLuster}, '0', "3.0"));
+    ASSERT_EQ(EnsureDirectory((model_ + "AddedminiMED").c_str()), 0);
+    WriteFileBytes(model_ + "AddedminiMED\\luster.med", MedOf({kLuster}, '1', "3.0"));
+    const std::string newer = MakeScratchFolder("newer");
+    WriteFileBytes(newer + "bond.med", MedOf({bond}, '1', "3.1"));
+    WriteFileBytes(media_ + "film.med", MedOf({film}, '1', "3.0"));
+
+    RoadProgram vlr(program_, temp_, "AddMediaProgramRoad\\OtherVersion");
+    ASSERT_NO_FATAL_FAILURE(ToAddMediaPage(vlr));
+    ASSERT_TRUE(vlr.Drop(IDC_ADD_FILES, {newer + "bond.med"}));
+    ASSERT_EQ(vlr.RowCount(IDC_ADD_FILES), 1);
+    vlr.Click(IDC_ADD_ADD);
+    std::string refused = LoadedText(IDS_ADD_OTHER_CLIP_VERSION);
+    refused.replace(refused.find("%s"), 2, "bond.med");
+    EXPECT_EQ(vlr.AnswerMessageBox(), refused);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA));
+
+    ASSERT_TRUE(vlr.Drop(IDC_ADD_FILES, {media_ + "film.med"}));
+    vlr.Click(IDC_ADD_ADD);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA_CONFIRMATION, 30000)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_ADDCONF_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
+    EXPECT_EQ(ListShown(vlr), (std::vector<std::string>{"Glossy", "Luster", "Film"}));
+
+    const std::string base = ReadFileBytes(model_ + baseName_);
+    const std::string mini = ReadFileBytes(model_ + "AddedminiMED\\luster.med");
+    const std::vector<uint8_t> table = sim_.DumpMit();
+    // The file the medium came from, written anew with data of the other version.
+    WriteFileBytes(media_ + "film.med", MedOf({film}, '1', "3.1"));
+    vlr.Click(IDC_MEDIA_LIST_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    vlr.Click(IDC_UPDATE_EXECUTE);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_CONFIRM_LIST_UPDATE));
+    EXPECT_EQ(vlr.AnswerMessageBox(), GetErrorMessageText(kResultMedRead).str());
+
+    EXPECT_EQ(ReadFileBytes(model_ + baseName_), base);
+    EXPECT_EQ(FolderEntries(model_ + "AddedminiMED\\"), (std::vector<std::string>{"luster.med"}));
+    EXPECT_EQ(ReadFileBytes(model_ + "AddedminiMED\\luster.med"), mini);
+    EXPECT_TRUE(sim_.DumpMit() == table);
 }
 
 } // namespace
