@@ -37,8 +37,7 @@ void CDlgConnectedSituation::OnBnClickedOk() {
             app->GetParamMap()->SetParamInt(kParamPrinterType, kSearchLocalPorts);
         RunPrinterSearch(&m_found);
         if (m_found.GetSize() == 0) {
-            ShowErrorMessage(m_hWnd, kResultNothingFound, IDS_CAPTION_WARNING,
-                             MB_OK | MB_ICONWARNING, app ? app->m_uiLanguage : 0);
+            ShowSearchFoundNothing(m_hWnd, IDS_SEARCH_NONE_ON_LOCAL_PORTS);
             return;
         }
     }

@@ -121,9 +121,7 @@ void CDlgIPAddressInput::OnBnClickedSearch() {
         EndDialog(IDOK);
         return;
     }
-    CVelloraApp* app = GetVelloraApp();
-    ShowErrorMessage(m_hWnd, kResultNothingFound, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                     app ? app->m_uiLanguage : 0);
+    ShowSearchFoundNothing(m_hWnd, IDS_SEARCH_NONE_AT_ADDRESS);
 }
 
 BOOL CDlgIPAddressInput::OnCommand(WPARAM wParam, LPARAM lParam) {

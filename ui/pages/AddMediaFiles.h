@@ -18,11 +18,18 @@
 // be converted.
 CString FileDateText(const FILETIME& lastWrite);
 
+// The ".amf" and ".med" files of a folder that the list leaves out, by why.
+struct ScanLeftOut {
+    int otherModel = 0; // made for a printer model that is not installed or not this one
+    int damaged = 0;    // unreadable, cut short, or no media package or mini media file
+};
+
 // The files of folder (sub-folders skipped): media packages of kind '0' for any of the
 // headerIds (kind 1), then packages of kind '1' or '2' for modelHeaderId (kind 2), then mini
 // ".med" files of modelHeaderId (kind 5); within each group by full path in byte order.
+// leftOut, when given, counts the other ".amf" and ".med" files.
 std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<CString>& headerIds,
-                                         const char* modelHeaderId);
+                                         const char* modelHeaderId, ScanLeftOut* leftOut = nullptr);
 
 // The region code that stands for every region.
 constexpr int kRegionAllRegions = 6;

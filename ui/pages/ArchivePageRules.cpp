@@ -39,8 +39,11 @@ CString ArchivedPanelName(const std::vector<ArchiveItem>& items, int uiLanguage)
 } // namespace
 
 int FindMediaArchives(CFunction& function, const char* folder, const char* modelFolderName,
-                      int uiLanguage, std::vector<FoundArchive>& found) {
+                      int uiLanguage, std::vector<FoundArchive>& found, int* leftOut) {
     found.clear();
+    int ignored = 0;
+    int& left = leftOut ? *leftOut : ignored;
+    left = 0;
     if (!folder || !*folder)
         return -1;
     CFileFind finder;
@@ -51,15 +54,19 @@ int FindMediaArchives(CFunction& function, const char* folder, const char* model
             continue;
         FoundArchive archive;
         archive.item.path = finder.GetFilePath();
-        if (function.CheckArchiveFile(archive.item.path, nullptr, nullptr) != 0)
+        if (function.CheckArchiveFile(archive.item.path, nullptr, nullptr) != 0) {
+            ++left;
             continue;
+        }
         archive.item.kind = kItemMediaArchive;
         FILETIME written;
         if (finder.GetLastWriteTime(&written))
             archive.item.dateText = FileDateText(written);
         std::vector<ArchiveItem> items;
-        if (function.ExtractMediaArchive(archive.item.path, nullptr, &items) != 0)
+        if (function.ExtractMediaArchive(archive.item.path, nullptr, &items) != 0) {
+            ++left;
             continue;
+        }
         archive.item.displayName = ArchivedPanelName(items, uiLanguage);
         found.push_back(archive);
     }

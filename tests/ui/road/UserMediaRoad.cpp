@@ -17,6 +17,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestResources.h"
 
+#include "app/ErrorMessage.h"
 #include "app/InfoUserMedia.h"
 #include "device/CommunicatePrinter.h"
 #include "mediadata/MedFile.h"
@@ -344,6 +345,52 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP));
     vlr.Click(IDC_TOP_CANCEL);
     EXPECT_EQ(vlr.WaitForExit(), 0u);
+}
+
+// An ink quantity other than the base medium's needs its record in the model's reference
+// colour data. Without it Execute fails, and the message says so: the reference data, the ink
+// quantity chosen and the choice that needs none.
+TEST_F(UserMediaRoad, AnInkQuantityWithoutReferenceDataIsNamedAtExecute) {
+    WriteInfoFile(program_ + "vlr_info", {{"Title", kProgramTitle},
+                                          {"VendorID_ranges", "100-200"},
+                                          {"PrinterPanelMax", "20"},
+                                          {"ReferenceCLIPName", "reference.cip"}});
+    RoadProgram vlr(program_, temp_, "UserMediaRoad");
+    ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+    vlr.Click(IDC_USER_MEDIA_ADD);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.SelectRow(IDC_BASE_CATEGORIES, 0);
+    vlr.Click(IDC_BASE_FIND);
+    HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
+    ASSERT_NE(finder, nullptr);
+    vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
+    vlr.ClickIn(finder, IDC_INFO_OK);
+    ASSERT_TRUE(vlr.WaitUntilGone(finder));
+    vlr.AnswerMessageBox();
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    vlr.AnswerMessageBox();
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    vlr.SetText(IDC_NAME_MEDIA, "Road Level");
+    vlr.SetText(IDC_NAME_PANEL, "Level");
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, "Level");
+    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Level"));
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    vlr.AnswerMessageBox(); // not adjusted: go on
+    ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
+    ASSERT_TRUE(vlr.Enabled(IDC_INK_LEVEL));
+    vlr.Choose(IDC_INK_LEVEL, LoadedText(IDS_INK_LEVEL_2));
+    vlr.Click(IDC_INK_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_USER_MEDIA)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    vlr.Click(IDC_UPDATE_EXECUTE);
+    const std::string text = vlr.AnswerMessageBox();
+    const std::string failed = GetErrorMessageText(162).str();
+    EXPECT_EQ(text.compare(0, failed.size(), failed), 0) << text;
+    for (const std::string& named : {std::string("Custom\\reference.cip"),
+                                     LoadedText(IDS_INK_LEVEL_2), LoadedText(IDS_INK_LEVEL_BASE)})
+        EXPECT_NE(text.find(named), std::string::npos) << named << " in: " << text;
 }
 
 } // namespace
