@@ -43,6 +43,8 @@ void CDlgChangeMediaName::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgChangeMediaName::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     const MediaEntry* entry = Target();
     if (!entry) {
         // Nothing to rename: only Cancel is of use.

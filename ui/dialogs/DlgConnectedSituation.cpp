@@ -14,6 +14,8 @@ CDlgConnectedSituation::CDlgConnectedSituation(CWnd* parent)
 
 BOOL CDlgConnectedSituation::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     CheckDlgButton(IDC_SEARCH_ADDRESS, BST_CHECKED);
     CheckDlgButton(IDC_SEARCH_LOCAL_PORTS, BST_UNCHECKED);
     return TRUE;

@@ -50,6 +50,8 @@ void CDlgIPAddressInput::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgIPAddressInput::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     m_ipv4.SetAddress(0);
     if (!SystemKnowsIpv6())
         m_useIpv6.EnableWindow(FALSE);

@@ -131,8 +131,6 @@ void CDlgPageEditAddMedia::DoDataExchange(CDataExchange* dx) {
 BOOL CDlgPageEditAddMedia::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 176 and the banner
     m_title.SetWindowText(Text(IDS_ADD_TITLE));
-    if (MakeBoldFont(this, IDC_ADD_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
     AllowDropsFromLowerPrograms(m_hWnd);
     if (!GetVelloraApp())
         return TRUE;

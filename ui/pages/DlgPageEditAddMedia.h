@@ -89,5 +89,4 @@ private:
     // The folder this Add unpacks into; removed when the Add fails.
     CString m_addFolder;
     int m_acceptedFolder = -1;
-    CFont m_titleFont;
 };

@@ -37,8 +37,6 @@ BOOL CDlgPageSelectAm1::OnInitDialog() {
     CVelloraApp* app = GetVelloraApp();
     if (!app)
         return TRUE;
-    if (MakeBoldFont(this, IDC_PAGE_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
 
     m_archiveList.SetExtendedStyle(m_archiveList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_archiveList.SetFont(GetFont());

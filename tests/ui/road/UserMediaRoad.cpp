@@ -231,6 +231,14 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     vlr.Click(IDC_BASE_FIND);
     HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
     ASSERT_NE(finder, nullptr);
+    {
+        // Over the main window, not at the screen's corner.
+        RECT dialog, main;
+        GetWindowRect(finder, &dialog);
+        GetWindowRect(vlr.WaitForMainWindow(), &main);
+        EXPECT_NEAR((dialog.left + dialog.right) / 2, (main.left + main.right) / 2, 2);
+        EXPECT_NEAR((dialog.top + dialog.bottom) / 2, (main.top + main.bottom) / 2, 2);
+    }
     vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
     vlr.ClickIn(finder, IDC_INFO_OK);
     ASSERT_TRUE(vlr.WaitUntilGone(finder));
