@@ -280,14 +280,22 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     const std::string first = ExpectEverywhere(vlr, "Canvas");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(U32(first, 4), 258u) << "on its base medium";
+    // The printer's entry holds the choices, not the base medium's values.
+    EXPECT_EQ(static_cast<uint8_t>(first[408]), 1) << "cut after drying";
+    EXPECT_EQ(static_cast<uint8_t>(first[409]), 4) << "the head height chosen";
+    EXPECT_EQ(first.substr(412, 2), std::string(2, '\0')) << "no drying time";
     const CustomMediaSettings settings = PrinterSettings();
     EXPECT_EQ(settings.rollPaperCut, 42) << "cut after drying";
     EXPECT_EQ(settings.headHeight, 39) << "the head height chosen";
 
-    // Edit: a new panel name; the same medium under the same key.
+    // Edit: a new panel name; the same medium under the same key. The edit page shows the
+    // settings chosen when it was added.
     vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
     vlr.Click(IDC_USER_MEDIA_EDIT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    EXPECT_EQ(vlr.Cell(IDC_SUMMARY_LIST, 4, 1), LoadedText(IDS_HEAD_HEIGHT_4));
+    EXPECT_EQ(vlr.Cell(IDC_SUMMARY_LIST, 6, 1), LoadedText(IDS_ROLL_CUT_AFTER_DRYING));
+    EXPECT_EQ(vlr.Cell(IDC_SUMMARY_LIST, 8, 1), LoadedText(IDS_DRYING_NONE));
     vlr.Click(IDC_USER_MEDIA_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
     EXPECT_EQ(vlr.Text(IDC_NAME_PANEL), "Canvas");
