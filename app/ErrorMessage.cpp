@@ -99,6 +99,10 @@ CString LoadText(UINT id) {
 std::mutex g_sourceMutex;
 ProgramStringSource g_programSource;
 
+std::mutex g_causeMutex;
+int g_causeCode = 0;
+CString g_cause;
+
 bool DefaultProgramString(UINT id, LANGID language, CString& text) {
     return LoadStringForLanguage(AfxGetInstanceHandle(), id, language, text);
 }
@@ -188,21 +192,39 @@ CString GetErrorMessageText(int code) {
     switch (row.kind) {
     case kFixedText:
         return CString(kMedFileErrorText);
-    case kWithHints: {
-        CString text = LoadText(row.stringId);
-        for (UINT hint : {IDS_ERR_HINT_POWER, IDS_ERR_HINT_CABLE, IDS_ERR_HINT_BUSY}) {
-            text += '\n';
-            text += LoadText(hint);
-        }
-        return text;
-    }
+    case kWithHints:
+        return WithConnectionHints(row.stringId);
     case kPlainString:
         break;
     }
     return LoadText(row.stringId);
 }
 
+CString WithConnectionHints(UINT stringId) {
+    CString text = LoadText(stringId);
+    for (UINT hint : {IDS_ERR_HINT_POWER, IDS_ERR_HINT_CABLE, IDS_ERR_HINT_BUSY}) {
+        text += '\n';
+        text += LoadText(hint);
+    }
+    return text;
+}
+
+void SetFailureCause(int code, const CString& cause) {
+    std::lock_guard<std::mutex> lock(g_causeMutex);
+    g_causeCode = code;
+    g_cause = cause;
+}
+
+CString TakeFailureCause(int code) {
+    std::lock_guard<std::mutex> lock(g_causeMutex);
+    CString cause = g_causeCode == code ? g_cause : CString();
+    g_causeCode = 0;
+    g_cause.Empty();
+    return cause;
+}
+
 int ShowErrorMessage(HWND owner, int code, UINT captionId, UINT style, int uiLanguage) {
+    const CString cause = TakeFailureCause(code);
     if (code == kResultOk || code == kResultCancelled)
         return 1;
     if (!owner)
@@ -211,5 +233,7 @@ int ShowErrorMessage(HWND owner, int code, UINT captionId, UINT style, int uiLan
     CString text = GetErrorMessageText(code);
     if (code == kResultNoLanguageLibrary)
         LoadProgramTexts(uiLanguage, caption, text);
+    if (!cause.IsEmpty())
+        text += "\n\n" + cause;
     return Seams().MessageBox(owner, text, caption, style);
 }

@@ -25,7 +25,21 @@ bool LoadStringForLanguage(HMODULE module, UINT id, LANGID language, CString& te
 // gives the library's string 10035 here; ShowErrorMessage chooses its source.
 CString GetErrorMessageText(int code);
 
+// The text of stringId followed, each on a line of its own, by the hints 10003, 10004 and
+// 10005 that every failure to reach a printer carries.
+CString WithConnectionHints(UINT stringId);
+
+// A failure's cause: what the operation that failed knows and its code's text cannot say (the
+// file, the profile, the reason, the choice that works). Any thread may record it; the next
+// message of that code shows it below the code's text. Every message takes it away, so a later
+// failure never shows an earlier one's cause.
+void SetFailureCause(int code, const CString& cause);
+// The recorded cause of code (empty when none, or when it was recorded for another code); the
+// record is cleared either way.
+CString TakeFailureCause(int code);
+
 // Shows the message of code in a message box (owner: the window, or the desktop for null) with
 // the caption string captionId and style; uiLanguage (1..9, 0 none) chooses the language of
-// the program's own texts for code 155. The box's result; 1 without a box for 0 and 174.
+// the program's own texts for code 155. The code's recorded cause follows the text after an
+// empty line. The box's result; 1 without a box for 0 and 174.
 int ShowErrorMessage(HWND owner, int code, UINT captionId, UINT style, int uiLanguage);

@@ -2,6 +2,7 @@
 // unpacked, its unpacking into the program's work folder, and the export of one medium with
 // its ICC profiles into a new archive.
 #include "app/Function.h"
+#include "app/ErrorMessage.h"
 
 #include "app/ResultCodes.h"
 #include "app/StartUp.h"
@@ -15,6 +16,7 @@
 #include "mediadata/archive/MedArchive.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
+#include "resources/ResourceIds.h"
 
 #include <icm.h>
 
@@ -48,6 +50,20 @@ bool IsProfileFileName(const char* name) {
            mbcs::FindChar(name, len, 0, '/') < 0;
 }
 
+bool HasIccExtension(const char* name) {
+    const size_t len = std::strlen(name);
+    return len > 4 && _stricmp(name + len - 4, ".icc") == 0;
+}
+
+// 171, with the profile that stops the export as its cause.
+int RefuseProfile(UINT textId, const char* name, const char* folder) {
+    CString format, cause;
+    format.LoadString(textId);
+    cause.Format(format, name, folder);
+    SetFailureCause(kResultArchiveWrite, cause);
+    return kResultArchiveWrite;
+}
+
 // The full paths of the ICC profiles that the medium's print modes name, each found as a file
 // in the system colour directory. 0 or 171.
 int CollectProfiles(const char* clipPath, uint16_t clipMediaId, std::vector<CString>& profiles) {
@@ -63,12 +79,16 @@ int CollectProfiles(const char* clipPath, uint16_t clipMediaId, std::vector<CStr
     if (!GetColorDirectoryA(nullptr, folder, &size))
         return kResultArchiveWrite;
     for (const ModeNameBuffer& name : names) {
+        // The archive check takes ".med" and ".icc" entries only: a profile of another name
+        // would make an archive that no import lists.
         if (!IsProfileFileName(name))
-            return kResultArchiveWrite;
+            return RefuseProfile(IDS_CAUSE_PROFILE_MISSING, name, folder);
+        if (!HasIccExtension(name))
+            return RefuseProfile(IDS_CAUSE_PROFILE_NOT_ICC, name, folder);
         const CString path = JoinPath(folder, name);
         const DWORD attributes = GetFileAttributesA(path);
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return kResultArchiveWrite;
+            return RefuseProfile(IDS_CAUSE_PROFILE_MISSING, name, folder);
         profiles.push_back(path);
     }
     return 0;

@@ -3,6 +3,7 @@
 // custom media of a media list.
 #include "app/Function.h"
 
+#include "app/ErrorMessage.h"
 #include "app/InfoUserMedia.h"
 #include "app/MediaNames.h"
 #include "app/ResultCodes.h"
@@ -56,6 +57,20 @@ void MakeUserMediaRecord(MedMediaRecord& record, const CInfoUserMedia& userMedia
     record.bytes[MedMediaRecord::kSetting415] = 1;
 }
 
+// The cause of a user medium that cannot be built at its ink level: the reference data, missing
+// or without the level's record, and the choice that needs none.
+void ReportMissingReference(const CInfoUserMedia& userMedia, const CString& referenceClip) {
+    const DWORD attributes = ::GetFileAttributesA(referenceClip);
+    const bool present =
+        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    CString format, base, cause;
+    format.LoadString(present ? IDS_CAUSE_NO_REFERENCE_RECORD : IDS_CAUSE_NO_REFERENCE_FILE);
+    base.LoadString(IDS_INK_LEVEL_BASE);
+    cause.Format(format, referenceClip.GetString(), userMedia.inkLevelText.GetString(),
+                 base.GetString());
+    SetFailureCause(kResultMedWrite, cause);
+}
+
 // The CLIP record the user medium starts from, alone in a CLIP file: the reference medium of
 // its ink level, or its base medium's record. 0 or 162.
 int TakeSourceClip(const CInfoUserMedia& userMedia, const CString& referenceClip,
@@ -63,7 +78,10 @@ int TakeSourceClip(const CInfoUserMedia& userMedia, const CString& referenceClip
     int noClip = 0;
     if (userMedia.inkLevelCode != 0) {
         CCLIPManager reference(referenceClip, CCLIPManager::kClipFile);
-        return reference.ExportMedia(userMedia.inkLevelCode, clipPath) == 1 ? 0 : kResultMedWrite;
+        if (reference.ExportMedia(userMedia.inkLevelCode, clipPath) == 1)
+            return 0;
+        ReportMissingReference(userMedia, referenceClip);
+        return kResultMedWrite;
     }
     if (userMedia.editedMedia) {
         // The edited medium's own record carries the old choices: start again from the base.

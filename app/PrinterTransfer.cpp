@@ -6,6 +6,7 @@
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "device/MitTransfer.h"
+#include "resources/ResourceIds.h"
 
 #include "classlib/Seams.h"
 
@@ -30,6 +31,14 @@ int CVelloraApp::RunPrinterTransfer(int type, HWND owner, int* outValue, const M
 
     if (window && window->Create(m_pMainWnd)) {
         HWND shown = window->Window();
+        // A send says what it does, its bar starting empty: the window's own text is the
+        // connection's.
+        if (type != kTransferCheck && context.progress) {
+            CString text;
+            text.LoadString(IDS_MIT_SEND_TEXT);
+            context.progress->SetProgressText(text);
+            context.progress->SetProgressPos(0);
+        }
         ::ShowWindow(shown, SW_SHOW);
         ::InvalidateRect(shown, nullptr, TRUE);
         ::UpdateWindow(shown);

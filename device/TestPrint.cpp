@@ -129,17 +129,29 @@ void ImageSection(ConfigText& text, const CString& path, int32_t resolution) {
     text.Item("GraphicResolutionH", resolution).Item("GraphicResolutionV", resolution);
 }
 
+// Records why the job or set failed; its result.
+int Fail(TestPrintFailure& failure, TestPrintFault fault, int code, int result) {
+    failure.fault = fault;
+    failure.code = code;
+    return result;
+}
+
 int RunJobSteps(TestPrintContext& context, const TestPrintJobRecord& job,
                 const TestPrintClipRecord& clip, int level, const CString& headHeightText,
                 const CString& adsorptionText) {
+    TestPrintFailure& failure = context.failure;
     if (!SetTestPrintPaths(context, job, clip))
-        return 8;
-    if (!context.target.device || !IsPrinterReadyForTestPrint(*context.target.device))
-        return 3;
+        return Fail(failure, kTestPrintFaultTempFolder, 0, 8);
+    if (!context.target.device || !IsPrinterReadyForTestPrint(*context.target.device)) {
+        int32_t state = 0;
+        if (context.target.device)
+            context.target.device->GetPrinterState(&state);
+        return Fail(failure, kTestPrintFaultNotReady, state, 3);
+    }
     if (!ExtractImageTables(context))
-        return 8;
+        return Fail(failure, kTestPrintFaultTables, 0, 8);
     if (!CreateCaptionImages(context, job.imagePath, level, headHeightText, adsorptionText))
-        return 5;
+        return Fail(failure, kTestPrintFaultCaptions, 0, 5);
 
     TestPrintJobSettings settings;
     settings.quality = clip.quality;
@@ -167,11 +179,18 @@ int RunJobSteps(TestPrintContext& context, const TestPrintJobRecord& job,
     }
 
     if (!WriteTestPrintConfig(context, settings))
-        return 8;
-    if (CallJobDataGenerator(context) != 0)
-        return 8;
-    if (!SendJobFile(context))
-        return 4;
+        return Fail(failure, kTestPrintFaultConfig, 0, 8);
+    int generatorResult = 0;
+    const int generated = CallJobDataGenerator(context, &generatorResult);
+    if (generated == -1)
+        return Fail(failure, kTestPrintFaultNoGenerator, 0, 8);
+    if (generated != 0)
+        return Fail(failure, kTestPrintFaultGenerator, generatorResult, 8);
+    if (::GetFileAttributesA(context.prnPath) == INVALID_FILE_ATTRIBUTES)
+        return Fail(failure, kTestPrintFaultNoJobFile, 0, 4);
+    int sendResult = 0;
+    if (!SendJobFile(context, &sendResult))
+        return Fail(failure, kTestPrintFaultSend, sendResult, 4);
     return 0;
 }
 
@@ -242,7 +261,7 @@ unsigned __stdcall TestPrintThreadProc(void* raw) {
         ::EnableWindow(context->mainWindow, FALSE);
     const int result = RunWorkerBody(kWorkerFault, [&] {
         return RunTestPrintSet(context->target, medium, set, headHeightText, adsorptionText,
-                               context->progress);
+                               context->progress, &context->failure);
     });
     if (context->mainWindow)
         ::EnableWindow(context->mainWindow, TRUE);
@@ -252,7 +271,11 @@ unsigned __stdcall TestPrintThreadProc(void* raw) {
 
 int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings& medium,
                     const TestPrintSetParams& set, const CString& headHeightText,
-                    const CString& adsorptionText, IConnectionProgress* progress) {
+                    const CString& adsorptionText, IConnectionProgress* progress,
+                    TestPrintFailure* failure) {
+    TestPrintFailure ignored;
+    TestPrintFailure& failed = failure ? *failure : ignored;
+    failed = TestPrintFailure();
     TestPrintContext context;
     context.target = target;
     context.progress = progress;
@@ -263,14 +286,14 @@ int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings
 
     const int jobs = static_cast<int>(set.levels.size()) + (set.firstJob ? 1 : 0);
     if (jobs == 0)
-        return 13;
+        return Fail(failed, kTestPrintFaultNoJob, 0, 13);
     const int step = 90 / (2 * jobs);
     // A base level without level codes (outside 0 to 99; a negative byte reads as 0xFFxx)
     // prints no pattern of some other medium, and nothing at all.
     const int baseLevel = static_cast<int16_t>(set.baseLevel);
     for (const uint16_t level : set.levels)
         if (!MakeReferenceMediumCode(baseLevel, level, false, nullptr))
-            return 8;
+            return Fail(failed, kTestPrintFaultBaseLevel, baseLevel, 8);
 
     TestPrintJobRecord job;
     job.mediaId = medium.mediaId;
@@ -298,8 +321,10 @@ int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings
         }
         const int result = RunTestPrintJob(context, job, clip, 0, headHeightText, adsorptionText);
         context.imageConverted = 1;
-        if (result != 0)
+        if (result != 0) {
+            failed = context.failure;
             return result;
+        }
         Advance(progress, step);
     }
 
@@ -315,20 +340,24 @@ int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings
         const int result =
             RunTestPrintJob(context, job, clip, level, headHeightText, adsorptionText);
         context.imageConverted = 1;
-        if (result != 0)
+        if (result != 0) {
+            failed = context.failure;
             return result;
+        }
         Advance(progress, step);
     }
 
     CCommunicatePrinter* device = target.device;
     const int opened = device ? device->OpenAdmin() : 0;
     if (opened == 0)
-        return 3;
+        return Fail(failed, kTestPrintFaultNoSession, 0, 3);
     JobWaitProgress wait = {progress, jobs, step};
     const int result =
         device->WaitForJobs(nullptr, nullptr, job.trayAlias, progress ? &wait : nullptr);
     if (opened == 1)
         device->CloseAdmin();
+    if (result != 0)
+        Fail(failed, kTestPrintFaultWait, result, result);
     return result;
 }
 
@@ -486,7 +515,7 @@ int WriteTestPrintConfig(const TestPrintContext& context, const TestPrintJobSett
                : 0;
 }
 
-int CallJobDataGenerator(const TestPrintContext& context) {
+int CallJobDataGenerator(const TestPrintContext& context, int* generatorResult) {
     // The generator's result alone does not tell a finished job from one left by an earlier
     // run, so no job-data file may be there before it runs.
     ::DeleteFileA(context.prnPath);
@@ -507,11 +536,16 @@ int CallJobDataGenerator(const TestPrintContext& context) {
     }
     const int result = make(context.cfgPath);
     ::FreeLibrary(library);
+    if (generatorResult)
+        *generatorResult = result;
     // A failed job leaves an incomplete job-data file behind; it is never sent.
     return result == 0 ? 0 : 1;
 }
 
-int SendJobFile(const TestPrintContext& context) {
+int SendJobFile(const TestPrintContext& context, int* sendResult) {
+    int ignored = 0;
+    int& sent = sendResult ? *sendResult : ignored;
+    sent = -1;
     DWORD size = 0;
     if (QueryFileSize(context.prnPath, &size) != 0 || !context.target.device)
         return 0;
@@ -528,7 +562,8 @@ int SendJobFile(const TestPrintContext& context) {
     FileClose(file);
     if (read != kFileOk)
         return 0;
-    return context.target.device->SendRawJob(size, bytes.data()) == 0 ? 1 : 0;
+    sent = context.target.device->SendRawJob(size, bytes.data());
+    return sent == 0 ? 1 : 0;
 }
 
 void DeleteTestPrintFiles(const TestPrintContext& context) {

@@ -70,6 +70,29 @@ struct TestPrintTarget {
     const c_printer_info* printerInfo = nullptr; // may be null: no bounds (all 0)
 };
 
+// Why a set failed, for the operator's message: the step, and the generator's or the printer's
+// own result where the step had one.
+enum TestPrintFault {
+    kTestPrintFaultNone,
+    kTestPrintFaultNoJob,       // 13: no pattern chosen
+    kTestPrintFaultBaseLevel,   // 8: code = the base level
+    kTestPrintFaultTempFolder,  // 8
+    kTestPrintFaultNotReady,    // 3: code = the printer's state (0 when unread)
+    kTestPrintFaultTables,      // 8
+    kTestPrintFaultCaptions,    // 5
+    kTestPrintFaultConfig,      // 8
+    kTestPrintFaultNoGenerator, // 8: the library or its export is missing
+    kTestPrintFaultGenerator,   // 8: code = the generator's result
+    kTestPrintFaultNoJobFile,   // 4: the generator left no job-data file
+    kTestPrintFaultSend,        // 4: code = the device object's send result
+    kTestPrintFaultNoSession,   // 3: no admin session for the wait
+    kTestPrintFaultWait,        // the wait's result
+};
+struct TestPrintFailure {
+    TestPrintFault fault = kTestPrintFaultNone;
+    int code = 0;
+};
+
 // The record the starter fills on its stack and hands to TestPrintThreadProc.
 struct TestPrintThreadContext {
     HWND mainWindow = nullptr;               // disabled while the set runs; may be null
@@ -80,6 +103,7 @@ struct TestPrintThreadContext {
     CString headHeightText;
     CString adsorptionText;
     TestPrintTarget target;
+    TestPrintFailure failure; // written by the worker
 };
 
 // One job of a set, in two records.
@@ -134,6 +158,7 @@ struct TestPrintContext {
     int imageConverted = 0; // the operator's image is "image.tiff" for the rest of the set
     int lastJob = 0;
     TestPrintTarget target;
+    TestPrintFailure failure; // the step that failed
 };
 
 // The thread procedure (the C run-time's thread start): the set's result, also stored in the
@@ -142,7 +167,8 @@ unsigned __stdcall TestPrintThreadProc(void* context);
 
 int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings& medium,
                     const TestPrintSetParams& set, const CString& headHeightText,
-                    const CString& adsorptionText, IConnectionProgress* progress);
+                    const CString& adsorptionText, IConnectionProgress* progress,
+                    TestPrintFailure* failure = nullptr);
 // One job; level 0 for the first job, else the level number.
 int RunTestPrintJob(TestPrintContext& context, const TestPrintJobRecord& job,
                     const TestPrintClipRecord& clip, int level, const CString& headHeightText,
@@ -167,10 +193,12 @@ int WriteTestPrintConfig(const TestPrintContext& context, const TestPrintJobSett
 CString FormatTestPrintConfig(const TestPrintContext& context,
                               const TestPrintJobSettings& settings);
 // Runs the generator on "TestPrint.cfg": 0 it ran and reported success; -1 it could not be
-// loaded or has no export; 1 it reported a failure (its job-data file is then incomplete).
-int CallJobDataGenerator(const TestPrintContext& context);
-// 1 when "TestPrint.prn" was read whole and sent as one job.
-int SendJobFile(const TestPrintContext& context);
+// loaded or has no export; 1 it reported a failure (its job-data file is then incomplete),
+// its own result then in generatorResult when given.
+int CallJobDataGenerator(const TestPrintContext& context, int* generatorResult = nullptr);
+// 1 when "TestPrint.prn" was read whole and sent as one job. sendResult, when given, gets the
+// device object's result of the send (-1 when the file was missing or unreadable).
+int SendJobFile(const TestPrintContext& context, int* sendResult = nullptr);
 void DeleteTestPrintFiles(const TestPrintContext& context);
 
 // The string id of a level's text as the captions (and the choice of the best pattern) name

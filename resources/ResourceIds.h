@@ -569,7 +569,7 @@
 #define IDS_BASE_NONE_SELECTED 292
 #define IDS_ADJUST_TITLE 331
 #define IDS_ADJUST_QUESTION 316       // "%d": the expected minutes
-#define IDS_ADJUST_PROGRESS_TITLE 319 // shared with the test print
+#define IDS_ADJUST_PROGRESS_TITLE 319 // the test print's caption; the adjustment has its own
 #define IDS_ADJUST_PROGRESS_TEXT 318
 #define IDS_ADJUST_DONE 102
 #define IDS_ADJUST_NOT_RUN 93
@@ -595,3 +595,32 @@
 #define IDS_TRAYS_NOT_PUT_BACK 12105
 #define IDS_ADJUST_SETTINGS_NOT_PUT_BACK 12106
 #define IDS_DEFINITION_NOT_REMOVED 12107
+// What a failure's message says beyond its code's text: the file, profile or reason, and the
+// counts of the files a list leaves out.
+#define IDS_CAUSE_FILE_DAMAGED 12400        // "%s": the file's name
+#define IDS_CAUSE_FILE_NO_MODEL_DATA 12401  // "%s": the file's name
+#define IDS_CAUSE_FILE 12402                // "%s": the file's name
+#define IDS_ADD_LEFT_OUT 12403              // "%d": other model, "%d": damaged
+#define IDS_IMPORT_LEFT_OUT 12404           // "%d": left out, "%d": greyed
+#define IDS_CAUSE_PROFILE_MISSING 12405     // "%s": the profile, "%s": the colour folder
+#define IDS_CAUSE_PROFILE_NOT_ICC 12406     // "%s": the profile
+#define IDS_CAUSE_NO_REFERENCE_RECORD 12407 // "%s" file, "%s" ink quantity, "%s" the choice
+#define IDS_CAUSE_NO_REFERENCE_FILE 12408   // "%s" file, "%s" ink quantity, "%s" the choice
+#define IDS_TP_NO_GENERATOR 12409           // "%s": the generator's file
+#define IDS_TP_GENERATOR_FAILED 12410       // "%s": the generator's file, "%d": its result
+#define IDS_TP_NO_JOB_FILE 12411            // "%s": the generator's file
+#define IDS_TP_JOB_REFUSED 12412            // "%d": the send's result
+#define IDS_TP_TABLES 12413
+#define IDS_TP_NOT_READY 12414 // "%d": the printer's state
+#define IDS_TP_FILES_NOT_WRITTEN 12415
+#define IDS_TP_BASE_LEVEL 12416 // "%d": the base level
+#define IDS_TP_NO_PATTERN 12417
+#define IDS_SEARCH_NONE_AT_ADDRESS 12418
+#define IDS_SEARCH_NONE_ON_LOCAL_PORTS 12419
+#define IDS_ADJUST_PROGRESS_CAPTION 12420
+#define IDS_MIT_SEND_TEXT 12421
+#define IDS_IMPORT_COLUMN_PANEL 12422
+// The left-out counts under the add-media page's file list.
+#define IDC_ADD_LEFT_OUT 12599
+// The archive import page's counts of archives left out and greyed.
+#define IDC_ARCHIVE_LEFT_OUT 12598

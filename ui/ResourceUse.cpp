@@ -25,7 +25,7 @@ std::vector<UiResourceUse> UiResourceUses() {
         {UiResourceUse::kTemplate, IDD_VERSION_INFO, nullptr},
         {UiResourceUse::kTemplate, IDD_SELECT_MEDIA_TYPE, nullptr},
         {UiResourceUse::kString, IDS_NAME_USED, nullptr},
-        {UiResourceUse::kString, IDS_NAME_TOO_LONG, "s"},
+        {UiResourceUse::kString, IDS_NAME_TOO_LONG, "ds"},
         {UiResourceUse::kString, IDS_NAME_BAD_CHAR, "s"},
         {UiResourceUse::kString, IDS_PAPER_SOURCE_ROLL, nullptr},
         {UiResourceUse::kString, IDS_PAPER_SOURCE_FRONT, nullptr},
@@ -101,6 +101,23 @@ std::vector<UiResourceUse> UiResourceUses() {
     uses.push_back({UiResourceUse::kString, IDS_ADD_CHECKED_COUNT, "d"});
     for (int id : {IDS_ADD_TITLE, IDS_ADD_COLUMN_NAME, IDS_ADD_COLUMN_DATE, IDS_ADD_COLUMN_KIND,
                    IDS_FILEKIND_SETUP_PACKAGE, IDS_FILEKIND_PACKAGE, IDS_FILEKIND_MEDIAFILE})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
+    // What a failure's message adds to its code's text, and the counts of files left out.
+    for (int id : {IDS_CAUSE_FILE_DAMAGED, IDS_CAUSE_FILE_NO_MODEL_DATA, IDS_CAUSE_FILE,
+                   IDS_CAUSE_PROFILE_NOT_ICC, IDS_TP_NO_GENERATOR, IDS_TP_NO_JOB_FILE})
+        uses.push_back({UiResourceUse::kString, id, "s"});
+    for (int id : {IDS_ADD_LEFT_OUT, IDS_IMPORT_LEFT_OUT})
+        uses.push_back({UiResourceUse::kString, id, "dd"});
+    uses.push_back({UiResourceUse::kString, IDS_CAUSE_PROFILE_MISSING, "ss"});
+    uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_RECORD, "sss"});
+    uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_FILE, "sss"});
+    uses.push_back({UiResourceUse::kString, IDS_TP_GENERATOR_FAILED, "sd"});
+    for (int id : {IDS_TP_JOB_REFUSED, IDS_TP_BASE_LEVEL})
+        uses.push_back({UiResourceUse::kString, id, "d"});
+    uses.push_back({UiResourceUse::kString, IDS_TP_NOT_READY, "u"});
+    for (int id : {IDS_TP_TABLES, IDS_TP_FILES_NOT_WRITTEN, IDS_TP_NO_PATTERN,
+                   IDS_SEARCH_NONE_AT_ADDRESS, IDS_SEARCH_NONE_ON_LOCAL_PORTS,
+                   IDS_ADJUST_PROGRESS_CAPTION, IDS_MIT_SEND_TEXT, IDS_IMPORT_COLUMN_PANEL})
         uses.push_back({UiResourceUse::kString, id, nullptr});
     // The media list and update confirmation pages and the operations of their road.
     uses.push_back({UiResourceUse::kString, IDS_IMPORT_CONFIRM, "ss"});

@@ -12,6 +12,10 @@ BOOL CWizardPage::OnInitDialog() {
         SetWizardCaption(frame_, info->captionId, -1);
         if (info->placesBanner)
             PlaceBanner(this, info->bannerId, info->markerId);
+        // Every page's title is bold, in the font of its template.
+        if (MakeBoldFont(this, info->titleId, titleFont_))
+            ::SendMessageA(::GetDlgItem(m_hWnd, info->titleId), WM_SETFONT,
+                           reinterpret_cast<WPARAM>(static_cast<HFONT>(titleFont_)), TRUE);
     }
     return TRUE;
 }

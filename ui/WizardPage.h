@@ -1,6 +1,7 @@
 // CWizardPage: what every wizard page shares. A page is a child dialog of the main window,
 // made from the template of its id each time it is shown, while the object keeps its data
-// between visits. The page sets the wizard's caption and places its banner when it opens;
+// between visits. The page sets the wizard's caption, places its banner and makes its title
+// bold when it opens;
 // Back goes back one page and Cancel (and Esc) reach the page's own OnCancel. Enter never
 // ends a page: OnOK does nothing here, and a page's default button does the page's work.
 #pragma once
@@ -39,4 +40,5 @@ protected:
 private:
     int pageId_;
     CWizardFrame* frame_;
+    CFont titleFont_;
 };

@@ -176,6 +176,30 @@ TEST(ErrorMessage, CaptionOwnerAndAnswerAreTheCallers) {
     EXPECT_EQ(r.boxes[0].text, Str(34));
 }
 
+// A cause recorded for a code follows that code's text once; one recorded for another code,
+// or already shown, is never shown with a later message.
+TEST(ErrorMessage, ARecordedCauseFollowsItsCodesTextOnce) {
+    ProgramResources resources;
+    SetFailureCause(171, "The profile \"A.icc\" is missing.");
+    MessageBoxCallResult r = Show(171);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].text, Str(301) + "\n\nThe profile \"A.icc\" is missing.");
+    r = Show(171);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].text, Str(301)) << "shown once";
+
+    SetFailureCause(162, "cause of 162");
+    r = Show(171);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].text, Str(301)) << "another code's cause";
+    EXPECT_TRUE(TakeFailureCause(162).IsEmpty()) << "taken away by the message";
+
+    // A cancelled operation shows nothing, and its cause does not wait for a later box.
+    SetFailureCause(174, "never");
+    EXPECT_TRUE(Show(174).boxes.empty());
+    EXPECT_TRUE(TakeFailureCause(174).IsEmpty());
+}
+
 TEST(ErrorMessage, MissingLibraryIsExplainedFromTheProgramsOwnTable) {
     FakeProgramTable table; // no resource library: the handle is the program itself
     struct Case {

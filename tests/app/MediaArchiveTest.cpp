@@ -2,6 +2,7 @@
 // one ".med" and ".icc" files of a known model and never changes the file, the unpacking into
 // the work folder with the folders and regions of its paths and nothing outside it, and the
 // export of one medium with the ICC profiles of the system colour directory.
+#include "app/ErrorMessage.h"
 #include "app/Function.h"
 
 #include "app/ParamMap.h"
@@ -12,6 +13,7 @@
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramResources.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +319,7 @@ TEST_F(ArchiveExportTest, ExportsAreNamedByKeyOrByIdentifierAndCarryTheirProfile
 }
 
 TEST_F(ArchiveExportTest, ProfileNamesThatAreNoBareFileNameOfTheColourDirectoryGive171) {
+    ProgramResources resources; // the causes' texts
     const std::string named = profiles.Name("A");
     const struct {
         const char* what;
@@ -338,7 +341,37 @@ TEST_F(ArchiveExportTest, ProfileNamesThatAreNoBareFileNameOfTheColourDirectoryG
                   171)
             << c.what;
         EXPECT_EQ(FileBytes(archivePath), "old archive") << c.what;
+        const CString cause = TakeFailureCause(171);
+        EXPECT_GE(cause.Find(c.mode.c_str()), 0) << c.what << ": " << cause.GetString();
     }
+}
+
+// What the export writes the import must read: the archive check takes ".med" and ".icc"
+// entries only, so a print mode naming a profile of another extension stops the export, and
+// the message names it.
+TEST_F(ArchiveExportTest, AProfileThatIsNoIccFileStopsTheExportAndIsNamed) {
+    ProgramResources resources;
+    const std::string named = profiles.Name("A");
+    const std::string other = named.substr(0, named.size() - 4) + ".icm";
+    profiles.Write(other, "profile of another extension");
+    const MediaList list = Base({Medium(0xFF00, 50, 0xFF00, {named, other})});
+    WriteFileBytes(archivePath, "old archive");
+    EXPECT_EQ(function.ExportMediaToArchive(list[0], archivePath.c_str(), basePath.c_str()), 171);
+    EXPECT_EQ(FileBytes(archivePath), "old archive");
+    const CString cause = TakeFailureCause(171);
+    EXPECT_GE(cause.Find(other.c_str()), 0) << cause.GetString();
+    EXPECT_GE(cause.Find(".icc"), 0) << cause.GetString();
+
+    // The missing profile is named with the colour folder it was looked for in.
+    const std::string missing = profiles.Name("Missing");
+    const MediaList absent = Base({Medium(0xFF00, 50, 0xFF00, {named, missing})});
+    EXPECT_EQ(function.ExportMediaToArchive(absent[0], archivePath.c_str(), basePath.c_str()), 171);
+    char colour[MAX_PATH] = {};
+    DWORD size = sizeof colour;
+    ASSERT_TRUE(GetColorDirectoryA(nullptr, colour, &size));
+    const CString named2 = TakeFailureCause(171);
+    EXPECT_GE(named2.Find(missing.c_str()), 0) << named2.GetString();
+    EXPECT_GE(named2.Find(colour), 0) << named2.GetString();
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // a list.
 #include "app/Function.h"
 
+#include "app/ErrorMessage.h"
 #include "app/InfoUserMedia.h"
+#include "base/PathNames.h"
+#include "base/ProgramFolders.h"
 #include "device/CommunicatePrinter.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
@@ -353,6 +356,31 @@ TEST_F(UserMediaTest, TheTemporaryDefinitionEndsItsSessionAndItsFilesOnEveryPath
 
     EXPECT_EQ(function.SendUserMediaDefinition(nullptr), 184);
     EXPECT_EQ(FolderEntries(ProcessTempFolder()), before) << "work files left behind";
+}
+
+// An ink quantity other than the base medium's needs its record in the model's reference
+// colour data: without the file, or without that record, the build fails with 162 and its
+// cause names the file, the ink quantity and the choice that needs no reference data.
+TEST_F(UserMediaTest, AnInkLevelWithoutItsReferenceRecordNamesTheReferenceData) {
+    const std::string custom = GetProgramPath(kPathCustomFolder).GetString();
+    CreateDirectoryA(custom.c_str(), nullptr);
+    const std::string name = ProgramFolderFiles::UniqueName("reference") + ".cip";
+    const std::string path = JoinPath(custom.c_str(), name.c_str()).GetString();
+    app.m_infoFile.SetValue("ReferenceCLIPName", name.c_str());
+    user.inkLevelCode = 0x0503;
+    user.inkLevelText = LoadedText(IDS_INK_LEVEL_2).c_str();
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present ? "a reference file without the record" : "no reference file");
+        if (present)
+            WriteFileBytes(path, ClipDataOfMedia({MakeMedium(0x0502, 3, 0x0502)}));
+        EXPECT_EQ(function.BuildUserMediaMed(&user, 0xFF0B, target.c_str(), nullptr), 162);
+        const CString cause = TakeFailureCause(162);
+        EXPECT_EQ(cause.str(), LoadedFormat(present ? IDS_CAUSE_NO_REFERENCE_RECORD
+                                                    : IDS_CAUSE_NO_REFERENCE_FILE,
+                                            path.c_str(), LoadedText(IDS_INK_LEVEL_2).c_str(),
+                                            LoadedText(IDS_INK_LEVEL_BASE).c_str()));
+    }
+    DeleteFileA(path.c_str());
 }
 
 } // namespace

@@ -14,6 +14,7 @@ TEST_F(TestPrintSimTest, NoGeneratorBesideTheProgramEndsTheJobWith8) {
         << "the current folder holds a generator";
     set_.levels = {2};
     EXPECT_EQ(Run(), 8);
+    EXPECT_EQ(failure_.fault, kTestPrintFaultNoGenerator) << "the message names the library";
     EXPECT_EQ(GeneratorCalls(), 0);
     EXPECT_EQ(sim_.JobCount(), 0u);
     EXPECT_FALSE(InTemp("TestPrint.cfg"));

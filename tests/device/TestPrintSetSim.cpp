@@ -79,6 +79,8 @@ TEST_F(TestPrintSimTest, BaseLevelWithoutALevelCodeEndsBeforeAnyJob) {
         SCOPED_TRACE(base);
         set_.baseLevel = base;
         EXPECT_EQ(Run(), 8);
+        EXPECT_EQ(failure_.fault, kTestPrintFaultBaseLevel);
+        EXPECT_EQ(failure_.code, static_cast<int16_t>(base));
     }
     EXPECT_EQ(GeneratorCalls(), 0);
     EXPECT_EQ(sim_.JobCount(), 0u);
@@ -91,6 +93,8 @@ TEST_F(TestPrintSimTest, PrinterNotReadyEndsBeforeAnyFileIsWritten) {
     sim_.SetInt("qelvo.PrinterStateAndReason", 0x00080000);
     set_.levels = {4};
     EXPECT_EQ(Run(), 3);
+    EXPECT_EQ(failure_.fault, kTestPrintFaultNotReady);
+    EXPECT_EQ(failure_.code, 0x00080000) << "the state the printer reported";
     EXPECT_EQ(sim_.JobCount(), 0u);
     EXPECT_EQ(GeneratorCalls(), 0);
     EXPECT_EQ(TempFiles(), tempBefore_);
@@ -104,6 +108,7 @@ TEST_F(TestPrintSimTest, PrinterNotReadyEndsBeforeAnyFileIsWritten) {
 TEST_F(TestPrintSimTest, NoJobAtAll) {
     set_.firstJob = 0;
     EXPECT_EQ(Run(), 13);
+    EXPECT_EQ(failure_.fault, kTestPrintFaultNoJob);
     EXPECT_EQ(progress_.positions, (std::vector<int>{0}));
 }
 
@@ -112,16 +117,23 @@ TEST_F(TestPrintSimTest, AFailedStepEndsTheSetWithoutSending) {
         const char* what;
         void (*change)(TestPrintSimTest&);
         int result;
+        TestPrintFault fault; // why, for the operator's message
+        int code;
     };
     const Case cases[] = {
-        {"no level at 1200 dpi", [](TestPrintSimTest& t) { t.set_.resolution = 1200; }, 8},
-        {"medium not in the CLIP data", [](TestPrintSimTest& t) { t.set_.baseMediaId = 0x99; }, 8},
+        {"no level at 1200 dpi", [](TestPrintSimTest& t) { t.set_.resolution = 1200; }, 8,
+         kTestPrintFaultTables, 0},
+        {"medium not in the CLIP data", [](TestPrintSimTest& t) { t.set_.baseMediaId = 0x99; }, 8,
+         kTestPrintFaultTables, 0},
         {"own image missing",
-         [](TestPrintSimTest& t) { t.medium_.imagePath = (t.folder_ + "none.tif").c_str(); }, 5},
+         [](TestPrintSimTest& t) { t.medium_.imagePath = (t.folder_ + "none.tif").c_str(); }, 5,
+         kTestPrintFaultCaptions, 0},
         {"generator gives up",
-         [](TestPrintSimTest&) { SetEnvironmentVariableA("VLR_STANDIN_GENERATOR", "partial"); }, 8},
+         [](TestPrintSimTest&) { SetEnvironmentVariableA("VLR_STANDIN_GENERATOR", "partial"); }, 8,
+         kTestPrintFaultGenerator, 1},
         {"generator writes nothing",
-         [](TestPrintSimTest&) { SetEnvironmentVariableA("VLR_STANDIN_GENERATOR", "nofile"); }, 4},
+         [](TestPrintSimTest&) { SetEnvironmentVariableA("VLR_STANDIN_GENERATOR", "nofile"); }, 4,
+         kTestPrintFaultNoJobFile, 0},
     };
     const TestPrintMediumSettings medium = medium_;
     const TestPrintSetParams set = set_;
@@ -130,6 +142,8 @@ TEST_F(TestPrintSimTest, AFailedStepEndsTheSetWithoutSending) {
         c.change(*this);
         set_.levels = {2, 1};
         EXPECT_EQ(Run(), c.result);
+        EXPECT_EQ(failure_.fault, c.fault);
+        EXPECT_EQ(failure_.code, c.code);
         EXPECT_EQ(sim_.JobCount(), 0u);
         // Every job removes its own files; a set that ends early leaves only the converted
         // image, which the next set makes anew.

@@ -88,7 +88,10 @@ public:
     }
 
     TestPrintTarget Target() { return {&sim_.Device(), &info_}; }
-    int Run() { return RunTestPrintSet(Target(), medium_, set_, "Low", "Strong", &progress_); }
+    // The set's result; failure_ gets why it failed.
+    int Run() {
+        return RunTestPrintSet(Target(), medium_, set_, "Low", "Strong", &progress_, &failure_);
+    }
 
     std::vector<std::string> Jobs() {
         std::vector<std::string> jobs;
@@ -129,6 +132,7 @@ public:
     TestPrintMediumSettings medium_;
     TestPrintSetParams set_;
     RecordingProgress progress_;
+    TestPrintFailure failure_;
     std::set<std::string> tempBefore_;
 };
 

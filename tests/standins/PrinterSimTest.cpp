@@ -347,6 +347,40 @@ TEST_F(PrinterSimTest, JobsAreRecordedAndAMediaDefinitionChangesTheMit) {
     api_.NDX_PrinterAddressDispose(address);
 }
 
+// Fixing a custom medium keeps the settings the program sent for it: the definition under the
+// temporary id becomes the medium with the head height, suction, cut, borderless print and
+// drying time in use, each as its entry value; a code the printer does not know leaves its
+// field, and fixing a medium the printer already holds takes them too.
+TEST_F(PrinterSimTest, AFixedCustomMediumTakesTheCustomSettingsInUse) {
+    ConnectOffice();
+    const std::string definition = Entry(0x9999, kKeyB, "Canvas");
+    ASSERT_EQ(
+        device_->SendMediaInfoJob(reinterpret_cast<const uint8_t*>(definition.data()), 0x10, 0), 0);
+    // Head height 4 (39), suction 3 (30), cut after drying (42), borderless (18), 180 s (34).
+    const CustomMediaSettings chosen = {39, 0, 30, 0, 42, 0, 18, 34};
+    ASSERT_EQ(device_->SetCustomMediaSettings(&chosen), 0);
+    ASSERT_EQ(device_->FixCustomMedia(0xFF00), 0);
+    std::vector<uint8_t> entry(5880);
+    ASSERT_EQ(device_->AppointMediaType(0xFF00, entry.data()), 0);
+    EXPECT_EQ(entry[408], 1) << "roll-paper cut";
+    EXPECT_EQ(entry[409], 4) << "head height";
+    EXPECT_EQ(entry[410], 3) << "suction";
+    EXPECT_EQ(entry[411], 0) << "borderless";
+    EXPECT_EQ((entry[412] << 8) | entry[413], 180) << "drying time";
+    EXPECT_EQ(std::string(entry.begin() + 12, entry.begin() + 18), "Canvas");
+
+    // Unknown head-height code 9: the field stays; automatic suction (1) is its value 4.
+    const CustomMediaSettings next = {9, 0, 1, 0, 43, 0, 19, 3};
+    ASSERT_EQ(device_->SetCustomMediaSettings(&next), 0);
+    ASSERT_EQ(device_->FixCustomMedia(0xFF00), 0);
+    ASSERT_EQ(device_->AppointMediaType(0xFF00, entry.data()), 0);
+    EXPECT_EQ(entry[409], 4);
+    EXPECT_EQ(entry[410], 4);
+    EXPECT_EQ(entry[408], 0xFF);
+    EXPECT_EQ(entry[411], 0xFF);
+    EXPECT_EQ((entry[412] << 8) | entry[413], 0);
+}
+
 // Only a stream that opens with the definition's own commands defines media: a test print
 // opens with its PJL header, and its first table may begin with the byte a definition has.
 TEST_F(PrinterSimTest, AJobOpeningWithAnotherHeaderDefinesNoMedium) {

@@ -155,6 +155,12 @@ TEST_F(MainFrameTest, EveryPageFillsTheClientAreaWithItsOwnControls) {
         EXPECT_EQ(HIWORD(def), DC_HASDEFID);
         EXPECT_EQ(LOWORD(def), info.nextId);
         EXPECT_EQ(Caption(frame_.m_hWnd), "Media Wizard " + ResourceString(info.captionId));
+        // Every title is bold.
+        LOGFONTA title = {};
+        HFONT font =
+            reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(page, info.titleId), WM_GETFONT, 0, 0));
+        ASSERT_TRUE(font && GetObjectA(font, sizeof title, &title));
+        EXPECT_EQ(title.lfWeight, FW_BOLD);
         if (info.placesBanner) {
             RECT banner, marker;
             GetWindowRect(GetDlgItem(page, info.bannerId), &banner);

@@ -19,6 +19,10 @@ constexpr size_t kEntryNameRU = 252;
 constexpr size_t kEntryKind = 380;
 constexpr size_t kEntryKey = 384;
 constexpr size_t kEntryWord400 = 400;
+constexpr size_t kEntryRollPaperCut = 408;
+constexpr size_t kEntryHeadHeight = 409;
+constexpr size_t kEntrySuction = 410;
+constexpr size_t kEntryBorderless = 411;
 constexpr size_t kEntryDryingTime = 412;
 constexpr size_t kEntryWord424 = 424;
 constexpr size_t kEntryWord426 = 426;
@@ -86,6 +90,39 @@ const std::map<std::string, std::string>& CustomWrites() {
         {"qelvo.KTXSetcMediaInkDryingTime", "qelvo.KTXcMediaInkDryingTimeValue"},
     };
     return writes;
+}
+
+// What a fixed custom medium keeps of the custom-medium settings: each settings code becomes
+// the value its field of the MIT entry holds (a byte, the drying time a 16-bit word in
+// seconds). A code the printer does not know leaves the field as it was.
+struct SettingsField {
+    const char* value; // the custom-medium value attribute
+    size_t offset;
+    bool word;
+    std::map<int32_t, int32_t> entryValues; // settings code -> entry value
+};
+
+const std::vector<SettingsField>& FixedSettingsFields() {
+    static const std::vector<SettingsField> fields = {
+        {"qelvo.KTXcMediaHeadHeightValue",
+         kEntryHeadHeight,
+         false,
+         {{1, 127}, {20, 5}, {39, 4}, {21, 3}, {40, 2}, {22, 1}, {45, 0}}},
+        {"qelvo.KTXcMediaAdsorptionPowerValue",
+         kEntrySuction,
+         false,
+         {{1, 4}, {30, 3}, {31, 2}, {21, 1}, {41, 0}, {25, -1}}},
+        {"qelvo.KTXcMediaRollPaperCutValue",
+         kEntryRollPaperCut,
+         false,
+         {{1, 0}, {42, 1}, {43, -1}}},
+        {"qelvo.KTXcMediaBoderlessPrintValue", kEntryBorderless, false, {{18, 0}, {19, -1}}},
+        {"qelvo.KTXcMediaInkDryingTimeValue",
+         kEntryDryingTime,
+         true,
+         {{3, 0}, {33, 30}, {4, 60}, {34, 180}, {6, 300}, {7, 600}, {8, 1800}, {9, 3600}}},
+    };
+    return fields;
 }
 
 // The VELA payload of a media-definition stream: the bytes counted by the "ESC $b<n>W" that
@@ -227,6 +264,7 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
             const uint32_t id = static_cast<uint32_t>(item.value);
             if (!FixTemporaryDefinition(id) && !FindEntry(id))
                 return kSimErrBadAttribute;
+            TakeCustomSettings(id);
         } else if (item.name == "qelvo.KTXSetMediaType") {
             hasMediaType = true;
             mediaType = item.value;
@@ -416,6 +454,25 @@ void SimPrinter::RecountHead() {
     for (size_t i = 2; i < mit.size(); ++i)
         sum += mit[i];
     PutU16BE(mit.data() + kHeadChecksum, static_cast<uint16_t>(sum));
+}
+
+void SimPrinter::TakeCustomSettings(uint32_t mediaId) {
+    uint8_t* entry = const_cast<uint8_t*>(FindEntry(mediaId));
+    if (!entry)
+        return;
+    for (const SettingsField& field : FixedSettingsFields()) {
+        const auto code = ints.find(field.value);
+        if (code == ints.end())
+            continue;
+        const auto value = field.entryValues.find(code->second & 0xFF);
+        if (value == field.entryValues.end())
+            continue;
+        if (field.word)
+            PutU16BE(entry + field.offset, static_cast<uint16_t>(value->second));
+        else
+            entry[field.offset] = static_cast<uint8_t>(value->second);
+    }
+    RecountHead();
 }
 
 bool SimPrinter::FixTemporaryDefinition(uint32_t mediaId) {

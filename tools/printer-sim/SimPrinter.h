@@ -128,6 +128,9 @@ struct SimPrinter {
     // Moves the definition under the temporary id to mediaId (over the medium's own, when
     // the MIT holds one), trays holding it included; false when there is none to move.
     bool FixTemporaryDefinition(uint32_t mediaId);
+    // A medium fixed as a custom medium takes the custom-medium settings in use into its
+    // entry: head height, suction, roll-paper cut, borderless print and drying time.
+    void TakeCustomSettings(uint32_t mediaId);
 };
 
 // Operation scripts as text: scripts separated by ';', statuses by ',', "19*40" for 40 reads

@@ -141,6 +141,18 @@ UINT CMyBmpButton::OnGetDlgCode() {
     return CWnd::OnGetDlgCode() | DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
 }
 
+LRESULT CMyBmpButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_ENABLE) {
+        // A button disabled while pressed would stay pressed for the next enable.
+        if (!wParam && (m_pressed || m_armed))
+            Reset();
+        else
+            Invalidate(FALSE);
+    }
+    return result;
+}
+
 void CMyBmpButton::OnPaint() {
     CPaintDC dc(this);
     CRect client;

@@ -35,6 +35,8 @@ protected:
     void OnCancelMode() override;
     void OnCaptureChanged(HWND gaining) override;
     UINT OnGetDlgCode() override;
+    // Enabling or disabling changes the face: it is drawn again at once.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     State CurrentState() const;

@@ -43,6 +43,8 @@ void CDlgChangeMediaName::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgChangeMediaName::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     const MediaEntry* entry = Target();
     if (!entry) {
         // Nothing to rename: only Cancel is of use.
@@ -108,11 +110,14 @@ int CDlgChangeMediaName::CheckName(const CString& text, int field, int kind,
     return 0;
 }
 
-void CDlgChangeMediaName::RefuseName(CEdit& edit, int code, const CString& offending) {
+void CDlgChangeMediaName::RefuseName(CEdit& edit, int code, int kind, const CString& offending) {
     // 252 and 253 name what is wrong; a text that could not even be converted has nothing to
     // name, and an empty argument still reads better than a bare placeholder.
     CString text = LoadText(static_cast<UINT>(code));
-    if (code != kNameUsed)
+    if (code == kNameTooLong)
+        text.Format(LoadText(static_cast<UINT>(code)), GetNameByteLimit(kind),
+                    offending.GetString());
+    else if (code != kNameUsed)
         text.Format(LoadText(static_cast<UINT>(code)), offending.GetString());
     MessageBox(text, LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);
     GotoDlgCtrl(&edit);
@@ -129,13 +134,13 @@ void CDlgChangeMediaName::OnBnClickedOk() {
     if (!entry->noClipRecord) {
         const int code = CheckName(name, kNameFieldMedia, kNameKindMedia, offending);
         if (code != 0) {
-            RefuseName(m_editName, code, offending);
+            RefuseName(m_editName, code, kNameKindMedia, offending);
             return;
         }
     }
     const int code = CheckName(panelName, kNameFieldPanel, kNameKindPanel, offending);
     if (code != 0) {
-        RefuseName(m_editPanelName, code, offending);
+        RefuseName(m_editPanelName, code, kNameKindPanel, offending);
         return;
     }
     // The marks tell the rebuild of the media file which names to write back; it writes a

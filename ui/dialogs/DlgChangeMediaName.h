@@ -37,7 +37,7 @@ protected:
 private:
     MediaEntry* Target();
     // Shows the check's message over the failing edit and selects its text.
-    void RefuseName(CEdit& edit, int code, const CString& offending);
+    void RefuseName(CEdit& edit, int code, int kind, const CString& offending);
     // 0, or the code of the first rule the name breaks (offending: what to show with it).
     int CheckName(const CString& text, int field, int kind, CString& offending) const;
 

@@ -14,6 +14,8 @@ CDlgConnectedSituation::CDlgConnectedSituation(CWnd* parent)
 
 BOOL CDlgConnectedSituation::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     CheckDlgButton(IDC_SEARCH_ADDRESS, BST_CHECKED);
     CheckDlgButton(IDC_SEARCH_LOCAL_PORTS, BST_UNCHECKED);
     return TRUE;
@@ -37,8 +39,7 @@ void CDlgConnectedSituation::OnBnClickedOk() {
             app->GetParamMap()->SetParamInt(kParamPrinterType, kSearchLocalPorts);
         RunPrinterSearch(&m_found);
         if (m_found.GetSize() == 0) {
-            ShowErrorMessage(m_hWnd, kResultNothingFound, IDS_CAPTION_WARNING,
-                             MB_OK | MB_ICONWARNING, app ? app->m_uiLanguage : 0);
+            ShowSearchFoundNothing(m_hWnd, IDS_SEARCH_NONE_ON_LOCAL_PORTS);
             return;
         }
     }

@@ -50,6 +50,8 @@ void CDlgIPAddressInput::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgIPAddressInput::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     m_ipv4.SetAddress(0);
     if (!SystemKnowsIpv6())
         m_useIpv6.EnableWindow(FALSE);
@@ -121,9 +123,7 @@ void CDlgIPAddressInput::OnBnClickedSearch() {
         EndDialog(IDOK);
         return;
     }
-    CVelloraApp* app = GetVelloraApp();
-    ShowErrorMessage(m_hWnd, kResultNothingFound, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                     app ? app->m_uiLanguage : 0);
+    ShowSearchFoundNothing(m_hWnd, IDS_SEARCH_NONE_AT_ADDRESS);
 }
 
 BOOL CDlgIPAddressInput::OnCommand(WPARAM wParam, LPARAM lParam) {

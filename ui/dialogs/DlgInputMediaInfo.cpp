@@ -122,6 +122,8 @@ void CDlgInputMediaInfo::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgInputMediaInfo::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     FillUnitCombo();
     CheckRadioButton(m_hWnd, IDC_INFO_BY_WEIGHT, IDC_INFO_BY_THICKNESS, IDC_INFO_BY_WEIGHT);
     m_unit.SetCurSel(0);

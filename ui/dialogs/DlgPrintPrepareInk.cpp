@@ -76,6 +76,8 @@ CDlgPrintPrepareInk::CDlgPrintPrepareInk(CWnd* parent) : CDialog(IDD_PRINT_PREPA
 
 BOOL CDlgPrintPrepareInk::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     modes_.SubclassDlgItem(IDC_PRINT_MODE, this);
     resolutions_.SubclassDlgItem(IDC_PRINT_RESOLUTION, this);
     SetDlgItemText(IDC_PREPARE_FIXED_TEXT, LoadText(IDS_PREPARE_FIXED));

@@ -36,6 +36,8 @@ void CDlgSelectMediaType::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgSelectMediaType::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     FillCombo();
     for (int i = 0; i < m_combo.GetCount(); ++i) {
         if (m_combo.GetItemData(i) == m_code) {

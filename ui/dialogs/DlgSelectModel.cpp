@@ -12,6 +12,8 @@ void c_dlg_select_model::DoDataExchange(CDataExchange* dx) {
 
 BOOL c_dlg_select_model::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     for (const CString& name : m_modelNames)
         m_combo.AddString(name);
     m_combo.SetCurSel(0);

@@ -10,6 +10,8 @@ CDlgSelectPrintLevel::CDlgSelectPrintLevel(CWnd* parent)
 
 BOOL CDlgSelectPrintLevel::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     for (int level = 0; level <= IDC_LEVEL_LAST - IDC_LEVEL_FIRST; ++level) {
         CString text;
         text.LoadString(TestPrintLevelTextId(level));

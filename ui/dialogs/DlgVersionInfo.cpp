@@ -38,6 +38,8 @@ void CDlgVersionInfo::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgVersionInfo::OnInitDialog() {
     CDialog::OnInitDialog();
+    // Over the window it is modal to, not where the template or the screen puts it.
+    CenterWindow();
     const CString baseMed = m_model ? m_model->ModelDataPath(kModelBaseMed) : CString();
     ShowModelVersion();
     ShowMediaFile(baseMed);

@@ -2,9 +2,13 @@
 
 #include "ui/dialogs/BaseClipCopy.h"
 
+#include "app/ErrorMessage.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "device/SetupWorkers.h"
+#include "resources/ResourceIds.h"
+
+#include "classlib/Seams.h"
 
 #include <process.h>
 
@@ -30,4 +34,10 @@ int RunPrinterSearch(PrinterEntryList* found) {
         result = static_cast<DWORD>(kResultGeneric);
     ::CloseHandle(thread);
     return static_cast<int>(result);
+}
+
+void ShowSearchFoundNothing(HWND dialog, UINT textId) {
+    CString caption;
+    caption.LoadString(IDS_CAPTION_WARNING);
+    Seams().MessageBox(dialog, WithConnectionHints(textId), caption, MB_OK | MB_ICONWARNING);
 }

@@ -6,6 +6,12 @@
 
 #include "device/DeviceRecords.h"
 
+#include <windows.h>
+
 // The worker's result (0 when the search ran); 184 without an application, 194 when no
 // thread could be started. found receives the printers found.
 int RunPrinterSearch(PrinterEntryList* found);
+
+// A search that found nothing: the text of textId (the address, or the local ports) and the
+// hints of a printer that does not answer, in a warning box owned by the dialog.
+void ShowSearchFoundNothing(HWND dialog, UINT textId);

@@ -85,7 +85,73 @@ int ReadBackSettings(CCommunicatePrinter& device, const CustomMediaSettings& sen
     return kResultReadFailed;
 }
 
-void ReportResult(int result, CVelloraApp& app, CCommunicatePrinter& device) {
+CString Formatted(UINT id, const char* text) {
+    CString line;
+    line.Format(LoadText(id), text);
+    return line;
+}
+CString Formatted(UINT id, int number) {
+    CString line;
+    line.Format(LoadText(id), number);
+    return line;
+}
+
+} // namespace
+
+CString TestPrintFailureText(int result, const TestPrintFailure& failure) {
+    CString cause;
+    switch (failure.fault) {
+    case kTestPrintFaultNoJob:
+        cause = LoadText(IDS_TP_NO_PATTERN);
+        break;
+    case kTestPrintFaultBaseLevel:
+        cause = Formatted(IDS_TP_BASE_LEVEL, failure.code);
+        break;
+    case kTestPrintFaultTempFolder:
+    case kTestPrintFaultConfig:
+        cause = LoadText(IDS_TP_FILES_NOT_WRITTEN);
+        break;
+    case kTestPrintFaultNotReady:
+        cause = Formatted(IDS_TP_NOT_READY, failure.code);
+        break;
+    case kTestPrintFaultTables:
+        cause = LoadText(IDS_TP_TABLES);
+        break;
+    case kTestPrintFaultCaptions:
+        cause = LoadText(IDS_HINT_CAPTION);
+        break;
+    case kTestPrintFaultNoGenerator:
+        cause = Formatted(IDS_TP_NO_GENERATOR, kJobDataGeneratorFile);
+        break;
+    case kTestPrintFaultGenerator: {
+        cause.Format(LoadText(IDS_TP_GENERATOR_FAILED), kJobDataGeneratorFile, failure.code);
+        break;
+    }
+    case kTestPrintFaultNoJobFile:
+        cause = Formatted(IDS_TP_NO_JOB_FILE, kJobDataGeneratorFile);
+        break;
+    case kTestPrintFaultSend:
+        cause = Formatted(IDS_TP_JOB_REFUSED, failure.code);
+        break;
+    case kTestPrintFaultNoSession:
+        cause = LoadText(IDS_HINT_CONNECTION);
+        break;
+    case kTestPrintFaultWait:
+    case kTestPrintFaultNone:
+        if (const UINT hint = FailureHint(result))
+            cause = LoadText(hint);
+        break;
+    }
+    CString text = LoadText(IDS_TEST_PRINT_FAILED);
+    if (!cause.IsEmpty())
+        text += "\n" + cause;
+    return text;
+}
+
+namespace {
+
+void ReportResult(int result, const TestPrintFailure& failure, CVelloraApp& app,
+                  CCommunicatePrinter& device) {
     switch (result) {
     case 0: {
         Notice(LoadText(IDS_TEST_PRINT_DONE));
@@ -104,20 +170,16 @@ void ReportResult(int result, CVelloraApp& app, CCommunicatePrinter& device) {
     case kResultCancelled:
     case kResultSilent:
         break;
-    default: {
-        CString text = LoadText(IDS_TEST_PRINT_FAILED);
-        if (const UINT hint = FailureHint(result))
-            text += "\n" + LoadText(hint);
-        Warning(text);
+    default:
+        Warning(TestPrintFailureText(result, failure));
         break;
-    }
     }
 }
 
 // Steps 8 to 12: the preparation dialog, the job values and the worker behind the progress
 // window.
 int PrepareAndPrint(CVelloraApp& app, IInkTestPrintDialogs& dialogs, CCommunicatePrinter& device,
-                    const CBaseClipCopy& clip, uint32_t clipFlags) {
+                    const CBaseClipCopy& clip, uint32_t clipFlags, TestPrintFailure& failure) {
     CInfoUserMedia& user = *app.GetUserMedia();
     const MediaEntry& base = user.baseMedia;
     PrintPrepareChoices choices;
@@ -178,6 +240,7 @@ int PrepareAndPrint(CVelloraApp& app, IInkTestPrintDialogs& dialogs, CCommunicat
         progress.WaitForWorker(thread);
         ::CloseHandle(thread);
         result = context.result;
+        failure = context.failure;
     }
     if (result == 0 && context.progress) {
         progress.SetProgressPos(100);
@@ -228,10 +291,11 @@ int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs)
         if (result == 0)
             result = ReadBackSettings(device, settings);
     }
+    TestPrintFailure failure;
     if (result == 0)
-        result = PrepareAndPrint(app, dialogs, device, *clip, clipFlags);
+        result = PrepareAndPrint(app, dialogs, device, *clip, clipFlags, failure);
 
-    ReportResult(result, app, device);
+    ReportResult(result, failure, app, device);
     if (result == 0) {
         int chosen = -1;
         if (dialogs.SelectLevel(chosen) == IDOK && level)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/VelloraApp.h"
+#include "device/TestPrint.h"
 
 #include "classlib/CString.h"
 
@@ -47,6 +48,10 @@ public:
 constexpr int kSettingsReadBackRetries = 20;
 // The result when the test-print worker cannot be started.
 constexpr int kTestPrintWorkerNotStarted = 194;
+
+// The message of a failed set: "The test print failed." and the cause the worker recorded
+// (the generator missing or its result, the printer refusing the job, ...).
+CString TestPrintFailureText(int result, const TestPrintFailure& failure);
 
 // With the program's application object and dialogs (the second form with those given). 0, or a
 // result code; the chosen level (0..5) is written only after a successful print whose choice the

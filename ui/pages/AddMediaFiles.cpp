@@ -98,30 +98,56 @@ std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extens
 }
 
 std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<CString>& headerIds,
-                                         const char* modelHeaderId) {
+                                         const char* modelHeaderId, ScanLeftOut* leftOut) {
     std::vector<ArchiveItem> found;
+    ScanLeftOut ignored;
+    ScanLeftOut& left = leftOut ? *leftOut : ignored;
+    left = ScanLeftOut();
     if (!folder || !*folder)
         return found;
     const std::vector<FoundFile> packages = FilesWithExtension(folder, ".amf");
+    // A package that some check refused for its header id alone is another model's.
+    std::vector<bool> taken(packages.size(), false), otherModel(packages.size(), false);
+    auto check = [&](size_t i, char kind, const char* id) {
+        const int result = CheckPackageHeader(packages[i].path, kind, id);
+        if (result == kPackageWrongHeaderId)
+            otherModel[i] = true;
+        return result == 0;
+    };
     std::vector<ArchiveItem> pass;
-    for (const FoundFile& file : packages) {
-        if (std::any_of(headerIds.begin(), headerIds.end(), [&file](const CString& id) {
-                return CheckPackageHeader(file.path, '0', id) == 0;
-            }))
-            pass.push_back(ItemOf(file, kItemSetupPackage));
+    for (size_t i = 0; i < packages.size(); ++i) {
+        bool fits = false;
+        for (const CString& id : headerIds)
+            fits = check(i, '0', id) || fits;
+        if (fits) {
+            taken[i] = true;
+            pass.push_back(ItemOf(packages[i], kItemSetupPackage));
+        }
     }
     TakeSorted(found, pass);
     pass.clear();
-    for (const FoundFile& file : packages) {
-        if (CheckPackageHeader(file.path, '1', modelHeaderId) == 0 ||
-            CheckPackageHeader(file.path, '2', modelHeaderId) == 0)
-            pass.push_back(ItemOf(file, kItemAddPackage));
+    for (size_t i = 0; i < packages.size(); ++i) {
+        if (check(i, '1', modelHeaderId) || check(i, '2', modelHeaderId)) {
+            taken[i] = true;
+            pass.push_back(ItemOf(packages[i], kItemAddPackage));
+        }
+    }
+    for (size_t i = 0; i < packages.size(); ++i) {
+        if (!taken[i])
+            ++(otherModel[i] ? left.otherModel : left.damaged);
     }
     TakeSorted(found, pass);
     pass.clear();
     for (const FoundFile& file : FilesWithExtension(folder, ".med")) {
-        if (ValidateMedFile(file.path, kMedKindMini, modelHeaderId, nullptr, nullptr) == 0)
+        if (ValidateMedFile(file.path, kMedKindMini, modelHeaderId, nullptr, nullptr) == 0) {
             pass.push_back(ItemOf(file, kItemMed));
+            continue;
+        }
+        const bool another =
+            std::any_of(headerIds.begin(), headerIds.end(), [&](const CString& id) {
+                return ValidateMedFile(file.path, kMedKindMini, id, nullptr, nullptr) == 0;
+            });
+        ++(another ? left.otherModel : left.damaged);
     }
     TakeSorted(found, pass);
     return found;

@@ -26,12 +26,18 @@ struct FoundFile {
 // The files (not folders) of the folder whose names have the extension (with its dot, in any
 // letter case), in the order the folder gives them.
 std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extension);
+// The ".amf" and ".med" files of a folder that the list leaves out, by why.
+struct ScanLeftOut {
+    int otherModel = 0; // made for a printer model that is not installed or not this one
+    int damaged = 0;    // unreadable, cut short, or no media package or mini media file
+};
 
 // The files of folder (sub-folders skipped): media packages of kind '0' for any of the
 // headerIds (kind 1), then packages of kind '1' or '2' for modelHeaderId (kind 2), then mini
 // ".med" files of modelHeaderId (kind 5); within each group by full path in byte order.
+// leftOut, when given, counts the other ".amf" and ".med" files.
 std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<CString>& headerIds,
-                                         const char* modelHeaderId);
+                                         const char* modelHeaderId, ScanLeftOut* leftOut = nullptr);
 
 // Whether the medium of a mini ".med" can join the base ".med": the rebuild takes CLIP data
 // of the base's own version only (either without CLIP data takes any).

@@ -37,20 +37,27 @@ CString ArchivedPanelName(const std::vector<ArchiveItem>& items, int uiLanguage)
 } // namespace
 
 int FindMediaArchives(CFunction& function, const char* folder, const char* modelFolderName,
-                      int uiLanguage, std::vector<FoundArchive>& found) {
+                      int uiLanguage, std::vector<FoundArchive>& found, int* leftOut) {
     found.clear();
+    int ignored = 0;
+    int& left = leftOut ? *leftOut : ignored;
+    left = 0;
     if (!folder || !*folder)
         return -1;
     for (const FoundFile& file : FilesWithExtension(folder, ".am1")) {
         FoundArchive archive;
         archive.item.path = file.path;
-        if (function.CheckArchiveFile(archive.item.path, nullptr, nullptr) != 0)
+        if (function.CheckArchiveFile(archive.item.path, nullptr, nullptr) != 0) {
+            ++left;
             continue;
+        }
         archive.item.kind = kItemMediaArchive;
         archive.item.dateText = FileDateText(file.written);
         std::vector<ArchiveItem> items;
-        if (function.ExtractMediaArchive(archive.item.path, nullptr, &items) != 0)
+        if (function.ExtractMediaArchive(archive.item.path, nullptr, &items) != 0) {
+            ++left;
             continue;
+        }
         archive.item.displayName = ArchivedPanelName(items, uiLanguage);
         found.push_back(archive);
     }

@@ -39,8 +39,6 @@ void CDlgAddMediaConfirmation::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgAddMediaConfirmation::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 176 and the banner
-    if (MakeBoldFont(this, IDC_ADDCONF_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
     CRect outer;
     m_lines.GetWindowRect(&outer);
     m_lines.InsertColumn(0, "", LVCFMT_LEFT,

@@ -26,5 +26,4 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CFont m_titleFont;
 };

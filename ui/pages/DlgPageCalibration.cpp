@@ -270,8 +270,6 @@ void CDlgPageCalibration::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageCalibration::OnInitDialog() {
     CUserMediaPage::OnInitDialog(); // caption 426 and the banner
-    if (MakeBoldFont(this, IDC_PAGE_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
     CVelloraApp* app = GetVelloraApp();
     const CInfoUserMedia* user = app ? app->GetUserMedia() : nullptr;
     CString format;

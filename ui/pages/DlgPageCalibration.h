@@ -36,5 +36,4 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CFont m_titleFont;
 };

@@ -89,9 +89,13 @@ BOOL CDlgPageConfirmUserMediaSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgPageConfirmEditMediaSetting::DoDataExchange(CDataExchange* dx) {
-    // Only the summary: this page keeps its title and banner as the template placed them.
+    // The title and banner stay where the template placed them; the banner is still drawn by
+    // the page's own control, which copies the picture without the dotted look the plain
+    // static's stretching gives it.
     CUserMediaPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_SUMMARY_LIST, m_summary);
+    m_banner.m_bitmapId = IDB_BANNER;
+    DDX_Control(dx, IDC_PAGE_BANNER, m_banner);
 }
 
 BOOL CDlgPageConfirmEditMediaSetting::OnInitDialog() {

@@ -135,8 +135,6 @@ void CDlgPageEditAddMedia::DoDataExchange(CDataExchange* dx) {
 BOOL CDlgPageEditAddMedia::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 176 and the banner
     m_title.SetWindowText(Text(IDS_ADD_TITLE));
-    if (MakeBoldFont(this, IDC_ADD_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
     AllowDropsFromLowerPrograms(m_hWnd);
     if (!GetVelloraApp())
         return TRUE;
@@ -199,7 +197,12 @@ void CDlgPageEditAddMedia::ScanMediaFolder(const char* folder) {
             headerIds.push_back(model->GetInfo().GetValue(kPrnMedHeader));
     const c_printer_model* current = App().FindPrinterModel(nullptr);
     const CString modelHeader = current ? current->GetInfo().GetValue(kPrnMedHeader) : CString();
-    m_foundFiles = ::ScanMediaFolder(folder, headerIds, modelHeader);
+    ScanLeftOut leftOut;
+    m_foundFiles = ::ScanMediaFolder(folder, headerIds, modelHeader, &leftOut);
+    CString leftOutText;
+    if (leftOut.otherModel + leftOut.damaged > 0)
+        leftOutText.Format(Text(IDS_ADD_LEFT_OUT), leftOut.otherModel, leftOut.damaged);
+    ::SetDlgItemTextA(m_hWnd, IDC_ADD_LEFT_OUT, leftOutText);
 
     for (size_t i = 0; i < m_foundFiles.size(); ++i) {
         const ArchiveItem& file = m_foundFiles[i];
@@ -394,6 +397,22 @@ void CDlgPageEditAddMedia::RestoreMediaLists() {
             model->GetInfo().SetValue(kPrnMediaArcVersion, m_backups.arcVersion);
 }
 
+namespace {
+
+// What the message of a failed Add says about the file that stopped it.
+CString FileFailureCause(int result, const char* path) {
+    UINT id = IDS_CAUSE_FILE;
+    if (result == kResultArchiveInvalid)
+        id = IDS_CAUSE_FILE_DAMAGED;
+    else if (result == kResultModelDataInvalid)
+        id = IDS_CAUSE_FILE_NO_MODEL_DATA;
+    CString cause;
+    cause.Format(Text(id), GetFileNamePart(path).GetString());
+    return cause;
+}
+
+} // namespace
+
 int CDlgPageEditAddMedia::AddFiles(const std::vector<ArchiveItem>& checked) {
     CWaitCursor wait;
     m_addedMedia.clear();
@@ -422,6 +441,8 @@ int CDlgPageEditAddMedia::AddFiles(const std::vector<ArchiveItem>& checked) {
         const bool package = file.kind == kItemSetupPackage || file.kind == kItemAddPackage ||
                              file.kind == kItemMediaArchive;
         result = package ? AddMedMediaFile(file) : AddOtherMediaFile(file);
+        if (result != 0)
+            SetFailureCause(result, FileFailureCause(result, file.path));
     }
     if (result == 0) {
         result = CheckListDuplicates(&app.m_mediaList, &m_addedMedia);

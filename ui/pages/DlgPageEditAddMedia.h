@@ -91,5 +91,4 @@ private:
     // The file the last Add refused for the version of its media data.
     CString m_otherVersionFile;
     int m_acceptedFolder = -1;
-    CFont m_titleFont;
 };

@@ -94,8 +94,6 @@ BOOL CDlgPageEditMediaList::OnInitDialog() {
     // it) the page stays as its template made it.
     if (!GetVelloraApp())
         return TRUE;
-    if (MakeBoldFont(this, IDC_MEDIA_LIST_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
 
     m_mediaList.SetExtendedStyle(m_mediaList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_mediaList.SetFont(GetFont());
@@ -231,6 +229,8 @@ void CDlgPageEditMediaList::FillMediaList(const std::vector<uint16_t>& kinds) {
     }
     if (m_mediaList.GetItemCount() > 0)
         SelectOnly(0);
+    // An empty list sends no change of selection: the buttons are set here.
+    OnItemChangedMediaList();
 }
 
 void CDlgPageEditMediaList::SelectOnly(int row) {
@@ -250,8 +250,10 @@ void CDlgPageEditMediaList::OnItemChangedMediaList() {
     HWND rename = ::GetDlgItem(m_hWnd, IDC_MEDIA_RENAME);
     HWND remove = ::GetDlgItem(m_hWnd, IDC_MEDIA_DELETE);
     if (first < 0) {
+        // Nothing selected (an empty category among them): nothing to rename, delete or show.
         ::EnableWindow(rename, FALSE);
         ::EnableWindow(remove, FALSE);
+        ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MEDIA_DISPLAY), FALSE);
     } else {
         ::EnableWindow(rename, TRUE);
         ::EnableWindow(::GetDlgItem(m_hWnd, IDC_MEDIA_DISPLAY), TRUE);
@@ -373,7 +375,8 @@ void CDlgPageEditMediaList::OnBnClickedDelete() {
     const int count = m_mediaList.GetItemCount();
     if (count > 0)
         SelectOnly(row < count ? row : count - 1);
-    UpdateMoveButtons();
+    // The category's last medium gone leaves no selection, which no notification reports.
+    OnItemChangedMediaList();
 }
 
 void CDlgPageEditMediaList::OnBnClickedDisplay() {

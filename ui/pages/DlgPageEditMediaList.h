@@ -89,5 +89,4 @@ private:
     bool RunRenameDialog(MediaList& list, int position);
 
     HACCEL m_accelerators = nullptr;
-    CFont m_titleFont;
 };

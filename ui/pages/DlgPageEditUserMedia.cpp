@@ -69,8 +69,6 @@ BOOL CDlgPageEditUserMedia::OnInitDialog() {
     if (!GetVelloraApp())
         return TRUE;
     CVelloraApp& app = App();
-    if (MakeBoldFont(this, IDC_PAGE_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
     app.GetFunction()->CollectUserMedia(&app.m_mediaList, &m_userMedia, true);
 
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);

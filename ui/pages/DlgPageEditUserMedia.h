@@ -61,5 +61,4 @@ private:
     void GoTo(int page);
 
     HACCEL m_accelerators = nullptr;
-    CFont m_titleFont;
 };

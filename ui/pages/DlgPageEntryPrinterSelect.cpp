@@ -59,8 +59,6 @@ bool CDlgPageEntryPrinterSelect::OfferedForImport(const PrinterEntry& printer) c
 BOOL CDlgPageEntryPrinterSelect::OnInitDialog() {
     m_banner.m_bitmapId = IDB_BANNER;
     CWizardPage::OnInitDialog();
-    if (MakeBoldFont(this, IDC_SELECT_TITLE, m_boldFont))
-        m_title.SetFont(m_boldFont);
     char label[256] = {};
     ::GetDlgItemTextA(m_hWnd, IDC_SELECT_DRIVER_LABEL, label, sizeof label);
     m_driverLabel = label;

@@ -59,7 +59,6 @@ private:
     CMyStaticWizard m_title;
     CMyStaticBmp m_banner;
     CComboBox m_printers;
-    CFont m_boldFont;
     PrinterEntryList m_installed;
     PrinterEntryList m_found;
     CString m_driverLabel; // the template's text of the driver label

@@ -68,9 +68,17 @@ BOOL CDlgPageEntryUpdateConfirmation::OnInitDialog() {
     m_optionsLabel.ShowWindow(show);
     m_computerOnly.ShowWindow(show);
     m_printerToo.ShowWindow(show);
+    if (printerAlways) {
+        // The note takes the place of the options, leaving no empty band above it.
+        CRect label, note;
+        m_optionsLabel.GetWindowRect(&label);
+        m_printerNote.GetWindowRect(&note);
+        ScreenToClient(&label);
+        ScreenToClient(&note);
+        m_printerNote.SetWindowPos(nullptr, note.left, label.top, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
-    if (MakeBoldFont(this, IDC_UPDATE_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
     if (mode == kModeCalibrateUserMedia)
         m_title.SetWindowText(LoadText(IDS_TITLE_CALIBRATION_UPDATE));
 

@@ -37,6 +37,4 @@ private:
     // Reads the model's media list again, ending the operation.
     void ReloadList();
     void EndWizard(int result);
-
-    CFont m_titleFont;
 };

@@ -53,8 +53,6 @@ BOOL CDlgPageSaveAm1::OnInitDialog() {
     if (!GetVelloraApp())
         return TRUE;
     SetDlgItemText(IDC_PAGE_TITLE, LoadText(IDS_EXPORT_TITLE));
-    if (MakeBoldFont(this, IDC_PAGE_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
 
     m_archiveList.SetExtendedStyle(m_archiveList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_archiveList.SetFont(GetFont());

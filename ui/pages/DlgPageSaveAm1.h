@@ -37,6 +37,4 @@ private:
     // -1 when it could not be started.
     int RunExport();
     void FailOnRow(int row, const CString& text);
-
-    CFont m_titleFont;
 };

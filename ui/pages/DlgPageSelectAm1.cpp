@@ -37,8 +37,6 @@ BOOL CDlgPageSelectAm1::OnInitDialog() {
     CVelloraApp* app = GetVelloraApp();
     if (!app)
         return TRUE;
-    if (MakeBoldFont(this, IDC_PAGE_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
 
     m_archiveList.SetExtendedStyle(m_archiveList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_archiveList.SetFont(GetFont());
@@ -53,7 +51,8 @@ BOOL CDlgPageSelectAm1::OnInitDialog() {
     m_archiveList.InsertColumn(0, "", LVCFMT_CENTER, checkWidth);
     m_archiveList.InsertColumn(1, LoadText(IDS_ADD_COLUMN_NAME), LVCFMT_LEFT, nameWidth);
     m_archiveList.InsertColumn(2, LoadText(IDS_ADD_COLUMN_DATE), LVCFMT_LEFT, rest - 20);
-    m_archiveList.InsertColumn(3, LoadText(IDS_ADD_COLUMN_KIND), LVCFMT_LEFT, rest + 20);
+    // The fourth column names the archive's medium by its panel name.
+    m_archiveList.InsertColumn(3, LoadText(IDS_IMPORT_COLUMN_PANEL), LVCFMT_LEFT, rest + 20);
     m_foundArchives.clear();
 
     ParamMap& params = *app->GetParamMap();
@@ -106,15 +105,18 @@ int CDlgPageSelectAm1::ScanArchiveFolder(const char* folder) {
     if (!app)
         return -1;
     const c_printer_model* model = app->FindPrinterModel(nullptr);
+    int leftOut = 0;
     const int count = FindMediaArchives(*app->GetFunction(), folder,
                                         model ? model->GetFolderName().GetString() : nullptr,
-                                        app->m_uiLanguage, m_foundArchives);
+                                        app->m_uiLanguage, m_foundArchives, &leftOut);
+    int greyed = 0;
     for (size_t i = 0; i < m_foundArchives.size(); ++i) {
         const FoundArchive& archive = m_foundArchives[i];
         const int row = m_archiveList.InsertItem(static_cast<int>(i), "");
         if (row < 0)
             continue;
         m_archiveList.SetItemData(row, archive.available ? 0 : c_checklistctrl::kUnavailableRow);
+        greyed += archive.available ? 0 : 1;
         m_archiveList.SetCheck(row, archive.available);
         m_archiveList.SetItemText(row, 1, GetFileNamePart(archive.item.path));
         m_archiveList.SetItemText(row, 2, archive.item.dateText);
@@ -125,6 +127,10 @@ int CDlgPageSelectAm1::ScanArchiveFolder(const char* folder) {
     CString text;
     text.Format(LoadText(IDS_ADD_FILE_COUNT), count < 0 ? 0 : count);
     SetDlgItemText(IDC_ARCHIVE_LISTED_COUNT, text);
+    text.Empty();
+    if (leftOut + greyed > 0)
+        text.Format(LoadText(IDS_IMPORT_LEFT_OUT), leftOut, greyed);
+    SetDlgItemText(IDC_ARCHIVE_LEFT_OUT, text);
     return count;
 }
 

@@ -56,5 +56,4 @@ private:
     void ShowFailedArchives(int result, const std::vector<int>& failed);
 
     std::vector<FoundArchive> m_foundArchives;
-    CFont m_titleFont;
 };

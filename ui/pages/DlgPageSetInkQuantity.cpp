@@ -82,8 +82,6 @@ BOOL CDlgPageSetInkQuantity::OnInitDialog() {
     CUserMediaPage::OnInitDialog(); // caption 276 and the banner
     if (!UserMedia())
         return TRUE;
-    if (MakeBoldFont(this, IDC_PAGE_TITLE, m_titleFont))
-        m_title.SetFont(m_titleFont);
     m_title.SetWindowText(LoadText(IDS_INK_TITLE));
     FocusDlgItem(this, IDC_INK_NEXT);
     FillChoiceCombos();

@@ -43,5 +43,4 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CFont m_titleFont;
 };

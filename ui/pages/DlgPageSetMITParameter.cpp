@@ -123,7 +123,7 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
     if (result == 0) {
         HWND owner = Frame() ? Frame()->m_hWnd : MainWindow();
         PrinterOperationParams record = MakeAdjustmentRecord(medium.paperSource, device, owner);
-        const CString caption = LoadText(IDS_ADJUST_PROGRESS_TITLE);
+        const CString caption = LoadText(IDS_ADJUST_PROGRESS_CAPTION);
         const CString text = LoadText(IDS_ADJUST_PROGRESS_TEXT);
         ModalProgressLook look;
         look.caption = caption;

@@ -66,7 +66,7 @@ bool ValidateNameEdit(CWnd* edit, const MediaList& list, int kind) {
     CString copy = text;
     CString rest;
     if (TruncateToByteLength(copy, GetNameByteLimit(kind), &rest)) {
-        message.Format(LoadText(IDS_NAME_TOO_LONG), rest.GetString());
+        message.Format(LoadText(IDS_NAME_TOO_LONG), GetNameByteLimit(kind), rest.GetString());
         ShowEditWarning(edit, message);
         return false;
     }

@@ -227,6 +227,37 @@ TEST_F(BmpButton, PlainFormCentresTheStatesBitmap) {
     button.SendMessage(WM_KEYUP, VK_SPACE, 0);
 }
 
+// Enabled or disabled, the button draws its new face by itself: read without a forced redraw,
+// the screen shows the state's bitmap after each change.
+TEST_F(BmpButton, EnablingAndDisablingRedrawTheFace) {
+    MakeButton(40, 30);
+    SetFocus(Item(IDC_TEST_OTHER));
+    for (int s = 0; s < 4; ++s)
+        button.m_imageIds[s] = IDB_TEST_ABSENT;
+    button.m_imageIds[CMyBmpButton::kNormal] = IDB_TEST_PLAIN;
+    const COLORREF picture = RGB(10, 120, 230);
+    ASSERT_EQ(Shown(17, 13), picture);
+    auto onScreen = [this] {
+        button.UpdateWindow();
+        HDC dc = GetDC(button.m_hWnd);
+        const COLORREF colour = GetPixel(dc, 17, 13);
+        ReleaseDC(button.m_hWnd, dc);
+        return colour;
+    };
+    button.EnableWindow(FALSE);
+    EXPECT_NE(onScreen(), picture) << "disabled: the disabled face, not the normal one";
+    button.EnableWindow(TRUE);
+    EXPECT_EQ(onScreen(), picture) << "enabled again";
+
+    // Disabled while Space holds it down, it comes back up when enabled.
+    button.SetFocus();
+    button.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(button.m_pressed, 0);
+    button.EnableWindow(TRUE);
+    EXPECT_EQ(onScreen(), picture);
+}
+
 class ComboBox : public HostFixture {
 protected:
     void SetUp() override {

@@ -154,12 +154,12 @@ TEST_F(RenameDialogTest, EachRefusalNamesItsCauseAndSelectsTheFailingName) {
     };
     const Case cases[] = {
         {"Glossy*", "GLOSSY", LoadedFormat(IDS_NAME_BAD_CHAR, "*"), IDC_RENAME_NAME},
-        {name33, "GLOSSY", LoadedFormat(IDS_NAME_TOO_LONG, "Z"), IDC_RENAME_NAME},
+        {name33, "GLOSSY", LoadedFormat(IDS_NAME_TOO_LONG, 32, "Z"), IDC_RENAME_NAME},
         {"Canvas", "GLOSSY", Text(IDS_NAME_USED), IDC_RENAME_NAME},
         // The media name is checked first: both wrong, the name's fault is shown.
         {"Glossy!", "GLOSSY!", LoadedFormat(IDS_NAME_BAD_CHAR, "!"), IDC_RENAME_NAME},
         {"Glossy", "GLOSSY?", LoadedFormat(IDS_NAME_BAD_CHAR, "?"), IDC_RENAME_PANEL_NAME},
-        {"Glossy", "GLOSSY PHOTO 12345678", LoadedFormat(IDS_NAME_TOO_LONG, "8"),
+        {"Glossy", "GLOSSY PHOTO 12345678", LoadedFormat(IDS_NAME_TOO_LONG, 20, "8"),
          IDC_RENAME_PANEL_NAME},
         {"Glossy", "CANVAS", Text(IDS_NAME_USED), IDC_RENAME_PANEL_NAME},
     };

@@ -272,6 +272,40 @@ TEST_F(InkTestPrintTest, ACaptionImageThatCannotBeMadeIsResult5) {
     EXPECT_EQ(level_, -7);
 }
 
+// The message of a failed set names its cause: the generator missing from the program folder
+// or its result, the printer not ready or refusing the job, the tables or files not made.
+TEST(InkTestPrintMessage, EveryFailureNamesItsCause) {
+    ProgramResources resources;
+    const std::string failed = Text(IDS_TEST_PRINT_FAILED) + "\n";
+    const struct {
+        TestPrintFault fault;
+        int code, result;
+        std::string cause;
+    } cases[] = {
+        {kTestPrintFaultNoGenerator, 0, 8, LoadedFormat(IDS_TP_NO_GENERATOR, "QRVAgen6.dll")},
+        {kTestPrintFaultGenerator, 1, 8, LoadedFormat(IDS_TP_GENERATOR_FAILED, "QRVAgen6.dll", 1)},
+        {kTestPrintFaultNoJobFile, 0, 4, LoadedFormat(IDS_TP_NO_JOB_FILE, "QRVAgen6.dll")},
+        {kTestPrintFaultSend, 152, 4, LoadedFormat(IDS_TP_JOB_REFUSED, 152)},
+        {kTestPrintFaultNotReady, 0x00080000, 3, LoadedFormat(IDS_TP_NOT_READY, 0x00080000u)},
+        {kTestPrintFaultNoSession, 0, 3, Text(IDS_HINT_CONNECTION)},
+        {kTestPrintFaultTables, 0, 8, Text(IDS_TP_TABLES)},
+        {kTestPrintFaultCaptions, 0, 5, Text(IDS_HINT_CAPTION)},
+        {kTestPrintFaultConfig, 0, 8, Text(IDS_TP_FILES_NOT_WRITTEN)},
+        {kTestPrintFaultBaseLevel, 100, 8, LoadedFormat(IDS_TP_BASE_LEVEL, 100)},
+        {kTestPrintFaultNoJob, 0, 13, Text(IDS_TP_NO_PATTERN)},
+        {kTestPrintFaultWait, 9, 9, Text(IDS_HINT_JOB_FAILED)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TestPrintFailure failure;
+        failure.fault = c.fault;
+        failure.code = c.code;
+        EXPECT_EQ(TestPrintFailureText(c.result, failure).str(), failed + c.cause);
+    }
+    EXPECT_NE(LoadedFormat(IDS_TP_NO_GENERATOR, "QRVAgen6.dll").find("QRVAgen6.dll"),
+              std::string::npos);
+}
+
 TEST_F(InkTestPrintTest, ThePreparationLevelAndTheLevelCodesFollowTheBaseMediumsFlags) {
     struct Case {
         uint32_t flags;

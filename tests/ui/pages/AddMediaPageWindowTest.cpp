@@ -19,6 +19,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestResources.h"
 
+#include "app/ErrorMessage.h"
 #include "app/ParamMap.h"
 #include "app/StartUp.h"
 #include "mediadata/MedMediaList.h"
@@ -196,6 +197,7 @@ TEST_F(AddMediaPageTest, TheFolderIsListedWithCountsAndTheSpreadOfAChange) {
     EXPECT_EQ(wizard_.Cell(IDC_ADD_FILES, 2, 3), LoadedText(IDS_FILEKIND_MEDIAFILE));
     EXPECT_EQ(wizard_.Text(IDC_ADD_FILE_COUNT), "Files found: 3");
     EXPECT_EQ(wizard_.Text(IDC_ADD_CHECKED_COUNT), "Files selected: 3");
+    EXPECT_EQ(wizard_.Text(IDC_ADD_LEFT_OUT), "") << "nothing left out";
     EXPECT_TRUE(wizard_.Enabled(IDC_ADD_ADD));
     EXPECT_FALSE(wizard_.Visible(IDC_ADD_UNUSED1));
     EXPECT_FALSE(wizard_.Visible(IDC_ADD_UNUSED2));
@@ -220,6 +222,27 @@ TEST_F(AddMediaPageTest, TheFolderIsListedWithCountsAndTheSpreadOfAChange) {
     EXPECT_EQ(wizard_.RowCount(IDC_ADD_FILES), 0);
     EXPECT_EQ(wizard_.Text(IDC_ADD_FILE_COUNT), "Files found: 0");
     EXPECT_FALSE(wizard_.Enabled(IDC_ADD_ADD));
+}
+
+// Files the list leaves out are counted by why: another model's package or mini ".med" (an
+// installed model's), and files that are damaged or no media file at all.
+TEST_F(AddMediaPageTest, TheFilesLeftOutAreCountedByWhy) {
+    c_printer_model other;
+    ProgramFolderFiles files;
+    const std::string otherName = ProgramFolderFiles::UniqueName("OtherModel");
+    files.Write(otherName + "\\prn_info",
+                InfoFileText({{"MEDHeader", "OTHRHEAD"}, {"BaseMEDName", "o.med"}}));
+    ASSERT_NE(other.LoadModelInfo(otherName.c_str()), 0);
+    app_.m_modelMap.SetAt(otherName.c_str(), other);
+    WriteFileBytes(folder_ + "add.amf",
+                   AddPackage({{"common\\a.med", Mini({Medium(0x0201, "A")})}}));
+    WriteFileBytes(folder_ + "cut.amf", AddPackage({{"common\\a.med", "x"}}).substr(0, 100));
+    WriteFileBytes(folder_ + "text.amf", "not a package");
+    WriteFileBytes(folder_ + "text.med", "not a media file");
+    WriteFileBytes(folder_ + "foreign.med", Mini({Medium(0x0203, "M")}, "25/01/01", "OTHRHEAD"));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
+    EXPECT_EQ(wizard_.RowCount(IDC_ADD_FILES), 1);
+    EXPECT_EQ(wizard_.Text(IDC_ADD_LEFT_OUT), LoadedFormat(IDS_ADD_LEFT_OUT, 1, 3));
 }
 
 TEST_F(AddMediaPageTest, ADroppedFileSelectsItsFolderAndDotNamesAreSkipped) {
@@ -280,6 +303,13 @@ TEST_F(AddMediaPageTest, RefusedAddsLeaveTheStateAsItWas) {
         for (const std::string& name : c.files)
             checked.push_back(Found(name));
         EXPECT_EQ(Page().AddFiles(checked), c.code);
+        // The message names the file that stopped the Add (two set-up packages stop it before
+        // any file is read).
+        const CString cause = TakeFailureCause(c.code);
+        if (c.code == 168)
+            EXPECT_TRUE(cause.IsEmpty()) << cause.GetString();
+        else
+            EXPECT_GE(cause.Find(("\"" + c.files.back() + "\"").c_str()), 0) << cause.GetString();
         EXPECT_EQ(State(), before);
         EXPECT_TRUE(Page().m_addedMedia.empty());
     }
@@ -326,6 +356,7 @@ TEST_F(AddMediaPageTest, ASecondAddThatFailsKeepsTheFirstAndUndoesItsOwnChanges)
 
     // ... and with a broken package after it, all of that is undone.
     EXPECT_EQ(Page().AddFiles({Found("setup.amf"), Found("z_broken.amf")}), 167);
+    EXPECT_EQ(TakeFailureCause(167).str(), LoadedFormat(IDS_CAUSE_FILE_DAMAGED, "z_broken.amf"));
     EXPECT_EQ(State(), kept);
     for (const ArchiveItem& item : support)
         EXPECT_NE(GetFileAttributesA(item.path), INVALID_FILE_ATTRIBUTES) << item.path.str();

@@ -41,9 +41,11 @@ public:
     explicit FixedProgress(INT_PTR end) : end_(end) {}
     std::unique_ptr<CConnectionProgressHost> MakeConnectionProgress() override { return nullptr; }
     INT_PTR RunModalProgress(CWnd*, unsigned(__stdcall*)(void*), void*,
-                             const ModalProgressLook&) override {
+                             const ModalProgressLook& look) override {
+        caption = look.caption ? look.caption : "";
         return end_;
     }
+    std::string caption; // the last window's
 
 private:
     INT_PTR end_;
@@ -262,6 +264,9 @@ TEST_F(AdjustmentPageTest, AWorkerThatNeverRanIsAFailureAndCancelStopsThePrinter
     Run();
     EXPECT_EQ(seams_.MessageBoxes().back().text, Text(IDS_TEST_PRINT_FAILED));
     EXPECT_EQ(Medium().adjustmentDone, 0);
+    // Its progress window says it adjusts the printer, not that it prints a test.
+    EXPECT_EQ(notRun.caption, Text(IDS_ADJUST_PROGRESS_CAPTION));
+    EXPECT_NE(notRun.caption, Text(IDS_TEST_PRINT_CAPTION));
 
     FixedProgress cancelled(2);
     app_.SetProgressWindows(&cancelled);

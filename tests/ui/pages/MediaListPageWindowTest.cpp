@@ -81,6 +81,32 @@ protected:
         return -1;
     }
 
+    // The button's pixels: as the screen shows them after the pending paints, or as it draws
+    // itself for the state it is in.
+    std::vector<COLORREF> Face(int id, bool redraw) {
+        HWND button = wizard_.Control(id);
+        if (redraw)
+            RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        else
+            wizard_.Pump(50);
+        RECT client;
+        GetClientRect(button, &client);
+        std::vector<COLORREF> pixels;
+        HDC dc = GetDC(button);
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        ReleaseDC(button, dc);
+        return pixels;
+    }
+    // Up and Down look as their state is: the face on the screen is the one a redraw makes.
+    void ExpectMoveButtonsLookAsTheyAre(const char* when) {
+        for (int id : {IDC_MEDIA_UP, IDC_MEDIA_DOWN}) {
+            const std::vector<COLORREF> shown = Face(id, false);
+            EXPECT_EQ(shown, Face(id, true)) << when << (id == IDC_MEDIA_UP ? ": Up" : ": Down");
+        }
+    }
+
     DisplayFocusLock focus_;
     ProgramResources resources_;
     SeamRecorder seams_;
@@ -153,6 +179,27 @@ TEST_F(MediaListPageTest, CategoriesKindsAndGreyColumnsOfTheList) {
     EXPECT_EQ(wizard_.Text(IDC_MEDIA_LIST_TITLE).empty(), false);
 }
 
+// A category whose only medium is deleted shows an empty list: nothing is there to rename,
+// delete or show, and the buttons say so; choosing a category with media enables them again.
+TEST_F(MediaListPageTest, AnEmptyCategoryLeavesNothingToRenameDeleteOrShow) {
+    wizard_.SelectRows(IDC_MEDIA_CATEGORIES, {3}); // banners: BN alone
+    ASSERT_EQ(ShownNames(), std::vector<std::string>{"BN-2"});
+    for (int id : {IDC_MEDIA_RENAME, IDC_MEDIA_DELETE, IDC_MEDIA_DISPLAY})
+        EXPECT_TRUE(wizard_.Enabled(id)) << id;
+    wizard_.Click(IDC_MEDIA_DELETE);
+    EXPECT_EQ(wizard_.RowCount(IDC_MEDIA_LIST), 0);
+    for (int id :
+         {IDC_MEDIA_RENAME, IDC_MEDIA_DELETE, IDC_MEDIA_DISPLAY, IDC_MEDIA_UP, IDC_MEDIA_DOWN})
+        EXPECT_FALSE(wizard_.Enabled(id)) << id;
+    // Another category and back again: still empty, still disabled.
+    wizard_.SelectRows(IDC_MEDIA_CATEGORIES, {2});
+    EXPECT_TRUE(wizard_.Enabled(IDC_MEDIA_DISPLAY));
+    wizard_.SelectRows(IDC_MEDIA_CATEGORIES, {3});
+    EXPECT_EQ(wizard_.RowCount(IDC_MEDIA_LIST), 0);
+    for (int id : {IDC_MEDIA_RENAME, IDC_MEDIA_DELETE, IDC_MEDIA_DISPLAY})
+        EXPECT_FALSE(wizard_.Enabled(id)) << id;
+}
+
 TEST_F(MediaListPageTest, OnlyOneOfTwoPanelEntriesMayGo) {
     // Glossy and Luster are the only media on the panel.
     wizard_.SelectRows(IDC_MEDIA_LIST, {kLuster});
@@ -214,20 +261,28 @@ TEST_F(MediaListPageTest, NothingShownInTheClipDataKeepsThePage) {
 }
 
 TEST_F(MediaListPageTest, MovesAndWhereTheFocusGoes) {
+    // Row 0 selected: Up disabled, and it looks so; the disabled face is not the enabled one.
+    ExpectMoveButtonsLookAsTheyAre("at the top");
+    const std::vector<COLORREF> upDisabled = Face(IDC_MEDIA_UP, true);
     wizard_.SelectRows(IDC_MEDIA_LIST, {1});
     EXPECT_TRUE(wizard_.Enabled(IDC_MEDIA_UP));
+    ExpectMoveButtonsLookAsTheyAre("row 1 selected");
+    EXPECT_NE(Face(IDC_MEDIA_UP, false), upDisabled) << "Up no longer looks disabled";
     wizard_.Click(IDC_MEDIA_UP);
     EXPECT_EQ(ShownNames()[0], "LU-2");
     EXPECT_EQ(wizard_.SelectedRows(IDC_MEDIA_LIST), (std::vector<int>{0}));
     EXPECT_EQ(GetFocus(), wizard_.Control(IDC_MEDIA_DOWN)) << "Up is disabled at the top";
     EXPECT_FALSE(wizard_.Enabled(IDC_MEDIA_UP));
+    ExpectMoveButtonsLookAsTheyAre("moved up to the top");
 
     const int lastButOne = static_cast<int>(kMedia.size()) - 2;
     wizard_.SelectRows(IDC_MEDIA_LIST, {lastButOne});
+    ExpectMoveButtonsLookAsTheyAre("last row but one selected");
     wizard_.Click(IDC_MEDIA_DOWN);
     EXPECT_EQ(ShownNames().back(), "BN-2");
     EXPECT_EQ(GetFocus(), wizard_.Control(IDC_MEDIA_UP));
     EXPECT_FALSE(wizard_.Enabled(IDC_MEDIA_DOWN));
+    ExpectMoveButtonsLookAsTheyAre("moved down to the last row");
     // The bound list moved along.
     EXPECT_EQ(ListNames(), ShownNames());
 }

@@ -314,7 +314,8 @@ TEST_F(PrinterSelectTest, AnAddressWithoutPrinterIsReportedInTheDialogAndCancelC
     Send(IDC_SELECT_SEARCH);
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(Warnings(), std::vector<std::string>{GetErrorMessageText(198).str()});
+    EXPECT_EQ(Warnings(),
+              std::vector<std::string>{WithConnectionHints(IDS_SEARCH_NONE_AT_ADDRESS).str()});
     EXPECT_TRUE(Items(hwnd_).empty());
     EXPECT_FALSE(Enabled(hwnd_, IDC_SELECT_NEXT));
 
@@ -339,7 +340,9 @@ TEST_F(PrinterSelectTest, ALocalPortSearchThatFindsNothingSaysSoAndStays) {
     void* kind = app_.GetParamMap()->GetParam(kParamPrinterType);
     ASSERT_NE(kind, nullptr);
     EXPECT_EQ(*static_cast<int*>(kind), 1);
-    EXPECT_EQ(Warnings(), std::vector<std::string>{GetErrorMessageText(198).str()});
+    // It names where the search looked: the local ports, not an address.
+    EXPECT_EQ(Warnings(),
+              std::vector<std::string>{WithConnectionHints(IDS_SEARCH_NONE_ON_LOCAL_PORTS).str()});
     EXPECT_TRUE(IsWindowVisible(dialog.m_hWnd)) << "the dialog stays";
     EXPECT_EQ(dialog.Found().GetSize(), 0);
     dialog.DestroyWindow();

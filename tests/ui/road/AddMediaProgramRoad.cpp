@@ -159,7 +159,8 @@ TEST_F(AddMediaProgramRoad, PackagesReachingOutOfTheirFolderAreRefused) {
         ASSERT_TRUE(vlr.Drop(IDC_ADD_FILES, {WithoutBackslash(folders[i])}));
         ASSERT_EQ(vlr.RowCount(IDC_ADD_FILES), 1);
         vlr.Click(IDC_ADD_ADD);
-        EXPECT_EQ(vlr.AnswerMessageBox(), refused);
+        EXPECT_EQ(vlr.AnswerMessageBox(),
+                  refused + "\n\n" + LoadedFormat(IDS_CAUSE_FILE_DAMAGED, "hostile.amf"));
         EXPECT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA));
     }
     std::set<std::string> after;
@@ -219,6 +220,39 @@ TEST_F(AddMediaProgramRoad, MediaDataOfAnotherVersionAreRefusedAndAFailedExecute
     EXPECT_EQ(FolderEntries(model_ + "AddedminiMED\\"), (std::vector<std::string>{"luster.med"}));
     EXPECT_EQ(ReadFileBytes(model_ + "AddedminiMED\\luster.med"), mini);
     EXPECT_TRUE(sim_.DumpMit() == table);
+}
+
+// A good package and a damaged one checked: the Add is refused with a message that names the
+// damaged file and why; the files the page cannot use at all (another model's package, a file
+// that is no media file) are not listed, and the page says how many and why.
+TEST_F(AddMediaProgramRoad, TheDamagedFileIsNamedAndTheFilesLeftOutAreCounted) {
+    WriteAddRoadFolder(media_);
+    const std::string whole =
+        ArchiveBuilder()
+            .Kind('1')
+            .HeaderId(kFixtureHeaderId)
+            .Add("common\\paper.med", MedOf({NamedMedium(0x0204, 3, "Paper")}, '1'))
+            .Build();
+    WriteFileBytes(media_ + "broken.amf", whole.substr(0, whole.size() - 100));
+    WriteFileBytes(
+        media_ + "foreign.amf",
+        ArchiveBuilder().Kind('1').HeaderId("OTHRHEAD").Add("common\\x.med", "x").Build());
+    WriteFileBytes(media_ + "junk.med", "no media file");
+    RoadProgram vlr(program_, temp_, "AddMediaProgramRoad");
+    ASSERT_NO_FATAL_FAILURE(ToAddMediaPage(vlr));
+    ASSERT_TRUE(vlr.Drop(IDC_ADD_FILES, {WithoutBackslash(media_)}));
+    ASSERT_EQ(vlr.RowCount(IDC_ADD_FILES), 3);
+    EXPECT_EQ(vlr.Cell(IDC_ADD_FILES, 0, 1), "broken.amf");
+    EXPECT_EQ(vlr.Text(IDC_ADD_LEFT_OUT), LoadedFormat(IDS_ADD_LEFT_OUT, 1, 1));
+    vlr.Shot("files left out");
+
+    vlr.Click(IDC_ADD_ADD);
+    EXPECT_EQ(vlr.AnswerMessageBox(), GetErrorMessageText(kResultArchiveInvalid).str() + "\n\n" +
+                                          LoadedFormat(IDS_CAUSE_FILE_DAMAGED, "broken.amf"));
+    EXPECT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA));
+    vlr.Click(IDC_ADD_BACK);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
+    EXPECT_EQ(ListShown(vlr), (std::vector<std::string>{"Glossy", "Luster"}));
 }
 
 } // namespace

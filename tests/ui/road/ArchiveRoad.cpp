@@ -14,6 +14,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/ui/archive/ArchivePagesFixture.h"
 
+#include "app/ErrorMessage.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "mediadata/MitImage.h"
@@ -185,6 +186,48 @@ TEST_F(ArchiveRoad, AUserMediumGoesOutToItsArchiveAndComesBackAfterItsDeletion) 
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP));
     vlr.Click(IDC_TOP_CANCEL);
     EXPECT_EQ(vlr.WaitForExit(), 0u);
+}
+
+// An export whose medium names a profile the colour folder lacks says which one and where it
+// was looked for; one that names a profile not ending in ".icc" (which no import would list)
+// is refused with the name. Neither leaves an archive behind.
+TEST_F(ArchiveRoad, AnExportStoppedByAProfileNamesIt) {
+    char colour[MAX_PATH] = {};
+    DWORD size = sizeof colour;
+    ASSERT_TRUE(GetColorDirectoryA(nullptr, colour, &size));
+    const std::string missing = "Missing" + profile_.Name();
+    const std::string other = profile_.Name().substr(0, profile_.Name().size() - 4) + ".icm";
+    WriteFileBytes(std::string(colour) + "\\" + other, "a profile of another extension");
+    auto baseNaming = [this](const std::string& mode) {
+        FixtureMedium vendor = MakeMedium(0x0101, 3, 0x0101);
+        vendor.modeNames = {profile_.Name()};
+        FixtureMedium user = user_;
+        user.modeNames = {profile_.Name(), mode};
+        WriteFileBytes(BaseMed(), MedOf({vendor, user}));
+    };
+    baseNaming(missing);
+
+    RoadProgram vlr(program_, temp_, "ArchiveRoad");
+    ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+    vlr.Click(IDC_USER_MEDIA_EXPORT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_SAVE_AM1));
+    vlr.SetText(IDC_EXPORT_FOLDER, archives_);
+    const std::string failed = GetErrorMessageText(171).str() + "\n\n";
+    vlr.Click(IDC_EXPORT_SAVE);
+    EXPECT_EQ(vlr.AnswerMessageBox(),
+              failed + LoadedFormat(IDS_CAUSE_PROFILE_MISSING, missing.c_str(), colour));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_SAVE_AM1));
+
+    baseNaming(other);
+    vlr.Click(IDC_EXPORT_SAVE);
+    EXPECT_EQ(vlr.AnswerMessageBox(),
+              failed + LoadedFormat(IDS_CAUSE_PROFILE_NOT_ICC, other.c_str()));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_SAVE_AM1));
+    EXPECT_TRUE(FolderEntries(archives_).empty());
+    DeleteFileA((std::string(colour) + "\\" + other).c_str());
+
+    vlr.Click(IDC_PAGE_CANCEL);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA));
 }
 
 } // namespace

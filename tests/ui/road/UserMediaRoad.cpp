@@ -17,6 +17,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestResources.h"
 
+#include "app/ErrorMessage.h"
 #include "app/InfoUserMedia.h"
 #include "device/CommunicatePrinter.h"
 #include "mediadata/MedFile.h"
@@ -245,6 +246,14 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     vlr.Click(IDC_BASE_FIND);
     HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
     ASSERT_NE(finder, nullptr);
+    {
+        // Over the main window, not at the screen's corner.
+        RECT dialog, main;
+        GetWindowRect(finder, &dialog);
+        GetWindowRect(vlr.WaitForMainWindow(), &main);
+        EXPECT_NEAR((dialog.left + dialog.right) / 2, (main.left + main.right) / 2, 2);
+        EXPECT_NEAR((dialog.top + dialog.bottom) / 2, (main.top + main.bottom) / 2, 2);
+    }
     vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
     vlr.ClickIn(finder, IDC_INFO_OK);
     ASSERT_TRUE(vlr.WaitUntilGone(finder));
@@ -286,14 +295,22 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     const std::string first = ExpectEverywhere(vlr, "Canvas");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(U32(first, 4), 258u) << "on its base medium";
+    // The printer's entry holds the choices, not the base medium's values.
+    EXPECT_EQ(static_cast<uint8_t>(first[408]), 1) << "cut after drying";
+    EXPECT_EQ(static_cast<uint8_t>(first[409]), 4) << "the head height chosen";
+    EXPECT_EQ(first.substr(412, 2), std::string(2, '\0')) << "no drying time";
     const CustomMediaSettings settings = PrinterSettings();
     EXPECT_EQ(settings.rollPaperCut, 42) << "cut after drying";
     EXPECT_EQ(settings.headHeight, 39) << "the head height chosen";
 
-    // Edit: a new panel name; the same medium under the same key.
+    // Edit: a new panel name; the same medium under the same key. The edit page shows the
+    // settings chosen when it was added.
     vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
     vlr.Click(IDC_USER_MEDIA_EDIT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    EXPECT_EQ(vlr.Cell(IDC_SUMMARY_LIST, 4, 1), LoadedText(IDS_HEAD_HEIGHT_4));
+    EXPECT_EQ(vlr.Cell(IDC_SUMMARY_LIST, 6, 1), LoadedText(IDS_ROLL_CUT_AFTER_DRYING));
+    EXPECT_EQ(vlr.Cell(IDC_SUMMARY_LIST, 8, 1), LoadedText(IDS_DRYING_NONE));
     vlr.Click(IDC_USER_MEDIA_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
     EXPECT_EQ(vlr.Text(IDC_NAME_PANEL), "Canvas");
@@ -449,6 +466,52 @@ TEST_F(UserMediaCloseRoad, TheCloseBoxLeavesEachOperationAsItsCancelDoes) {
     EXPECT_EQ(PanelName(MitEntryOf(sim_.DumpMit(), kUserId)), "Canvas");
     EXPECT_EQ(ReadFileBytes(Base()), baseBefore);
     EXPECT_TRUE(FolderEntries(MiniFolder(), "*.med").empty());
+}
+
+// An ink quantity other than the base medium's needs its record in the model's reference
+// colour data. Without it Execute fails, and the message says so: the reference data, the ink
+// quantity chosen and the choice that needs none.
+TEST_F(UserMediaRoad, AnInkQuantityWithoutReferenceDataIsNamedAtExecute) {
+    WriteInfoFile(program_ + "vlr_info", {{"Title", kProgramTitle},
+                                          {"VendorID_ranges", "100-200"},
+                                          {"PrinterPanelMax", "20"},
+                                          {"ReferenceCLIPName", "reference.cip"}});
+    RoadProgram vlr(program_, temp_, "UserMediaRoad");
+    ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+    vlr.Click(IDC_USER_MEDIA_ADD);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.SelectRow(IDC_BASE_CATEGORIES, 0);
+    vlr.Click(IDC_BASE_FIND);
+    HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
+    ASSERT_NE(finder, nullptr);
+    vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
+    vlr.ClickIn(finder, IDC_INFO_OK);
+    ASSERT_TRUE(vlr.WaitUntilGone(finder));
+    vlr.AnswerMessageBox();
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    vlr.AnswerMessageBox();
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    vlr.SetText(IDC_NAME_MEDIA, "Road Level");
+    vlr.SetText(IDC_NAME_PANEL, "Level");
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, "Level");
+    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Level"));
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    vlr.AnswerMessageBox(); // not adjusted: go on
+    ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
+    ASSERT_TRUE(vlr.Enabled(IDC_INK_LEVEL));
+    vlr.Choose(IDC_INK_LEVEL, LoadedText(IDS_INK_LEVEL_2));
+    vlr.Click(IDC_INK_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_USER_MEDIA)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    vlr.Click(IDC_UPDATE_EXECUTE);
+    const std::string text = vlr.AnswerMessageBox();
+    const std::string failed = GetErrorMessageText(162).str();
+    EXPECT_EQ(text.compare(0, failed.size(), failed), 0) << text;
+    for (const std::string& named : {std::string("Custom\\reference.cip"),
+                                     LoadedText(IDS_INK_LEVEL_2), LoadedText(IDS_INK_LEVEL_BASE)})
+        EXPECT_NE(text.find(named), std::string::npos) << named << " in: " << text;
 }
 
 } // namespace
