@@ -668,3 +668,65 @@ TEST_F(PrinterSimTest, StateIsSavedBackToItsFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A printer keeps what it was sent when it is switched off: each change reaches the state
+// file, the MIT file and a file of each job at once, every one through a temporary file, and
+// the simulator started again holds them.
+TEST_F(PrinterSimTest, WhatThePrinterWasSentOutlivesARestart) {
+    ConnectOffice();
+    ASSERT_EQ(device_->SetMediaTypeAndTray(88, 2), 0);
+    NdxAddress address = nullptr;
+    ASSERT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, &address), 0);
+    const std::string job = MediaDefinitionJob(Entry(0x2001, kKeyB, "Canvas"));
+    COrvikNDXLib binding;
+    ASSERT_EQ(binding.BindEntryPoints(api_), 0);
+    NdxJob handle = nullptr;
+    ASSERT_EQ(api_.NDX_JobOpen(&handle, address, 0, 0), 0);
+    uint32_t size = static_cast<uint32_t>(job.size());
+    ASSERT_EQ(binding.SendAll(handle, job.data(), &size, 0, nullptr), 0);
+    ASSERT_EQ(api_.NDX_JobClose(handle, 0, 0), 0);
+    api_.NDX_PrinterAddressDispose(address);
+    const std::vector<uint8_t> mit = DumpMit(kOffice);
+    ASSERT_NE(std::string(mit.begin(), mit.end()), image_) << "the medium was taken in";
+
+    // Switched off at once: nothing is written on the way out.
+    device_.reset();
+    ASSERT_TRUE(sim_.Stop());
+    EXPECT_EQ(ReadFileBytes(mitPath_), std::string(mit.begin(), mit.end()));
+    char text[64] = {};
+    GetPrivateProfileStringA("Printer1", "Trays", "", text, sizeof(text), statePath_.c_str());
+    EXPECT_STREQ(text, "1:1:4660;2:1:88");
+    GetPrivateProfileStringA("Printer1", "MultiSensorSize", "", text, sizeof(text),
+                             statePath_.c_str());
+    EXPECT_STREQ(text, "300") << "a key the simulator never changes is kept";
+    for (const std::string& folder : {folder_, folder_ + "jobs\\"}) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "*.simtmp").c_str(), &found);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file was left in " << folder;
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(sim_.Start(folder_, statePath_));
+    port_ = sim_.Port();
+    EXPECT_TRUE(DumpMit(kOffice) == mit);
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlJob).Str(kOffice).U32(0), &reply), 0);
+    SimReader r(reply);
+    r.U8();
+    r.I32();
+    EXPECT_EQ(r.U32(), 1u) << "one job received";
+    char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = sizeof(computer);
+    GetComputerNameA(computer, &length);
+    EXPECT_EQ(r.Str(), computer);
+    const std::vector<uint8_t> recorded = r.Bytes();
+    EXPECT_EQ(std::string(recorded.begin(), recorded.end()), job);
+    GetPrivateProfileStringA("Printer1", "Spectrophotometer", "", text, sizeof(text),
+                             statePath_.c_str());
+    EXPECT_STREQ(text, "2");
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/RoadApp.h"
 #include "tests/support/TempFolder.h"
 
+#include "app/InfoUserMedia.h"
 #include "resources/ResourceIds.h"
 #include "ui/WizardPageTable.h"
 
@@ -94,7 +95,19 @@ std::string PageCaption(int pageId) {
 
 } // namespace
 
+// A road named by a whole path ("C:\\...") keeps its screenshots there.
+static bool IsWholePath(const std::string& road) {
+    return road.size() > 2 && road[1] == ':' && road[2] == '\\';
+}
+
 std::string RoadShotFolder(const std::string& road) {
+    if (IsWholePath(road)) {
+        std::string folder = road.back() == '\\' ? road : road + "\\";
+        for (size_t at = folder.find('\\', 3); at != std::string::npos;
+             at = folder.find('\\', at + 1))
+            CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+        return folder;
+    }
     const std::string top = std::string(VLR_TEST_RES_DIR) + "..\\screenshots\\";
     CreateDirectoryA(top.c_str(), nullptr);
     std::string folder = top;
@@ -111,6 +124,8 @@ namespace {
 
 // Tests of one road run side by side: each keeps its screenshots in a folder of its own.
 std::string RoadOfTest(const std::string& road) {
+    if (IsWholePath(road))
+        return road;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     return test ? road + "\\" + test->name() : road;
 }
@@ -909,6 +924,65 @@ void ExecuteMediaListUpdate(RoadProgram& vlr) {
     EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_CONFIRM_LIST_UPDATE));
     EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP, 60000)) << vlr.AnswerMessageBox(0);
+}
+
+std::vector<std::string> AnswerUntil(RoadProgram& vlr, int page, DWORD timeoutMs) {
+    std::vector<std::string> texts;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        if (vlr.MessageBoxUp()) {
+            texts.push_back(vlr.AnswerMessageBox(0));
+            continue;
+        }
+        if (vlr.WaitForPage(page, 100) && !vlr.MessageBoxUp())
+            return texts;
+    }
+    ADD_FAILURE() << "page " << page << " did not come";
+    return texts;
+}
+
+void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName) {
+    vlr.Click(IDC_NAME_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_REGISTER_LOAD_PAPER, panelName.c_str()));
+    HWND sources = vlr.WaitForDialog(IDC_PAPER_SOURCE);
+    ASSERT_NE(sources, nullptr);
+    vlr.ChooseData(IDC_PAPER_SOURCE, kPaperSourceRollPaper, sources);
+    vlr.ClickIn(sources, IDOK);
+    ASSERT_TRUE(vlr.WaitUntilGone(sources));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_MIT_PARAMETER, 60000)) << vlr.AnswerMessageBox(0);
+}
+
+std::string ExportFirstUserMedium(RoadProgram& vlr, const std::string& folder) {
+    vlr.Click(IDC_USER_MEDIA_EXPORT);
+    EXPECT_TRUE(vlr.WaitForPage(IDD_PAGE_SAVE_AM1));
+    EXPECT_EQ(vlr.RowCount(IDC_EXPORT_LIST), 1);
+    const std::string name = vlr.Cell(IDC_EXPORT_LIST, 0, 0);
+    vlr.SetText(IDC_EXPORT_FOLDER, folder);
+    vlr.Click(IDC_EXPORT_SAVE);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_EXPORT_DONE));
+    EXPECT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA)) << vlr.AnswerMessageBox(0);
+    return name;
+}
+
+void ImportArchiveFrom(RoadProgram& vlr, const std::string& folder, const std::string& archive,
+                       const std::string& panelName) {
+    vlr.Click(IDC_USER_MEDIA_IMPORT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_SELECT_AM1)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_ARCHIVE_BROWSE);
+    ASSERT_TRUE(vlr.ChooseFolder(folder));
+    for (int i = 0; i < 100 && vlr.RowCount(IDC_ARCHIVE_LIST) != 1; ++i)
+        Sleep(50);
+    ASSERT_EQ(vlr.RowCount(IDC_ARCHIVE_LIST), 1) << vlr.Text(IDC_ARCHIVE_FOLDERS);
+    EXPECT_EQ(vlr.Text(IDC_ARCHIVE_FOLDERS), folder);
+    EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, 0, 1), archive);
+    EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, 0, 3), panelName);
+    vlr.Shot("listed");
+    ASSERT_TRUE(vlr.Enabled(IDC_ARCHIVE_NEXT));
+    vlr.Click(IDC_ARCHIVE_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_UPDATE_EXECUTE);
+    ASSERT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA)) << vlr.AnswerMessageBox(0);
 }
 
 std::string DriverFolderCopy(const std::string& name) {

@@ -24,7 +24,8 @@
 namespace testing_support {
 
 // Where the screenshots of a road go: build/screenshots/<road>/ (a road may name a
-// sub-folder: "<road>\\<test>"), made when needed.
+// sub-folder: "<road>\\<test>"), or the folder a road names by its whole path; made when
+// needed.
 std::string RoadShotFolder(const std::string& road);
 
 class RoadWizard {
@@ -198,6 +199,24 @@ void WalkToOperation(RoadProgram& vlr, int topButton, int firstPage);
 // From the media list page: Next, Execute on the update confirmation page, its question and
 // the report that the table was sent answered, back on the start page.
 void ExecuteMediaListUpdate(RoadProgram& vlr);
+
+// Every message box answered with OK until the page comes up (a bounded wait); their texts.
+std::vector<std::string> AnswerUntil(RoadProgram& vlr, int page, DWORD timeoutMs = 120000);
+
+// From the user-media names page: Next, the question to load the paper (naming the panel
+// name), the roll chosen in the paper-source dialog, the device adjustment page.
+void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName);
+
+// On the user-media hub: Export, the archive of the hub's first user medium saved into the
+// folder typed on the export page, the report answered, back on the hub. The archive's name as
+// the export page listed it.
+std::string ExportFirstUserMedium(RoadProgram& vlr, const std::string& folder);
+
+// On the user-media hub: Import, the folder chosen in the picker, the one archive it lists
+// (its file name and medium's panel name as given), Next, Execute on page 141 and the report
+// that the table was sent answered, back on the hub.
+void ImportArchiveFrom(RoadProgram& vlr, const std::string& folder, const std::string& archive,
+                       const std::string& panelName);
 
 // The file's copy in the platform's shared printer-driver folder.
 std::string DriverFolderCopy(const std::string& name);

@@ -11,6 +11,10 @@ namespace testing_support {
 
 void SimProcess::Start(const std::string& folder, const std::string& statePath) {
     const std::string portFile = folder + "port.txt";
+    // A simulator started again in the same folder writes its port anew: the port and the
+    // port file of the one before are not its own.
+    DeleteFileA(portFile.c_str());
+    port_ = 0;
     std::string command = std::string("\"") + VLR_TEST_BIN_DIR + "printer-sim.exe\" --state \"" +
                           statePath + "\" --port-file \"" + portFile + "\"";
     // The simulator writes into a log of its own: it must not hold the test's output pipe,

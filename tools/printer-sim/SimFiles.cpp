@@ -25,9 +25,7 @@ bool ReplaceFileWith(const std::string& path, const std::vector<uint8_t>& bytes)
     return true;
 }
 
-namespace {
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+bool ReadSimFile(const std::string& path, std::vector<uint8_t>& bytes) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -44,6 +42,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     CloseHandle(h);
     return ok;
 }
+
+namespace {
 
 uint32_t U32LE(const uint8_t* p) {
     return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -73,7 +73,7 @@ bool MitSection(const std::string& path, const std::vector<uint8_t>& file, size_
 bool LoadMitFile(const std::string& path, std::vector<uint8_t>& mit) {
     std::vector<uint8_t> file;
     size_t offset = 0;
-    if (!ReadWholeFile(path, file) || !MitSection(path, file, offset))
+    if (!ReadSimFile(path, file) || !MitSection(path, file, offset))
         return false;
     mit.assign(file.begin() + static_cast<std::ptrdiff_t>(offset),
                file.begin() + static_cast<std::ptrdiff_t>(offset + kSimMitImageSize));
@@ -83,7 +83,7 @@ bool LoadMitFile(const std::string& path, std::vector<uint8_t>& mit) {
 bool SaveMitFile(const std::string& path, const std::vector<uint8_t>& mit) {
     std::vector<uint8_t> file;
     size_t offset = 0;
-    if (ReadWholeFile(path, file) && MitSection(path, file, offset)) {
+    if (ReadSimFile(path, file) && MitSection(path, file, offset)) {
         std::memcpy(file.data() + offset, mit.data(), kSimMitImageSize);
     } else {
         const size_t dot = path.find_last_of('.');

@@ -143,5 +143,7 @@ bool LoadMitFile(const std::string& path, std::vector<uint8_t>& mit);
 // Writes the MIT back into its file through a temporary file: the whole ".mit", or the MIT
 // section of a ".med" with the rest of the file kept.
 bool SaveMitFile(const std::string& path, const std::vector<uint8_t>& mit);
+// The whole file (at most 64 MiB); false when it cannot be read.
+bool ReadSimFile(const std::string& path, std::vector<uint8_t>& bytes);
 // Replaces a file with new content through a temporary file beside it.
 bool ReplaceFileWith(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -64,6 +66,13 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
         bytes[i] = static_cast<uint8_t>(seed + i);
     return bytes;
 }
+
+// The keys of the state file the simulator never changes, kept as they were loaded so that
+// a rewritten file still holds them.
+const char* const kKeptKeys[] = {"MultiSensorSize", "AcquireResourceSize"};
+std::map<std::string, std::map<std::string, std::string>> g_keptKeys;
+
+void LoadJobs(SimPrinter& p, const std::string& list);
 
 bool LoadState() {
     std::vector<char> names(65536);
@@ -118,6 +127,12 @@ bool LoadState() {
             Pattern(static_cast<size_t>(GetInt(section, "MultiSensorSize", 256)) & 0xFFFFF, 0x10);
         p.data["qelvo.AcquireResource"] = Pattern(
             static_cast<size_t>(GetInt(section, "AcquireResourceSize", 512)) & 0xFFFFF, 0x80);
+        for (const char* key : kKeptKeys) {
+            const std::string value = Get(section, key);
+            if (!value.empty())
+                g_keptKeys[section][key] = value;
+        }
+        LoadJobs(p, Get(section, "Jobs"));
         const std::string scripts = Get(section, "Operations");
         if (!scripts.empty() && !ParseOperationScripts(scripts, p.operationScripts))
             std::fprintf(stderr, "printer-sim: bad operation scripts for %s\n", p.name.c_str());
@@ -129,44 +144,129 @@ bool LoadState() {
     return !g_world.printers.empty();
 }
 
-// Writes the state back: every key of every printer, into a temporary file first.
-bool SaveState() {
-    const std::string temp = g_statePath + ".simtmp";
-    DeleteFileA(temp.c_str());
-    auto put = [&](const std::string& section, const char* key, const std::string& value) {
-        return WritePrivateProfileStringA(section.c_str(), key, value.c_str(), temp.c_str()) != 0;
+// What was last written, so that only a change writes again.
+std::string g_savedState;
+std::map<std::string, std::vector<uint8_t>> g_savedMits;
+std::map<std::string, size_t> g_savedJobs;
+
+// A received job's bytes lie in the "jobs" folder beside the state file, one file each.
+std::string JobFilePath(const std::string& section, uint32_t id) {
+    const size_t slash = g_statePath.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "" : g_statePath.substr(0, slash + 1);
+    return folder + "jobs\\" + section + "-" + std::to_string(id) + ".job";
+}
+
+// "id:computer;..." of the jobs received; each job's bytes come from its file.
+void LoadJobs(SimPrinter& p, const std::string& list) {
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(';', at);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string item = list.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = item.find(':');
+        SimJob job;
+        job.id = static_cast<uint32_t>(std::strtoul(item.substr(0, colon).c_str(), nullptr, 10));
+        if (job.id == 0)
+            continue;
+        job.client = colon == std::string::npos ? "" : item.substr(colon + 1);
+        job.pollsLeft = 0;
+        if (!ReadSimFile(JobFilePath(p.section, job.id), job.data))
+            std::fprintf(stderr, "printer-sim: job %u of %s has no data\n", job.id, p.name.c_str());
+        if (job.id >= p.nextJobId)
+            p.nextJobId = job.id + 1;
+        p.received.push_back(std::move(job));
+    }
+}
+
+std::string OperationScriptsText(const std::vector<std::vector<int32_t>>& scripts) {
+    std::string text;
+    for (const std::vector<int32_t>& script : scripts) {
+        text += text.empty() ? "" : ";";
+        for (size_t i = 0; i < script.size(); ++i)
+            text += (i ? "," : "") + std::to_string(script[i]);
+    }
+    return text;
+}
+
+// The state file's text: every key of every printer, as LoadState reads it back.
+std::string StateText() {
+    std::string text;
+    auto put = [&text](const char* key, const std::string& value) {
+        text += std::string(key) + "=" + value + "\r\n";
     };
-    bool ok = true;
     for (const SimPrinter& p : g_world.printers) {
-        ok = ok && put(p.section, "Name", p.name) && put(p.section, "Model", p.model) &&
-             put(p.section, "Port", p.port) && put(p.section, "Address", p.address) &&
-             put(p.section, "Mit", p.mitFile);
-        char text[32];
-        std::snprintf(text, sizeof(text), "0x%08X",
+        text += "[" + p.section + "]\r\n";
+        put("Name", p.name);
+        put("Model", p.model);
+        put("Port", p.port);
+        put("Address", p.address);
+        put("Mit", p.mitFile);
+        char state[32];
+        std::snprintf(state, sizeof(state), "0x%08X",
                       static_cast<unsigned>(p.ints.at("qelvo.PrinterStateAndReason")));
-        ok = ok && put(p.section, "State", text);
-        ok = ok && put(p.section, "Spectrophotometer",
-                       std::to_string(p.ints.at("qelvo.SpectrophotometerState")));
-        ok = ok && put(p.section, "FirmVersion", std::to_string(p.ints.at("qelvo.FirmVersion")));
-        std::string custom, trays;
+        put("State", state);
+        put("Spectrophotometer", std::to_string(p.ints.at("qelvo.SpectrophotometerState")));
+        put("FirmVersion", std::to_string(p.ints.at("qelvo.FirmVersion")));
+        put("TestPrintStatus", std::to_string(p.ints.at("qelvo.KTXTestPrint2Status")));
+        put("TestPrintExStatus", std::to_string(p.ints.at("qelvo.KTXTestPrint2ExStatus")));
+        std::string custom, trays, jobs;
         for (size_t k = 0; k < 8; ++k)
             custom += (k ? "," : "") + std::to_string(p.ints.at(kCustomValues[k]));
         for (const SimTray& t : p.trays)
             trays += (trays.empty() ? "" : ";") + std::to_string(t.alias) + ":" +
                      std::to_string(t.loadStatus) + ":" + std::to_string(t.mediumCode);
-        ok = ok && put(p.section, "Custom", custom) && put(p.section, "Trays", trays) &&
-             put(p.section, "JobPolls", std::to_string(p.jobPolls)) &&
-             put(p.section, "JobStatus", std::to_string(p.jobStatus)) &&
-             put(p.section, "JobReason", std::to_string(p.jobReason)) &&
-             put(p.section, "MitVersionDelay", std::to_string(p.mitVersionDelay));
+        for (const SimJob& job : p.received)
+            jobs += (jobs.empty() ? "" : ";") + std::to_string(job.id) + ":" + job.client;
+        put("Custom", custom);
+        put("Trays", trays);
+        put("JobPolls", std::to_string(p.jobPolls));
+        put("JobStatus", std::to_string(p.jobStatus));
+        put("JobReason", std::to_string(p.jobReason));
+        put("MitVersionDelay", std::to_string(p.mitVersionDelay));
+        put("MeasurementChannels", std::to_string(p.modelChannels));
+        put("ChartMode", std::to_string(p.chartMode));
+        const auto kept = g_keptKeys.find(p.section);
+        for (const char* key : kKeptKeys)
+            if (kept != g_keptKeys.end() && kept->second.count(key))
+                put(key, kept->second.at(key));
+        if (!p.operationScripts.empty())
+            put("Operations", OperationScriptsText(p.operationScripts));
+        put("Jobs", jobs);
     }
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, temp.c_str()); // flush
-    if (!ok || !MoveFileExA(temp.c_str(), g_statePath.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        DeleteFileA(temp.c_str());
-        return false;
+    return text;
+}
+
+// Writes what changed since the last write, each file through a temporary file: the jobs
+// received since, the MIT of each printer whose MIT changed, and the state file. A printer
+// keeps what it was sent when it is switched off. Called under the world's lock.
+bool SaveChanges(bool force) {
+    bool ok = true;
+    for (const SimPrinter& p : g_world.printers) {
+        size_t& saved = g_savedJobs[p.section];
+        for (; saved < p.received.size(); ++saved) {
+            const SimJob& job = p.received[saved];
+            const std::string path = JobFilePath(p.section, job.id);
+            CreateDirectoryA(path.substr(0, path.find_last_of('\\')).c_str(), nullptr);
+            ok = ReplaceFileWith(path, job.data) && ok;
+        }
+        std::vector<uint8_t>& mit = g_savedMits[p.section];
+        if (!p.mitFile.empty() && (force || mit != p.mit)) {
+            if (SaveMitFile(p.mitFile, p.mit))
+                mit = p.mit;
+            else
+                ok = false;
+        }
     }
-    return true;
+    const std::string text = StateText();
+    if (force || text != g_savedState) {
+        if (ReplaceFileWith(g_statePath, std::vector<uint8_t>(text.begin(), text.end())))
+            g_savedState = text;
+        else
+            ok = false;
+    }
+    return ok;
 }
 
 void Serve(SOCKET s) {
@@ -186,6 +286,12 @@ void Serve(SOCKET s) {
             continue;
         }
         SimOutcome out = SimHandleRequest(g_world, c, body);
+        {
+            std::lock_guard<std::mutex> guard(g_world.mutex);
+            if (!SaveChanges(false))
+                std::fprintf(stderr, "printer-sim: cannot write the state to %s\n",
+                             g_statePath.c_str());
+        }
         if (out.delayMs)
             Sleep(out.delayMs);
         if (out.action == SimAction::kDrop)
@@ -252,11 +358,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: printer-sim --state <file> --port-file <file> [--port <n>]\n");
         return 2;
     }
-    g_world.saveState = SaveState;
+    // Save writes everything again, whether or not it changed.
+    g_world.saveState = [] { return SaveChanges(true); };
     g_world.saveMit = [](const SimPrinter& p) { return SaveMitFile(p.mitFile, p.mit); };
     if (!LoadState()) {
         std::fprintf(stderr, "printer-sim: no printer in %s\n", g_statePath.c_str());
         return 3;
+    }
+    {
+        // What the file held is what was written last: only a change writes again.
+        std::lock_guard<std::mutex> guard(g_world.mutex);
+        g_savedState = StateText();
+        for (const SimPrinter& p : g_world.printers) {
+            g_savedMits[p.section] = p.mit;
+            g_savedJobs[p.section] = p.received.size();
+        }
     }
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)

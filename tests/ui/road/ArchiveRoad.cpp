@@ -115,14 +115,7 @@ TEST_F(ArchiveRoad, AUserMediumGoesOutToItsArchiveAndComesBackAfterItsDeletion) 
     EXPECT_EQ(vlr.Cell(IDC_USER_MEDIA_LIST, 0, 2), kPanelName);
 
     // Export: the hub's first row is chosen; its archive goes to the folder typed on page 305.
-    vlr.Click(IDC_USER_MEDIA_EXPORT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_SAVE_AM1));
-    ASSERT_EQ(vlr.RowCount(IDC_EXPORT_LIST), 1);
-    EXPECT_EQ(vlr.Cell(IDC_EXPORT_LIST, 0, 0), std::string(kPanelName) + ".am1");
-    vlr.SetText(IDC_EXPORT_FOLDER, archives_);
-    vlr.Click(IDC_EXPORT_SAVE);
-    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_EXPORT_DONE));
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA)) << vlr.AnswerMessageBox(0);
+    EXPECT_EQ(ExportFirstUserMedium(vlr, archives_), std::string(kPanelName) + ".am1");
     const ParsedArchive archive =
         ParseArchive(ReadFileBytes(archives_ + kPanelName + std::string(".am1")));
     ASSERT_EQ(archive.error, "");
@@ -147,23 +140,8 @@ TEST_F(ArchiveRoad, AUserMediumGoesOutToItsArchiveAndComesBackAfterItsDeletion) 
 
     // Import: page 304 lists the archive of the folder chosen in the picker by its medium's
     // panel name; Next, then Execute.
-    vlr.Click(IDC_USER_MEDIA_IMPORT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_SELECT_AM1)) << vlr.AnswerMessageBox(0);
-    vlr.Click(IDC_ARCHIVE_BROWSE);
-    ASSERT_TRUE(vlr.ChooseFolder(archives_));
-    for (int i = 0; i < 100 && vlr.RowCount(IDC_ARCHIVE_LIST) != 1; ++i)
-        Sleep(50);
-    ASSERT_EQ(vlr.RowCount(IDC_ARCHIVE_LIST), 1) << vlr.Text(IDC_ARCHIVE_FOLDERS);
-    EXPECT_EQ(vlr.Text(IDC_ARCHIVE_FOLDERS), archives_);
-    EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, 0, 1), std::string(kPanelName) + ".am1");
-    EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, 0, 3), kPanelName);
-    vlr.Shot("listed");
-    ASSERT_TRUE(IsWindowEnabled(vlr.Control(IDC_ARCHIVE_NEXT)));
-    vlr.Click(IDC_ARCHIVE_NEXT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION)) << vlr.AnswerMessageBox(0);
-    vlr.Click(IDC_UPDATE_EXECUTE);
-    ASSERT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_UPDATED_TABLE_SENT));
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA)) << vlr.AnswerMessageBox(0);
+    ASSERT_NO_FATAL_FAILURE(
+        ImportArchiveFrom(vlr, archives_, std::string(kPanelName) + ".am1", kPanelName));
     EXPECT_EQ(vlr.RowCount(IDC_USER_MEDIA_LIST), 1);
     vlr.Shot("imported");
 

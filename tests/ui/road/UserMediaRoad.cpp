@@ -143,35 +143,6 @@ protected:
     std::string Base() const { return model_ + baseName_; }
     std::string MiniFolder() const { return model_ + "AddedminiMED\\"; }
 
-    // Every message box answered with OK until the page comes up; their texts.
-    static std::vector<std::string> AnswerUntil(RoadProgram& vlr, int page,
-                                                DWORD timeoutMs = 120000) {
-        std::vector<std::string> texts;
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < timeoutMs) {
-            if (vlr.MessageBoxUp()) {
-                texts.push_back(vlr.AnswerMessageBox(0));
-                continue;
-            }
-            if (vlr.WaitForPage(page, 100) && !vlr.MessageBoxUp())
-                return texts;
-        }
-        ADD_FAILURE() << "page " << page << " did not come";
-        return texts;
-    }
-
-    // From the names page: the question, the roll chosen, the device adjustment page.
-    void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName) {
-        vlr.Click(IDC_NAME_NEXT);
-        EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_REGISTER_LOAD_PAPER, panelName.c_str()));
-        HWND sources = vlr.WaitForDialog(IDC_PAPER_SOURCE);
-        ASSERT_NE(sources, nullptr);
-        vlr.ChooseData(IDC_PAPER_SOURCE, kPaperSourceRollPaper, sources);
-        vlr.ClickIn(sources, IDOK);
-        ASSERT_TRUE(vlr.WaitUntilGone(sources));
-        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_MIT_PARAMETER, 60000)) << vlr.AnswerMessageBox(0);
-    }
-
     // The roll-paper cut and the head height chosen on their pages. Matte is medium 258, for
     // which no cut is advised: the page says so when another is chosen.
     void ChooseSettings(RoadProgram& vlr) {

@@ -1,0 +1,358 @@
+// The demo without a display: VLR.exe in the demo's program folder (DemoFolder.h) against the
+// demo's printer-sim, walked along the three roads by the road tests' drivers, one program
+// run per road, each page and dialog shot into build/demo/<road>/. After each road the
+// simulator's control client (printer-sim-ctl.exe) shows the printer's media table and the
+// jobs it received, and they must be what the road asked:
+// 1. the media list edited (the last medium moved up) and applied;
+// 2. a user medium defined on the roll with a device adjustment and an ink test print through
+//    the built job-data generator, then edited;
+// 3. media added from files (a package of two media with a profile, and a mini ".med"), the
+//    user medium's archive exported, the medium deleted and imported again from its archive.
+// scripts/demo runs this walk on the demo's own folder (VLR_DEMO_DIR); here it runs on a
+// scratch folder.
+#include "tests/demo/DemoFolder.h"
+
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/PrinterQueue.h"
+#include "tests/support/ProgramResources.h"
+#include "tests/support/RoadWizard.h"
+#include "tests/support/SimHarness.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include "device/SpoolerControl.h"
+#include "resources/ResourceIds.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr uint16_t kUserId = 0xFF00;
+constexpr uint16_t kBaseOfUser = 0x0102; // the medium nearest to 240 g/m2 of the first category
+
+// One row of the control client's media table, as the road asked for it.
+struct TableRow {
+    uint32_t id, baseId, kind;
+    std::string name;
+};
+
+std::string WithBackslash(std::string path) {
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    return path;
+}
+
+std::string FullPath(const std::string& path) {
+    char full[MAX_PATH] = {};
+    GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return full;
+}
+
+// The media table part of the client's output, as the client prints the rows given.
+std::string ExpectedTable(const std::vector<TableRow>& rows) {
+    std::string text = "  slot  media id  base id  kind  panel  name\n";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %4u  0x%04X    0x%04X   %4u  %-5s  %s\n",
+                      static_cast<unsigned>(i + 1), rows[i].id, rows[i].baseId, rows[i].kind,
+                      "shown", rows[i].name.c_str());
+        text += line;
+    }
+    return text;
+}
+
+// What the client printed: the media table's rows (with their head line), and the kind of
+// every job received, in order.
+struct ClientView {
+    std::string table;
+    std::vector<std::string> jobKinds;
+    std::string all;
+};
+
+ClientView ParseClient(const std::string& output) {
+    ClientView view;
+    view.all = output;
+    std::istringstream lines(output);
+    std::string line;
+    enum { kHead, kTable, kJobs } part = kHead;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, 11, "Media table") == 0) {
+            part = kTable;
+        } else if (line.compare(0, 13, "Jobs received") == 0) {
+            part = kJobs;
+        } else if (part == kTable) {
+            view.table += line + "\n";
+        } else if (part == kJobs) {
+            view.jobKinds.push_back(line.find("media definition") != std::string::npos
+                                        ? "media definition"
+                                    : line.find("print job") != std::string::npos ? "print job"
+                                                                                  : line);
+        }
+    }
+    return view;
+}
+
+class DemoRoads : public testing::Test {
+protected:
+    static void SetUpTestSuite() { NetStartService("Spooler"); }
+
+    void SetUp() override {
+        char given[MAX_PATH] = {};
+        const bool own = GetEnvironmentVariableA("VLR_DEMO_DIR", given, sizeof given) > 0;
+        demo_ = own ? WithBackslash(given) : MakeScratchFolder("demo");
+        program_ = demo_ + "program\\";
+        simFolder_ = demo_ + "sim\\";
+        shots_ = FullPath(std::string(VLR_TEST_BIN_DIR) + "..\\demo") + "\\";
+        ASSERT_EQ(WriteDemoFolder(program_, simFolder_, VLR_TEST_BIN_DIR), "");
+        ASSERT_TRUE(InstallPrinterQueue(kDemoQueue, kDemoDriver));
+        ASSERT_NO_FATAL_FAILURE(sim_.Start(simFolder_, simFolder_ + "state.ini"));
+        const std::string port = std::to_string(sim_.Port());
+        WriteFileBytes(program_ + "ovwndx6.ini", "[Network]\r\nPort=" + port + "\r\n[Queues]\r\n" +
+                                                     kDemoQueue + "=127.0.0.1," + port + "," +
+                                                     kDemoQueue + "\r\n");
+        temp_ = MakeScratchFolder("demotemp");
+        files_ = MakeScratchFolder("demofiles");
+        archives_ = MakeScratchFolder("demoarchives");
+    }
+
+    void TearDown() override {
+        RemovePrinterQueue(kDemoQueue);
+        DeleteFileA(DriverFolderCopy("VJ-628.med").c_str());
+    }
+
+    // The control client's view of the demo printer.
+    ClientView Client() {
+        const std::string out = temp_ + "client.txt";
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = file;
+        startup.hStdError = file;
+        std::string command = "\"" + BinFile("printer-sim-ctl.exe") + "\" --port " +
+                              std::to_string(sim_.Port()) + " --printer \"" + kDemoQueue + "\"";
+        PROCESS_INFORMATION info = {};
+        const bool started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
+                                            CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+        EXPECT_TRUE(started) << command;
+        DWORD code = 999;
+        if (started) {
+            EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+            GetExitCodeProcess(info.hProcess, &code);
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+        CloseHandle(file);
+        EXPECT_EQ(code, 0u);
+        const std::string output = ReadFileBytes(out);
+        std::printf("%s", output.c_str());
+        return ParseClient(output);
+    }
+
+    // The printer's table and jobs as the road asked: the rows in order, and testPrints print
+    // jobs among media definitions.
+    void ExpectPrinter(const std::vector<TableRow>& rows, size_t testPrints) {
+        const ClientView view = Client();
+        EXPECT_EQ(view.table, ExpectedTable(rows)) << view.all;
+        size_t prints = 0;
+        for (const std::string& kind : view.jobKinds) {
+            EXPECT_TRUE(kind == "print job" || kind == "media definition") << kind;
+            prints += kind == "print job";
+        }
+        EXPECT_EQ(prints, testPrints) << view.all;
+        EXPECT_GT(view.jobKinds.size(), prints) << "the media went to the printer as definitions";
+    }
+
+    // VLR.exe on the start page, its notice of the run (the shell's box with a check box
+    // against showing it again) answered.
+    std::unique_ptr<RoadProgram> Start(const char* road) {
+        std::unique_ptr<RoadProgram> vlr(new RoadProgram(program_, temp_, shots_ + road));
+        EXPECT_TRUE(vlr->WaitForPage(IDD_PAGE_TOP)) << vlr->AnswerMessageBox(0);
+        if (HWND notice = vlr->WaitForDialog(IDOK, 15000)) {
+            vlr->ClickIn(notice, IDOK);
+            EXPECT_TRUE(vlr->WaitUntilGone(notice));
+        }
+        return vlr;
+    }
+
+    static void End(RoadProgram& vlr) {
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP)) << vlr.AnswerMessageBox(0);
+        vlr.Click(IDC_TOP_CANCEL);
+        EXPECT_EQ(vlr.WaitForExit(), 0u) << vlr.AnswerMessageBox(0);
+    }
+
+    // On the ink-quantity page: Print, the preparation dialog's Start as it opens (the base
+    // medium's pattern and every level), its paper notice, the report, the level chosen.
+    static void TestPrint(RoadProgram& vlr) {
+        vlr.Click(IDC_INK_PRINT);
+        HWND prepare = vlr.WaitForDialog(IDC_PREPARE_START);
+        ASSERT_NE(prepare, nullptr) << vlr.AnswerMessageBox(0);
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(prepare, IDC_PREPARE_START)));
+        vlr.ClickIn(prepare, IDC_PREPARE_START);
+        const std::string notice = vlr.AnswerMessageBox();
+        EXPECT_FALSE(notice.empty()) << "the paper the print takes";
+        ASSERT_TRUE(vlr.WaitUntilGone(prepare));
+        EXPECT_EQ(vlr.AnswerMessageBox(180000), LoadedText(IDS_TEST_PRINT_DONE));
+        // The notices after it (roll paper that is not cut is cut by hand), then the choice.
+        HWND level = nullptr;
+        for (DWORD start = GetTickCount(); !level && GetTickCount() - start < 60000;) {
+            if (vlr.MessageBoxUp())
+                vlr.AnswerMessageBox(0);
+            else
+                level = vlr.WaitForDialog(IDC_LEVEL_FIRST, 200);
+        }
+        ASSERT_NE(level, nullptr);
+        vlr.ClickIn(level, IDOK);
+        ASSERT_TRUE(vlr.WaitUntilGone(level));
+    }
+
+    // From the names page of a new or edited medium: the roll, the adjustment (the first
+    // time), the roll-paper and ink pages, a test print (the first time), the confirmation
+    // and Execute; back on the hub.
+    static void Define(RoadProgram& vlr, const std::string& panelName, bool first) {
+        vlr.SetText(IDC_NAME_PANEL, panelName);
+        if (vlr.Enabled(IDC_NAME_ASCII))
+            vlr.SetText(IDC_NAME_ASCII, panelName);
+        ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, panelName));
+        if (first) {
+            vlr.Click(IDC_ADJUST_RUN);
+            EXPECT_NE(vlr.AnswerMessageBox(), "") << "the adjustment's question";
+            EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_ADJUST_DONE));
+        }
+        vlr.Click(IDC_USER_MEDIA_NEXT);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ROLL_PAPER)) << vlr.AnswerMessageBox(0);
+        vlr.Click(IDC_USER_MEDIA_NEXT);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_INK_QUANTITY)) << vlr.AnswerMessageBox(0);
+        if (first)
+            ASSERT_NO_FATAL_FAILURE(TestPrint(vlr));
+        vlr.Click(IDC_INK_NEXT);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_USER_MEDIA)) << vlr.AnswerMessageBox(0);
+        vlr.Click(IDC_USER_MEDIA_NEXT);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION)) << vlr.AnswerMessageBox(0);
+        vlr.Click(IDC_UPDATE_EXECUTE);
+        AnswerUntil(vlr, IDD_PAGE_USER_MEDIA);
+    }
+
+    ProgramResources resources_; // the page captions the harness compares, the texts expected
+    DisplayFocusLock focus_;
+    SimProcess sim_;
+    std::string demo_, program_, simFolder_, shots_, temp_, files_, archives_;
+};
+
+TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
+    // The model's media as the demo lays them out: Photo Base, Glossy, Matte, Backlit.
+    std::vector<TableRow> table = {{50, 0, 3, kDemoPanelNames[0]},
+                                   {0x0101, 0, 3, kDemoPanelNames[1]},
+                                   {0x0102, 0, 104, kDemoPanelNames[2]},
+                                   {0x0103, 0, 25, kDemoPanelNames[3]}};
+    {
+        SCOPED_TRACE("the media list edited and applied");
+        std::unique_ptr<RoadProgram> vlr = Start("MediaList");
+        ASSERT_NO_FATAL_FAILURE(
+            WalkToOperation(*vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
+        ASSERT_EQ(vlr->RowCount(IDC_MEDIA_LIST), 4);
+        vlr->SelectRow(IDC_MEDIA_LIST, 3);
+        vlr->Click(IDC_MEDIA_UP);
+        for (int i = 0; i < 100 && vlr->Cell(IDC_MEDIA_LIST, 2, 2) != kDemoPanelNames[3]; ++i)
+            Sleep(50);
+        vlr->Shot("moved");
+        ASSERT_NO_FATAL_FAILURE(ExecuteMediaListUpdate(*vlr));
+        ASSERT_NO_FATAL_FAILURE(End(*vlr));
+        std::swap(table[2], table[3]);
+        ExpectPrinter(table, 0);
+    }
+    {
+        SCOPED_TRACE("a user medium defined with an adjustment and a test print, then edited");
+        std::unique_ptr<RoadProgram> vlr = Start("UserMedia");
+        ASSERT_NO_FATAL_FAILURE(WalkToOperation(*vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+        vlr->Click(IDC_USER_MEDIA_ADD);
+        ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr->AnswerMessageBox(0);
+        vlr->SelectRow(IDC_BASE_CATEGORIES, 0);
+        vlr->Click(IDC_BASE_FIND);
+        HWND finder = vlr->WaitForDialog(IDC_INFO_RANGE);
+        ASSERT_NE(finder, nullptr);
+        vlr->SetText(IDC_INFO_WEIGHT, "240", finder);
+        vlr->ClickIn(finder, IDC_INFO_OK);
+        ASSERT_TRUE(vlr->WaitUntilGone(finder));
+        vlr->AnswerMessageBox(); // the base medium found
+        vlr->Click(IDC_USER_MEDIA_NEXT);
+        AnswerUntil(*vlr, IDD_PAGE_USER_MEDIA_NAME);
+        vlr->SetText(IDC_NAME_MEDIA, "Demo Canvas");
+        ASSERT_NO_FATAL_FAILURE(Define(*vlr, "Canvas", true));
+        ASSERT_EQ(vlr->RowCount(IDC_USER_MEDIA_LIST), 1);
+
+        vlr->SelectRow(IDC_USER_MEDIA_LIST, 0);
+        vlr->Click(IDC_USER_MEDIA_EDIT);
+        ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000))
+            << vlr->AnswerMessageBox(0);
+        vlr->Click(IDC_USER_MEDIA_NEXT);
+        ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+        ASSERT_NO_FATAL_FAILURE(Define(*vlr, "Canvas HW", false));
+        vlr->Click(IDC_PAGE_CANCEL);
+        ASSERT_NO_FATAL_FAILURE(End(*vlr));
+        table.push_back({kUserId, kBaseOfUser, 50, "Canvas HW"});
+        // The base medium's pattern and the five levels.
+        ExpectPrinter(table, 6);
+    }
+    {
+        SCOPED_TRACE("media added from files, an archive exported and imported");
+        WriteDemoAddFolder(files_);
+        std::unique_ptr<RoadProgram> vlr = Start("FilesAndArchive");
+        ASSERT_NO_FATAL_FAILURE(
+            WalkToOperation(*vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
+        vlr->Click(IDC_MEDIA_ADD);
+        ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_ADD_MEDIA));
+        ASSERT_TRUE(vlr->Drop(IDC_ADD_FILES, {files_ + "bond.med"}));
+        ASSERT_EQ(vlr->RowCount(IDC_ADD_FILES), 2);
+        vlr->Shot("folder listed");
+        vlr->Click(IDC_ADD_ADD);
+        ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_ADD_MEDIA_CONFIRMATION, 30000))
+            << vlr->AnswerMessageBox(0);
+        vlr->Click(IDC_ADDCONF_NEXT);
+        ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
+        ASSERT_NO_FATAL_FAILURE(ExecuteMediaListUpdate(*vlr));
+        for (const TableRow& added : std::vector<TableRow>{
+                 {0x0201, 0, 3, "Canvas"}, {0x0202, 0, 3, "Film"}, {0x0203, 0, 3, "Bond"}})
+            table.push_back(added);
+        ExpectPrinter(table, 6);
+
+        ASSERT_NO_FATAL_FAILURE(WalkToOperation(*vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+        EXPECT_EQ(ExportFirstUserMedium(*vlr, archives_), "Canvas HW.am1");
+        vlr->SelectRow(IDC_USER_MEDIA_LIST, 0);
+        vlr->Click(IDC_USER_MEDIA_DELETE);
+        EXPECT_NE(vlr->AnswerMessageBox().find("Canvas HW"), std::string::npos);
+        ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION)) << vlr->AnswerMessageBox(0);
+        vlr->Click(IDC_UPDATE_EXECUTE);
+        AnswerUntil(*vlr, IDD_PAGE_USER_MEDIA);
+        EXPECT_EQ(vlr->RowCount(IDC_USER_MEDIA_LIST), 0);
+        std::vector<TableRow> deleted = table;
+        deleted.erase(deleted.begin() + 4);
+        ExpectPrinter(deleted, 6);
+
+        ASSERT_NO_FATAL_FAILURE(ImportArchiveFrom(*vlr, archives_, "Canvas HW.am1", "Canvas HW"));
+        EXPECT_EQ(vlr->RowCount(IDC_USER_MEDIA_LIST), 1);
+        vlr->Click(IDC_PAGE_CANCEL);
+        ASSERT_NO_FATAL_FAILURE(End(*vlr));
+    }
+    // The imported medium takes the first free slot.
+    std::vector<TableRow> imported = table;
+    imported.erase(imported.begin() + 4);
+    imported.push_back(table[4]);
+    ExpectPrinter(imported, 6);
+}
+
+} // namespace
