@@ -2,6 +2,7 @@
 // loaded as the file side loads it, every edit of the first part is applied in turn (four
 // bytes each: the editor, the medium by its place in the list, two arguments), and the edited
 // head is written back over the old data the way a save does.
+#include "fuzz/ClipCollect.h"
 #include "fuzz/FuzzParts.h"
 #include "mediadata/clip/ClipBuffer.h"
 
@@ -9,17 +10,6 @@
 #include <vector>
 
 namespace {
-
-class Collect : public ClipByteSink {
-public:
-    bool Write(const uint8_t* data, size_t size) override {
-        if (bytes.size() + size > (64u << 20))
-            return false;
-        bytes.insert(bytes.end(), data, data + size);
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-};
 
 // The id of the medium at place n (1-based) of the list, or n itself past the list's end, so
 // that edits also name ids the data does not hold.
@@ -109,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Apply(buffer, edits.data + i);
 
     ClipRewriteOnlyHead(buffer, clip.data, clip.size);
-    Collect out;
+    ClipCollect out;
     uint64_t written = 0;
     if (ClipRewriteData(buffer, clip.data, clip.size, out, &written) && written != out.bytes.size())
         std::abort();

@@ -1,6 +1,7 @@
 // Moving one medium between clip files: import, replace or export (the first byte of the
 // first part, the media id to export in the next two), over a target and a source clip
 // file (the other two parts). The new file must open as clip data; a refusal writes nothing.
+#include "fuzz/ClipCollect.h"
 #include "fuzz/FuzzParts.h"
 #include "mediadata/clip/ClipSection.h"
 #include "mediadata/clip/ClipTransfer.h"
@@ -8,20 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-class Collect : public ClipByteSink {
-public:
-    bool Write(const uint8_t* data, size_t size) override {
-        if (bytes.size() + size > (64u << 20))
-            return false;
-        bytes.insert(bytes.end(), data, data + size);
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-};
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<FuzzPart> parts = SplitFuzzParts(data, size, 3);
@@ -29,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < parts[0].size && i < sizeof q; ++i)
         q[i] = parts[0].data[i];
     ClipSpan target{parts[1].data, parts[1].size}, source{parts[2].data, parts[2].size};
-    Collect out;
+    ClipCollect out;
     int16_t result = 0;
     switch (q[0] % 3) {
     case 0:

@@ -279,18 +279,7 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
         SCOPED_TRACE("a user medium defined with an adjustment and a test print, then edited");
         std::unique_ptr<RoadProgram> vlr = Start("UserMedia");
         ASSERT_NO_FATAL_FAILURE(WalkToOperation(*vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
-        vlr->Click(IDC_USER_MEDIA_ADD);
-        ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr->AnswerMessageBox(0);
-        vlr->SelectRow(IDC_BASE_CATEGORIES, 0);
-        vlr->Click(IDC_BASE_FIND);
-        HWND finder = vlr->WaitForDialog(IDC_INFO_RANGE);
-        ASSERT_NE(finder, nullptr);
-        vlr->SetText(IDC_INFO_WEIGHT, "240", finder);
-        vlr->ClickIn(finder, IDC_INFO_OK);
-        ASSERT_TRUE(vlr->WaitUntilGone(finder));
-        vlr->AnswerMessageBox(); // the base medium found
-        vlr->Click(IDC_USER_MEDIA_NEXT);
-        AnswerUntil(*vlr, IDD_PAGE_USER_MEDIA_NAME);
+        ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(*vlr));
         vlr->SetText(IDC_NAME_MEDIA, "Demo Canvas");
         ASSERT_NO_FATAL_FAILURE(Define(*vlr, "Canvas", true));
         ASSERT_EQ(vlr->RowCount(IDC_USER_MEDIA_LIST), 1);

@@ -941,6 +941,21 @@ std::vector<std::string> AnswerUntil(RoadProgram& vlr, int page, DWORD timeoutMs
     return texts;
 }
 
+void ChooseBaseMediumByWeight(RoadProgram& vlr) {
+    vlr.Click(IDC_USER_MEDIA_ADD);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.SelectRow(IDC_BASE_CATEGORIES, 0);
+    vlr.Click(IDC_BASE_FIND);
+    HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
+    ASSERT_NE(finder, nullptr);
+    vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
+    vlr.ClickIn(finder, IDC_INFO_OK);
+    ASSERT_TRUE(vlr.WaitUntilGone(finder));
+    vlr.AnswerMessageBox(); // the base medium found
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    AnswerUntil(vlr, IDD_PAGE_USER_MEDIA_NAME);
+}
+
 void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName) {
     vlr.Click(IDC_NAME_NEXT);
     EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_REGISTER_LOAD_PAPER, panelName.c_str()));

@@ -203,6 +203,10 @@ void ExecuteMediaListUpdate(RoadProgram& vlr);
 // Every message box answered with OK until the page comes up (a bounded wait); their texts.
 std::vector<std::string> AnswerUntil(RoadProgram& vlr, int page, DWORD timeoutMs = 120000);
 
+// On the user-media hub: Add, the base medium nearest to 240 g/m2 among the first category's
+// (found through the weight dialog), Next with its reports answered, the names page.
+void ChooseBaseMediumByWeight(RoadProgram& vlr);
+
 // From the user-media names page: Next, the question to load the paper (naming the panel
 // name), the roll chosen in the paper-source dialog, the device adjustment page.
 void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName);

@@ -385,19 +385,7 @@ TEST_F(UserMediaCloseRoad, TheCloseBoxLeavesEachOperationAsItsCancelDoes) {
 
     // A new medium defined on the printer: the close box asks; declined, the definition
     // stays shown and the page with it.
-    vlr.Click(IDC_USER_MEDIA_ADD);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
-    vlr.SelectRow(IDC_BASE_CATEGORIES, 0);
-    vlr.Click(IDC_BASE_FIND);
-    HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
-    ASSERT_NE(finder, nullptr);
-    vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
-    vlr.ClickIn(finder, IDC_INFO_OK);
-    ASSERT_TRUE(vlr.WaitUntilGone(finder));
-    vlr.AnswerMessageBox();
-    vlr.Click(IDC_USER_MEDIA_NEXT);
-    vlr.AnswerMessageBox();
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(vlr));
     vlr.SetText(IDC_NAME_MEDIA, "Road Board");
     vlr.SetText(IDC_NAME_PANEL, "Board");
     if (vlr.Enabled(IDC_NAME_ASCII))
@@ -449,19 +437,7 @@ TEST_F(UserMediaRoad, AnInkQuantityWithoutReferenceDataIsNamedAtExecute) {
                                           {"ReferenceCLIPName", "reference.cip"}});
     RoadProgram vlr(program_, temp_, "UserMediaRoad");
     ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
-    vlr.Click(IDC_USER_MEDIA_ADD);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_BASE_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
-    vlr.SelectRow(IDC_BASE_CATEGORIES, 0);
-    vlr.Click(IDC_BASE_FIND);
-    HWND finder = vlr.WaitForDialog(IDC_INFO_RANGE);
-    ASSERT_NE(finder, nullptr);
-    vlr.SetText(IDC_INFO_WEIGHT, "240", finder);
-    vlr.ClickIn(finder, IDC_INFO_OK);
-    ASSERT_TRUE(vlr.WaitUntilGone(finder));
-    vlr.AnswerMessageBox();
-    vlr.Click(IDC_USER_MEDIA_NEXT);
-    vlr.AnswerMessageBox();
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(vlr));
     vlr.SetText(IDC_NAME_MEDIA, "Road Level");
     vlr.SetText(IDC_NAME_PANEL, "Level");
     if (vlr.Enabled(IDC_NAME_ASCII))
