@@ -55,6 +55,17 @@ struct MediaIds {
     uint16_t mediaId;
 };
 
+// What would stop the build of a user medium's files, named so that the operator can be
+// told which part is missing.
+enum class UserMediaBuildProblem {
+    kNone,
+    kNoBaseMed,        // the model's base ".med" cannot be read
+    kNoReferenceClip,  // the reference CLIP file of the ink levels is missing
+    kNoReferenceLevel, // it holds no record of the chosen ink level
+    kBuildFailed,      // the build itself failed (its code is returned)
+    kNoMiniFolder,     // "AddedminiMED" cannot be made
+};
+
 class CFunction : public IMediaArchiveExtractor, public IMediaArchiveExporter {
 public:
     ~CFunction() override = default;
@@ -149,6 +160,11 @@ public:
     // an MIT or CLIP edit failed; 162 no CLIP record; the codes of ExportMediaEntry.
     int BuildUserMediaMed(const CInfoUserMedia* userMedia, uint32_t mediaId, const char* targetPath,
                           const MedMediaRecord* ready);
+    // Everything the build of the user medium's files under the identifier needs, tried
+    // before the printer is changed (the build is run once into a scratch file). 0; 162 a
+    // CLIP file or record is missing; 200; the build's code. problem (may be null) names it.
+    int CheckUserMediaBuild(const CInfoUserMedia* userMedia, uint32_t mediaId,
+                            UserMediaBuildProblem* problem);
     // Puts the user medium on the printer under the temporary identifier 0x9999 (hiding the
     // edited medium and setting its trays to user media). 0; 184 no user medium or model;
     // 158 no admin session; 149; the codes of the build and of the device object.

@@ -18,6 +18,7 @@
 #include "base/PathUtil.h"
 #include "device/CommunicatePrinter.h"
 #include "device/DeletedIdList.h"
+#include "device/PrinterMitCopy.h"
 #include "device/PrinterModel.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
@@ -108,6 +109,22 @@ int CopyIntoMiniFolder(const c_printer_model& model, const char* source, const M
 // big-endian, the last 8 bytes as they are.
 void StoreKeyInRecord(MedMediaRecord& record, const MediaKey& key) {
     key.ToStored(record.bytes + MedMediaRecord::kMediaKey);
+}
+
+// The printer given back the MIT and trays it held before a user medium's commit fixed it,
+// and the operator told whether it was: the medium under definition is on the printer again,
+// or the printer holds a medium that the computer's files do not.
+void TakeBackCommit(CVelloraApp& app, CInfoUserMedia& userMedia, CCommunicatePrinter& device,
+                    const PrinterMitCopy& before) {
+    const int undone = RestorePrinterMitCopy(device, before);
+    if (undone == 0)
+        userMedia.definitionSent = 1;
+    CString text, caption;
+    text.LoadString(undone == 0 ? IDS_COMMIT_TAKEN_BACK : IDS_COMMIT_NOT_TAKEN_BACK);
+    caption.LoadString(undone == 0 ? IDS_CAPTION_NOTICE : IDS_CAPTION_WARNING);
+    HWND owner = app.m_pMainWnd ? app.m_pMainWnd->GetSafeHwnd() : nullptr;
+    Seams().MessageBox(owner, text, caption,
+                       MB_OK | (undone == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 } // namespace
@@ -454,6 +471,26 @@ int CFunction::CommitUserMedia() {
     if (result != 0)
         return result;
 
+    if (userMedia->assignedMediaId == 0) {
+        MediaIdKey request;
+        request.mediaId = mediaId;
+        request.mediaKey = key;
+        result = ReconcileCustomMediaIds(&request, 1, app.m_mediaList, app.m_addedMedia, true);
+        if (result != 0)
+            return result;
+        userMedia->assignedMediaId = request.mediaId;
+    }
+    const uint32_t id = userMedia->assignedMediaId;
+
+    // The printer takes the medium at the fix; everything the computer's files need is tried
+    // first, and the printer's media are kept so that a step that still fails can give the
+    // printer back what it held.
+    if (userMedia->GetInkLevel() < 0)
+        return kResultGeneric;
+    result = CheckUserMediaBuild(userMedia, id, nullptr);
+    if (result != 0)
+        return result;
+
     CustomMediaSettings sent = {};
     userMedia->MakeSettingsBlock(&sent);
     result = device.SetCustomMediaSettings(&sent);
@@ -479,25 +516,26 @@ int CFunction::CommitUserMedia() {
             return result;
     }
 
-    if (userMedia->assignedMediaId == 0) {
-        MediaIdKey request;
-        request.mediaId = mediaId;
-        request.mediaKey = key;
-        result = ReconcileCustomMediaIds(&request, 1, app.m_mediaList, app.m_addedMedia, true);
-        if (result != 0)
-            return result;
-        userMedia->assignedMediaId = request.mediaId;
-    }
-    const uint32_t id = userMedia->assignedMediaId;
-
+    PrinterMitCopy before;
+    result = ReadPrinterMitCopy(device, before);
+    if (result != 0)
+        return result;
+    const MediaList listBefore = app.m_mediaList, addedBefore = app.m_addedMedia;
     result = device.FixCustomMedia(id);
-    if (result != 0)
-        return result;
-    userMedia->definitionSent = 0;
+    if (result == 0) {
+        // The definition has become the medium: there is nothing left to take off the panel.
+        userMedia->definitionSent = 0;
+        userMedia->editedMediumHidden = 0;
+    }
     MedMediaRecord record = {};
-    result = device.AppointMediaType(id, record.bytes);
-    if (result != 0)
+    if (result == 0)
+        result = device.AppointMediaType(id, record.bytes);
+    if (result != 0) {
+        // A fix whose answer was lost may have been made all the same.
+        session.Close();
+        TakeBackCommit(app, *userMedia, device, before);
         return result;
+    }
 
     uint8_t* r = record.bytes;
     StoreU32BE(r + MedMediaRecord::kMediaId, id);
@@ -562,5 +600,12 @@ int CFunction::CommitUserMedia() {
     window.Close();
     if (result == 0)
         result = CopyIntoMiniFolder(*model, temp.Path(), key);
+    if (result != 0) {
+        // The base ".med" is replaced whole or not at all: a failure leaves the files as they
+        // were, and the printer is given back what it held before the fix.
+        app.m_mediaList = listBefore;
+        app.m_addedMedia = addedBefore;
+        TakeBackCommit(app, *userMedia, device, before);
+    }
     return result;
 }

@@ -82,6 +82,14 @@ int TakeSourceClip(const CInfoUserMedia& userMedia, const CString& referenceClip
     return med.ExtractClipSection(clipPath, &noClip) && !noClip ? 0 : kResultMedWrite;
 }
 
+// The CLIP file of the ink levels' reference media, in the program's "Custom" folder.
+CString ReferenceClipPath(CVelloraApp* app) {
+    if (!app)
+        return CString();
+    const CString name = app->m_infoFile.GetValue("ReferenceCLIPName");
+    return name.IsEmpty() ? CString() : JoinPath(GetProgramPath(kPathCustomFolder), name);
+}
+
 // The user medium's CLIP record: renumbered, named, its fields and flags set. 0 or 149.
 int EditUserClip(const CInfoUserMedia& userMedia, const char* clipPath, uint16_t newClipId,
                  uint32_t mediaId, int uiLanguage) {
@@ -212,10 +220,7 @@ int CFunction::BuildUserMediaMed(const CInfoUserMedia* userMedia, uint32_t media
         const uint16_t newClipId = userMedia->editedMedia && IsVendorMediaId(mediaId)
                                        ? static_cast<uint16_t>(userMedia->editedMedia->clipMediaId)
                                        : MapVendorMediaId(mediaId);
-        const CString referenceClip =
-            m_app ? JoinPath(GetProgramPath(kPathCustomFolder),
-                             m_app->m_infoFile.GetValue("ReferenceCLIPName"))
-                  : CString();
+        const CString referenceClip = ReferenceClipPath(m_app);
         result = TakeSourceClip(*userMedia, referenceClip, baseMed, exported.Path(), clip.Path());
         if (result == 0)
             result = EditUserClip(*userMedia, clip.Path(), newClipId, mediaId, uiLanguage);
@@ -229,6 +234,50 @@ int CFunction::BuildUserMediaMed(const CInfoUserMedia* userMedia, uint32_t media
                         withClip ? clip.Path().GetString() : nullptr))
         return kResultModelDataInvalid;
     return 0;
+}
+
+int CFunction::CheckUserMediaBuild(const CInfoUserMedia* userMedia, uint32_t mediaId,
+                                   UserMediaBuildProblem* problem) {
+    UserMediaBuildProblem found = UserMediaBuildProblem::kNone;
+    int result = 0;
+    const c_printer_model* model = m_app ? m_app->FindPrinterModel(nullptr) : nullptr;
+    const CString baseMed = model ? model->ModelDataPath(kModelBaseMed) : CString();
+    if (!userMedia) {
+        found = UserMediaBuildProblem::kBuildFailed;
+        result = -1;
+    } else if (baseMed.IsEmpty() || ::GetFileAttributesA(baseMed) == INVALID_FILE_ATTRIBUTES) {
+        found = UserMediaBuildProblem::kNoBaseMed;
+        result = kResultMedWrite;
+    } else if (userMedia->baseMedia.noClipRecord == 0 && userMedia->inkLevelCode != 0) {
+        const CString referenceClip = ReferenceClipPath(m_app);
+        if (referenceClip.IsEmpty() ||
+            ::GetFileAttributesA(referenceClip) == INVALID_FILE_ATTRIBUTES) {
+            found = UserMediaBuildProblem::kNoReferenceClip;
+            result = kResultMedWrite;
+        } else if (CCLIPManager(referenceClip, CCLIPManager::kClipFile)
+                       .HasMedia(userMedia->inkLevelCode) != 1) {
+            found = UserMediaBuildProblem::kNoReferenceLevel;
+            result = kResultMedWrite;
+        }
+    }
+    if (result == 0) {
+        TempFile scratch;
+        result = scratch.Path().IsEmpty()
+                     ? kResultMedWrite
+                     : BuildUserMediaMed(userMedia, mediaId, scratch.Path(), nullptr);
+        if (result != 0)
+            found = UserMediaBuildProblem::kBuildFailed;
+    }
+    if (result == 0) {
+        const CString folder = model->ModelDataPath(kModelAddedMiniMedFolder);
+        if (folder.IsEmpty() || EnsureDirectory(folder) != 0) {
+            found = UserMediaBuildProblem::kNoMiniFolder;
+            result = kEnsureDirectoryFailed;
+        }
+    }
+    if (problem)
+        *problem = found;
+    return result;
 }
 
 int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {

@@ -99,6 +99,9 @@ public:
     std::unique_ptr<MediaEntry> editedMedia; // null for a new user medium
 
     int definitionSent = 0; // 1 while the temporary definition 0x9999 is on the printer
+    // 1 once the temporary definition is off the panel while the edited medium, hidden for
+    // it, is not shown there again yet.
+    int editedMediumHidden = 0;
     int adjustmentDone = 0;
     uint8_t calibrationDone = 0;
     uint8_t secondStepDone = 0;

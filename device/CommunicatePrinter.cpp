@@ -115,6 +115,14 @@ int CCommunicatePrinter::CloseAdmin() {
     return 1;
 }
 
+int CCommunicatePrinter::RenewAdmin() {
+    CloseAdmin();
+    // A close the library refused leaves a session that can no longer be used: it is
+    // dropped all the same.
+    m_admin = nullptr;
+    return OpenAdmin() != 0 ? 1 : 0;
+}
+
 bool CCommunicatePrinter::HasAddress() {
     return m_address != nullptr;
 }

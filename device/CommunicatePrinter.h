@@ -48,6 +48,10 @@ public:
     // failed and the session stays recorded.
     virtual int OpenAdmin();
     virtual int CloseAdmin();
+    // A new admin session in place of the one held: a fault may have cost that one its
+    // connection, and a request that puts the printer back must not fail for it. Whoever
+    // owned the old session owns the new one. 1 opened; 0 failed (no session is held).
+    int RenewAdmin();
 
     // Media information (slot 6): appends the printer's MIT media records, numbers in host
     // order; the number appended, or -1.

@@ -105,6 +105,10 @@ int CCommunicatePrinter::GetMitMediaInfo(MitMediaRecordList& list) {
             return -1;
         block.resize(read);
     }
+    // A block cut inside a record is a failed read: its last medium would be missing, and a
+    // list without it would have the printer's own medium deleted.
+    if (block.size() % kMitMediaRecordSize != 0)
+        return -1;
     const size_t count = block.size() / kMitMediaRecordSize;
     for (size_t i = 0; i < count; ++i) {
         uint8_t* p = block.data() + i * kMitMediaRecordSize;

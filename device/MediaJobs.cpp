@@ -219,7 +219,9 @@ int CCommunicatePrinter::SendMediaDefinition(const uint8_t* stream, uint32_t len
                  m_library.SendAll(job, packets.data(), &size, 0, nullptr) == 0;
         }
     }
-    Api().NDX_JobClose(job, 0, 0);
+    // The printer takes the job only at its close: a close that failed sent nothing.
+    if (Api().NDX_JobClose(job, 0, 0) != 0)
+        ok = false;
     JobWrapRelease(&header);
     return ok ? 0 : 152;
 }
@@ -242,7 +244,8 @@ int CCommunicatePrinter::SendRawJob(uint32_t size, const uint8_t* bytes) {
         ok = m_library.SendAll(job, bytes + sent, &piece, lastPiece, &scratch) == 0;
         sent += piece;
     }
-    Api().NDX_JobClose(job, 0, 0);
+    if (Api().NDX_JobClose(job, 0, 0) != 0)
+        ok = false;
     return ok ? 0 : -1;
 }
 

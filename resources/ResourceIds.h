@@ -577,3 +577,13 @@
 #define IDS_SUMMARY_INK_LEVEL 92
 #define IDS_SUMMARY_DRYING_TIME 94
 #define IDS_SUMMARY_VENDOR_ID 184 // the hub's column title serves the summary too
+
+// What an operation that failed half-way did to give the printer back what it held.
+#define IDS_COMMIT_TAKEN_BACK 12100
+#define IDS_COMMIT_NOT_TAKEN_BACK 12101
+#define IDS_EDITED_NOT_RESTORED 12102
+#define IDS_EDITED_NOT_SHOWN_AGAIN 12103
+#define IDS_TRAYS_PUT_BACK 12104
+#define IDS_TRAYS_NOT_PUT_BACK 12105
+#define IDS_ADJUST_SETTINGS_NOT_PUT_BACK 12106
+#define IDS_DEFINITION_NOT_REMOVED 12107

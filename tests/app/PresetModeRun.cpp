@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -189,13 +190,19 @@ TEST_F(PresetModeRun, FailuresAreToldAndLeaveVlrAutoLoadAtZero) {
     local.port = "Local";
     local.address = "USB001";
     ASSERT_NO_FATAL_FAILURE(sim.Start(MitImageBuilder().Build(), "", local));
-    sim.Fault("JobOpen", kSimFaultFail, 5);
-    SetHklmString(kOneShotKey, "VlrprtName", "VJ-628 (USB001)");
-    SetHklmString(kOneShotKey, "VlrPrtType", "Local");
-    RunToFailure(159);
-    EXPECT_EQ(AutoLoad(), "0");
-    EXPECT_EQ(ReadFileBytes(target), "old copy");
-    EXPECT_EQ(ReadFileBytes(model + baseName)[79], 0);
+    const std::vector<uint8_t> mit = sim.DumpMit();
+    // The printer takes the MIT at the job's close: a close that fails sent nothing either.
+    for (const char* failing : {"JobOpen", "JobClose"}) {
+        SCOPED_TRACE(failing);
+        sim.Fault(failing, kSimFaultFail, 5);
+        SetHklmString(kOneShotKey, "VlrprtName", "VJ-628 (USB001)");
+        SetHklmString(kOneShotKey, "VlrPrtType", "Local");
+        RunToFailure(159);
+        EXPECT_EQ(AutoLoad(), "0");
+        EXPECT_EQ(ReadFileBytes(target), "old copy");
+        EXPECT_EQ(ReadFileBytes(model + baseName)[79], 0);
+        EXPECT_TRUE(sim.DumpMit() == mit);
+    }
 }
 
 TEST_F(PresetModeRun, AHeaderThatCannotBeMarkedEndsItWithoutTheMarkPromised) {

@@ -9,8 +9,14 @@
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/ProgramResources.h"
+#include "tests/support/SeamRecorder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPrintFixtures.h"
+
+#include "app/ResultCodes.h"
+#include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +130,104 @@ TEST_F(UserMediaSimTest, ACommittedDefinitionBecomesTheEditedMediumsOwn) {
     EXPECT_FALSE(FileBytes(model.MiniFolder() +
                            MakeKeyMedFileName(user.editedMedia->mitParams.mediaKey).GetString())
                      .empty());
+}
+
+// The user medium of an operation, on base medium 0x0101, with its temporary definition on the
+// printer; the edited medium 0xFF00 when edited is set.
+CInfoUserMedia& DefinedUserMedium(MediaOpsApp& app, bool edited, int inkLevelRow) {
+    EXPECT_EQ(app.CreateUserMedia(), 1);
+    CInfoUserMedia& user = *app.GetUserMedia();
+    user.baseMedia = app.m_mediaList[1];
+    if (edited)
+        user.SetUserMediaEntry(app.m_mediaList[2]);
+    user.mediaName = "Edited Gloss";
+    user.panelName = "Edited";
+    user.asciiPanelName = "Edited";
+    int rows = 0;
+    user.inkLevelText = GetChoiceText(GetChoiceTable(kChoiceInkLevel, rows)[inkLevelRow]);
+    EXPECT_EQ(app.GetFunction()->SendUserMediaDefinition(&user), 0);
+    return user;
+}
+
+// Everything the computer's files need is tried before the printer takes the medium: an ink
+// level without its reference CLIP record leaves the printer holding the definition as it
+// did, the files as they were, and the check names what is missing.
+TEST_F(UserMediaSimTest, ACommitWhoseFilesCannotBeBuiltLeavesThePrinterAsItWas) {
+    ProgramResources resources;
+    SeamRecorder seams;
+    ProgramFolderFiles files;
+    const std::string reference = ProgramFolderFiles::UniqueName("QZWREF") + "U.cip";
+    files.Write("Custom\\" + reference, BuildTestPrintClip({{0x0301}, {0x0303}}));
+    sim.SetInt("qelvo.PrinterStateAndReason", 6 << 16);
+    const struct {
+        std::string referenceName;
+        UserMediaBuildProblem problem;
+    } cases[] = {{"", UserMediaBuildProblem::kNoReferenceClip},
+                 {reference, UserMediaBuildProblem::kNoReferenceLevel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.referenceName);
+        app.m_infoFile.SetValue("ReferenceCLIPName", c.referenceName.c_str());
+        for (bool edited : {false, true}) {
+            CInfoUserMedia& user = DefinedUserMedium(app, edited, 2);
+            user.inkLevelCode = 0x0302; // the ink-quantity page comes after the registration
+            const std::vector<uint8_t> mit = sim.DumpMit();
+            const std::string base = FileBytes(model.BaseMedPath());
+            UserMediaBuildProblem problem = UserMediaBuildProblem::kNone;
+            EXPECT_EQ(function.CheckUserMediaBuild(&user, 0xFF00, &problem), kResultMedWrite);
+            EXPECT_EQ(problem, c.problem);
+
+            EXPECT_EQ(function.CommitUserMedia(), kResultMedWrite) << edited;
+            EXPECT_TRUE(sim.DumpMit() == mit) << edited;
+            EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
+            EXPECT_EQ(user.definitionSent, 1);
+            EXPECT_EQ(app.m_mediaList.size(), media.size());
+        }
+    }
+    EXPECT_TRUE(seams.MessageBoxes().empty());
+}
+
+// A step after the fix that still fails gives the printer back its MIT and trays (the fix
+// whose answer came too late was made all the same), and the operator hears whether it did.
+TEST_F(UserMediaSimTest, AFixThatIsNotConfirmedIsTakenBackAndSaid) {
+    ProgramResources resources;
+    SeamRecorder seams;
+    sim.SetInt("qelvo.PrinterStateAndReason", 6 << 16);
+    const struct {
+        int jobOpenFaults;
+        UINT text;
+    } cases[] = {{0, IDS_COMMIT_TAKEN_BACK}, {2, IDS_COMMIT_NOT_TAKEN_BACK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jobOpenFaults);
+        CInfoUserMedia& user = DefinedUserMedium(app, true, 0);
+        const std::vector<uint8_t> mit = sim.DumpMit();
+        const std::string base = FileBytes(model.BaseMedPath());
+        const size_t boxes = seams.MessageBoxes().size();
+        // Past the reply time-out of the library.
+        sim.Fault("qelvo.KTXFixCustomMedia", kSimFaultDelay, 6000);
+        for (int i = 0; i < c.jobOpenFaults; ++i)
+            sim.Fault(SIM_TARGET_JOB_OPEN, kSimFaultFail, 7);
+
+        EXPECT_EQ(function.CommitUserMedia(), kResultPrinterWrite);
+        ASSERT_EQ(seams.MessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(seams.MessageBoxes().back().text, LoadedText(c.text));
+        EXPECT_EQ(FileBytes(model.BaseMedPath()), base) << "the files never knew it";
+        EXPECT_EQ(app.m_mediaList.size(), media.size());
+        const std::vector<uint8_t> now = sim.DumpMit();
+        ASSERT_EQ(sim.Device().OpenAdmin(), 1);
+        LoadedMediaRecord* raw = nullptr;
+        const int count = sim.Device().GetLoadedMedia(&raw);
+        std::unique_ptr<LoadedMediaRecord[]> trays(raw);
+        ASSERT_EQ(sim.Device().CloseAdmin(), 1);
+        ASSERT_EQ(count, 3);
+        if (c.text == IDS_COMMIT_TAKEN_BACK) {
+            EXPECT_TRUE(now == mit);
+            EXPECT_EQ(trays[0].mediumCode, 0x9999);
+            EXPECT_EQ(user.definitionSent, 1);
+        } else {
+            EXPECT_TRUE(MitEntryOf(now, 0x9999).empty()) << "the printer keeps the fix";
+            EXPECT_EQ(trays[0].mediumCode, 0xFF00);
+        }
+    }
 }
 
 TEST_F(UserMediaSimTest, AFailingMediaListReadGives159AndChangesNoFile) {

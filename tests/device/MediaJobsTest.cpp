@@ -278,6 +278,16 @@ TEST(MediaJobs, AFailedSendStopsTheJobAndClosesIt) {
     }
 }
 
+// The printer takes a job at its close: every job whose close failed was not sent.
+TEST(MediaJobs, AJobWhoseCloseFailedIsAFailedSend) {
+    const Bytes entry(5880, 1), head(64, 2), entries(128 * 5880, 3), raw(10, 4);
+    auto printer = Connect();
+    fake_ndx::S().failures["JobClose"] = 7;
+    EXPECT_EQ(printer->SendMediaInfoJob(entry.data(), 0x10, 1), 152);
+    EXPECT_EQ(printer->SendHeadInfoJob(head.data(), entries.data()), 152);
+    EXPECT_EQ(printer->SendRawJob(10, raw.data()), -1);
+}
+
 struct RawCase {
     uint32_t size;
     std::vector<std::string> sends;

@@ -495,6 +495,9 @@ TEST_F(PrinterSimTest, EveryInjectedFaultReachesTheCallerAsItsFailureCode) {
          [&] { return device_->GetPrinterState(&state); }, 152},
         {"qelvo.MitMediaInfo", kSimFaultFail, 9, [&] { return device_->GetMitMediaInfo(records); },
          -1},
+        // Two records, cut one byte short: the second would be lost without a word.
+        {"qelvo.MitMediaInfo", kSimFaultShorten, 2 * 327 - 1,
+         [&] { return device_->GetMitMediaInfo(records); }, -1},
         {"qelvo.MediaEditorHeadInfo", kSimFaultShorten, 63,
          [&] { return device_->GetMediaEditorHeadInfo(head); }, 151},
         {"qelvo.MediaEditorInfo2", kSimFaultShorten, 5879,
@@ -617,6 +620,22 @@ TEST_F(PrinterSimTest, TheRequestListNamesEachRequestAndACountLetsMatchingOnesPa
     EXPECT_EQ(waiting, 1u);
     EXPECT_TRUE(requests(0, &waiting).empty());
     EXPECT_EQ(waiting, 0u);
+}
+
+// The printer takes a job only at its close: a close that failed, never came back or lost
+// its connection sent nothing, and the media definition is a failed send.
+TEST_F(PrinterSimTest, AMediaDefinitionWhoseCloseFailedIsAFailedSend) {
+    ConnectOffice();
+    const std::vector<uint8_t> before = DumpMit(kOffice);
+    const std::string entry = Entry(0x2001, kKeyB, "Canvas");
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(entry.data());
+    for (SimFaultKind kind : {kSimFaultFail, kSimFaultWithhold, kSimFaultDrop}) {
+        Fault(SIM_TARGET_JOB_CLOSE, kind, 9);
+        EXPECT_EQ(device_->SendMediaInfoJob(bytes, 0x10, 1), 152) << kind;
+        EXPECT_EQ(DumpMit(kOffice), before) << kind;
+    }
+    EXPECT_EQ(device_->SendMediaInfoJob(bytes, 0x10, 1), 0);
+    EXPECT_NE(DumpMit(kOffice), before);
 }
 
 TEST_F(PrinterSimTest, MalformedFramesGetAnErrorAndTheSimulatorKeepsServing) {

@@ -1,6 +1,6 @@
 // A device object bound to a printer-sim library whose reads of the custom-media settings a test
-// may script (unscripted reads ask the printer) and which records the head-height codes it
-// writes.
+// and writes a test may script (unscripted ones go to the printer), and which records the
+// head-height codes it writes.
 #pragma once
 
 #include "device/CommunicatePrinter.h"
@@ -25,6 +25,12 @@ public:
     }
     int SetCustomMediaSettings(const CustomMediaSettings* settings) override {
         headHeightsWritten.push_back(settings->headHeight);
+        if (!writeResults.empty()) {
+            const int result = writeResults.front();
+            writeResults.pop_front();
+            if (result != 0)
+                return result;
+        }
         return CCommunicatePrinter::SetCustomMediaSettings(settings);
     }
     struct ReadStep {
@@ -32,6 +38,9 @@ public:
         CustomMediaSettings settings;
     };
     std::deque<ReadStep> script;
+    // Results of the writes in turn: 0 writes to the printer, another result is returned
+    // without writing. Unscripted writes go to the printer.
+    std::deque<int> writeResults;
     int reads = 0;
     std::vector<int> headHeightsWritten;
 };

@@ -16,61 +16,118 @@ namespace {
 // The printer's panel shows a medium while this byte of its entry is 1.
 constexpr size_t kPanelShownByte = 402;
 
-// Takes the temporary definition off the panel and shows the edited medium again. Only a
-// definition that was read from the printer is sent back; 0 or the first failure.
-int HideTemporaryDefinition(CCommunicatePrinter& device, CInfoUserMedia& user, uint8_t mitId) {
-    const int opened = device.OpenAdmin();
-    if (opened == 0)
-        return kResultUpdateCommunication;
-    MedMediaRecord record;
-    std::memset(record.bytes, 0, sizeof record.bytes);
-    int result = device.AppointMediaType(kTemporaryMediaId, record.bytes);
-    if (result == 0) {
-        record.bytes[kPanelShownByte] = 0;
-        result = device.SendMediaInfoJob(record.bytes, mitId, 1);
-    }
-    if (result == 0 && user.editedMedia) {
-        GUID key;
-        std::memcpy(&key, user.editedMedia->mitParams.mediaKey.bytes, sizeof key);
-        result = device.AppointMediaByKey(key, record.bytes);
-        if (result == 0) {
-            record.bytes[kPanelShownByte] = 1;
-            result = device.SendMediaInfoJob(record.bytes, mitId, 1);
-        }
-    }
-    if (opened == 1)
-        device.CloseAdmin();
+// Sends one entry, over a new session when the first attempt fails: the fault that ended the
+// operation may have cost the session its connection.
+int SendEntry(CCommunicatePrinter& device, const uint8_t* entry, uint8_t mitId) {
+    int result = device.SendMediaInfoJob(entry, mitId, 1);
+    if (result != 0 && device.RenewAdmin())
+        result = device.SendMediaInfoJob(entry, mitId, 1);
     return result;
 }
 
-// What the user medium left on the printer; the first failure, 0 when all was undone.
-int UndoUserMedium(CVelloraApp& app, CInfoUserMedia& user) {
+// True when the printer holds the temporary definition at all (a commit whose answer was
+// lost may have made it a medium); false too when its media cannot be read.
+bool HoldsTemporaryDefinition(CCommunicatePrinter& device, bool* readFailed) {
+    MitMediaRecordList records;
+    *readFailed = device.GetMitMediaInfo(records) < 0;
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        if (records[i].mediaId == kTemporaryMediaId)
+            return true;
+    }
+    return false;
+}
+
+// Takes the temporary definition off the panel. Only a definition that was read from the
+// printer is sent back; a printer that no longer holds it has nothing to hide. 0 or the first
+// failure.
+int HideTemporaryDefinition(CCommunicatePrinter& device, uint8_t mitId) {
+    bool readFailed = false;
+    if (!HoldsTemporaryDefinition(device, &readFailed) && !readFailed)
+        return 0;
+    MedMediaRecord record;
+    std::memset(record.bytes, 0, sizeof record.bytes);
+    int result = device.AppointMediaType(kTemporaryMediaId, record.bytes);
+    if (result != 0 && device.RenewAdmin())
+        result = device.AppointMediaType(kTemporaryMediaId, record.bytes);
+    if (result != 0)
+        return result;
+    record.bytes[kPanelShownByte] = 0;
+    return SendEntry(device, record.bytes, mitId);
+}
+
+// Shows the edited medium on the panel again; a medium the printer does not hold has nothing
+// to show. 0 or the first failure.
+int ShowEditedMedium(CCommunicatePrinter& device, const MediaEntry& edited, uint8_t mitId) {
+    GUID key;
+    std::memcpy(&key, edited.mitParams.mediaKey.bytes, sizeof key);
+    MedMediaRecord record;
+    int result = device.AppointMediaByKey(key, record.bytes);
+    if (result != 0 && result != kResultKeyNotOnPrinter && device.RenewAdmin())
+        result = device.AppointMediaByKey(key, record.bytes);
+    if (result == kResultKeyNotOnPrinter)
+        return 0;
+    if (result != 0)
+        return result;
+    record.bytes[kPanelShownByte] = 1;
+    return SendEntry(device, record.bytes, mitId);
+}
+
+// What the user medium left on the printer, each part marked undone only once it is: the
+// temporary definition, the edited medium's place on the panel, the entry saved before the
+// printer was changed. true when all was undone; the operator hears what was not.
+bool UndoUserMedium(CVelloraApp& app, CInfoUserMedia& user) {
     c_printer_model* model = app.FindPrinterModel(nullptr);
     const uint8_t mitId = model ? static_cast<uint8_t>(model->GetInfo().GetMitId() & 0xFF) : 0;
     CCommunicatePrinter& device = *app.GetPrinter();
-    int first = 0;
+    CWaitCursor wait;
+    bool undone = true;
     if (user.definitionSent) {
-        CWaitCursor wait;
-        first = HideTemporaryDefinition(device, user, mitId);
-        if (first == 0) {
+        const int opened = device.OpenAdmin();
+        int hidden = opened != 0 || device.RenewAdmin() ? HideTemporaryDefinition(device, mitId)
+                                                        : kResultUpdateCommunication;
+        if (hidden == 0) {
             user.definitionSent = 0;
+            user.editedMediumHidden = user.editedMedia ? 1 : 0;
             Notice(LoadText(IDS_TEMPORARY_DEFINITION_REMOVED));
+        } else {
+            undone = false;
+            Warning(LoadText(IDS_DEFINITION_NOT_REMOVED));
+        }
+        if (opened == 1 || (opened == 0 && device.IsAdminOpen()))
+            device.CloseAdmin();
+    }
+    if (user.editedMediumHidden && user.editedMedia) {
+        const int opened = device.OpenAdmin();
+        const int shown = opened != 0 || device.RenewAdmin()
+                              ? ShowEditedMedium(device, *user.editedMedia, mitId)
+                              : kResultUpdateCommunication;
+        if (opened == 1 || (opened == 0 && device.IsAdminOpen()))
+            device.CloseAdmin();
+        if (shown == 0) {
+            user.editedMediumHidden = 0;
+        } else {
+            undone = false;
+            Warning(LoadText(IDS_EDITED_NOT_SHOWN_AGAIN));
         }
     }
     if (!user.undoStack.empty()) {
         // The entry goes back over a session of its own: the page that changed the printer
         // closed the one it used, and without a session the entry would never be sent.
         const int opened = device.OpenAdmin();
-        const int restored = opened == 0
-                                 ? kResultUpdateCommunication
-                                 : device.SendMediaInfoJob(user.undoStack.back().bytes, mitId, 1);
-        if (opened == 1)
+        const int restored = opened != 0 || device.RenewAdmin()
+                                 ? SendEntry(device, user.undoStack.back().bytes, mitId)
+                                 : kResultUpdateCommunication;
+        if (opened == 1 || (opened == 0 && device.IsAdminOpen()))
             device.CloseAdmin();
-        user.undoStack.pop_back();
-        if (first == 0)
-            first = restored;
+        // Kept until it is back on the printer, so that the next Cancel sends it again.
+        if (restored == 0) {
+            user.undoStack.pop_back();
+        } else {
+            undone = false;
+            Warning(LoadText(IDS_EDITED_NOT_RESTORED));
+        }
     }
-    return first;
+    return undone;
 }
 
 } // namespace
@@ -104,7 +161,10 @@ int AbandonOperation() {
         return 0;
     }
 
-    const int undone = user ? UndoUserMedium(*app, *user) : 0;
+    // A printer that could not be put back keeps the operation open: the operator has been
+    // told, and Cancel tries again.
+    if (user && !UndoUserMedium(*app, *user))
+        return kResultCancelled;
     int result = 0;
     if (c_printer_model* model = app->FindPrinterModel(nullptr)) {
         result = ReadMediaListFromMed(model->ModelDataPath(kModelBaseMed), app->m_mediaList,
@@ -114,9 +174,7 @@ int AbandonOperation() {
     }
     app->m_addedMedia.clear();
     app->GetParamMap()->RemoveParam(kParamOperationMode);
-    // A printer left holding the temporary definition is the operator's to hear about, even
-    // though the list could be read again.
-    return undone != 0 ? undone : result;
+    return result;
 }
 
 bool ConfirmDiscardMediaListEdits() {

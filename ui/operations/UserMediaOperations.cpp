@@ -9,6 +9,7 @@
 #include "app/ErrorMessage.h"
 #include "app/ResultCodes.h"
 #include "device/PrinterMediaList.h"
+#include "device/PrinterMitCopy.h"
 #include "mediadata/clip/ClipManager.h"
 #include "resources/ResourceIds.h"
 
@@ -242,11 +243,20 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
     const int* mode = static_cast<const int*>(app.GetParamMap()->GetParam(kParamOperationMode));
     CInfoUserMedia* user = app.GetUserMedia();
     int result = kResultGeneric;
+    std::vector<LoadedMediaRecord> traysBefore;
+    bool haveTrays = false;
     if (mode && user) {
         RegistrationProgress progress(app);
         progress.Show();
         Seams().Sleep(kFirstStepPauseMs);
         progress.SetBar(20);
+        // The trays as they stand before the registration changes them: a registration that
+        // fails after that gives them back.
+        CCommunicatePrinter& device = *app.GetPrinter();
+        const int session = device.OpenAdmin();
+        haveTrays = session != 0 && ReadPrinterTrays(device, traysBefore) == 0;
+        if (session == 1)
+            device.CloseAdmin();
         const size_t held = app.m_printerOnlyMedia.size() + app.m_mediaList.size() +
                             (*mode == kModeAddUserMedia ? 1 : 0);
         result = held < kPrinterCapacity ? app.GetFunction()->SendUserMediaDefinition(user)
@@ -274,6 +284,13 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
     if (result == kResultCancelled)
         return result;
     Report(app, result);
+    if (haveTrays) {
+        const int putBack = RestorePrinterTrays(*app.GetPrinter(), traysBefore);
+        if (putBack > 0)
+            Notice(LoadText(IDS_TRAYS_PUT_BACK));
+        else if (putBack < 0)
+            Warning(LoadText(IDS_TRAYS_NOT_PUT_BACK));
+    }
     if (result == kResultConnectFailed || result == kResultPrinterNotReady ||
         result == kResultPrinterNotReadyState8)
         return result;

@@ -85,7 +85,8 @@ BOOL CDlgPageSetMITParameter::OnInitDialog() {
     return FALSE; // the focus is set
 }
 
-int CDlgPageSetMITParameter::RunAdjustment() {
+int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
+    *putBackFailed = false;
     CVelloraApp& app = *GetVelloraApp();
     CInfoUserMedia& medium = *app.GetUserMedia();
     CCommunicatePrinter* device = app.GetPrinter();
@@ -146,10 +147,15 @@ int CDlgPageSetMITParameter::RunAdjustment() {
             result = kResultPrinterOperationFailed;
         }
     }
-    // The printer keeps code 1 for a medium whose code was 0; any other code goes back.
+    // The printer keeps code 1 for a medium whose code was 0; any other code goes back, on
+    // every way out, over a new session when the fault that ended the run cost the old one
+    // its connection.
     if (settingsRead && headHeight != 0) {
         settings.headHeight = headHeight;
-        device->SetCustomMediaSettings(&settings);
+        int putBack = device->SetCustomMediaSettings(&settings);
+        if (putBack != 0 && device->RenewAdmin())
+            putBack = device->SetCustomMediaSettings(&settings);
+        *putBackFailed = putBack != 0;
     }
     if (open == 1)
         device->CloseAdmin();
@@ -163,7 +169,15 @@ void CDlgPageSetMITParameter::OnBnClickedRun() {
     question.Format(LoadText(IDS_ADJUST_QUESTION), AdjustmentMinutes(medium.paperSource));
     if (Ask(question, IDS_CAPTION_NOTICE, MB_ICONINFORMATION) == IDCANCEL)
         return;
-    const int result = RunAdjustment();
+    bool putBackFailed = false;
+    const int result = RunAdjustment(&putBackFailed);
+    if (putBackFailed) {
+        // The settings stay changed: the operator hears that before the cause of any failure,
+        // and a run that did end well is not taken as done.
+        Warning(LoadText(IDS_ADJUST_SETTINGS_NOT_PUT_BACK));
+        if (result == 0)
+            return;
+    }
     if (result == kResultCancelled)
         return;
     if (result == 0) {

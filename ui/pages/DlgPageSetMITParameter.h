@@ -34,7 +34,8 @@ public:
     void OnBnClickedNext();
 
     // The adjustment with everything around it; 0 or the code the report shows.
-    int RunAdjustment();
+    // putBackFailed: set when the printer's settings could not be given back their head height.
+    int RunAdjustment(bool* putBackFailed);
 
     CMyStaticWizard m_title;
     CMyStaticBmp m_banner;

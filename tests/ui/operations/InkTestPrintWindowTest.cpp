@@ -15,6 +15,8 @@
 #include "tests/ui/dialogs/TestPrintApp.h"
 
 #include "resources/ResourceIds.h"
+#include "standins/ovwndx6/SimFrame.h"
+#include "app/ResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +197,38 @@ TEST_F(InkTestPrintTest, ReadBackFailures) {
         ASSERT_EQ(seams_.MessageBoxes().size(), boxes + 1);
         EXPECT_EQ(seams_.MessageBoxes().back().text, Text(IDS_TEST_PRINT_FAILED));
         EXPECT_EQ(dialogs_.prepares, 0);
+    }
+}
+
+// A job the printer may not have taken (its close failed, came too late or never came) and a
+// job list that cannot be read are failed prints, never "done"; the next print goes through.
+TEST_F(InkTestPrintTest, AJobCloseOrJobListThatFailsIsAFailureAndTheNextPrintWorks) {
+    const struct {
+        const char* target;
+        SimFaultKind kind;
+        int32_t value;
+    } cases[] = {
+        {SIM_TARGET_JOB_CLOSE, kSimFaultFail, 7},
+        {SIM_TARGET_JOB_CLOSE, kSimFaultDelay, 6000}, // past the library's reply time-out
+        {SIM_TARGET_JOB_CLOSE, kSimFaultWithhold, 0},
+        {"qelvo.JobHandleCount", kSimFaultDrop, 0},
+        {"qelvo.JobHandleCount", kSimFaultWithhold, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + std::to_string(c.kind));
+        sim_.Fault(c.target, c.kind, c.value);
+        const int failed = Run();
+        EXPECT_NE(failed, 0);
+        EXPECT_NE(failed, kResultCancelled);
+        EXPECT_EQ(Texts().back().rfind(Text(IDS_TEST_PRINT_DONE), 0), std::string::npos);
+        EXPECT_EQ(level_, -7);
+        EXPECT_FALSE(printer_->IsAdminOpen());
+
+        const size_t selects = static_cast<size_t>(dialogs_.selects);
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(Texts().back(), Text(IDS_TEST_PRINT_DONE));
+        EXPECT_EQ(static_cast<size_t>(dialogs_.selects), selects + 1);
+        level_ = -7;
     }
 }
 

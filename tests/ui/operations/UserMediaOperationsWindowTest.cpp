@@ -283,4 +283,48 @@ TEST_F(RegisterSimTest, ARefusedTraySettingEndsTheEditWithThePrinterAsItWas) {
     }
 }
 
+// A registration that fails once the temporary definition is on the printer gives the trays
+// back what they showed before it, and says so: the trays of the edited medium that the
+// definition took over (the page stays for Next), or the tray whose setting the printer made
+// although its answer came too late (the operation ends).
+TEST_F(RegisterSimTest, AFailureAfterTheDefinitionPutsTheTraysBack) {
+    const struct {
+        int mode;
+        const char* trays;
+        const char* target;
+        SimFaultKind kind;
+        int32_t value;
+        int result;
+        uint16_t trayCode; // of the first tray afterwards
+    } cases[] = {
+        {kModeEditUserMedia, "201:1:65280;101:1:257", "qelvo.PrinterStateAndReason", kSimFaultFail,
+         7, kResultConnectFailed, 0xFF00},
+        // Past the library's reply time-out.
+        {kModeAddUserMedia, "101:1:257", "qelvo.KTXSetMediaType", kSimFaultDelay, 6000,
+         kResultPrinterWrite, 257},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_NO_FATAL_FAILURE(Start(c.trays));
+        ASSERT_NO_FATAL_FAILURE(Operation(c.mode));
+        sim_->Fault(c.target, c.kind, c.value);
+        sources_.answers = {101};
+        seams_.AnswerMessageBox(IDOK);
+        const size_t before = seams_.MessageBoxes().size();
+        EXPECT_EQ(RegisterUserMedia(app_, sources_), c.result);
+
+        const std::vector<std::string> texts = Texts();
+        ASSERT_GE(texts.size(), before + 3);
+        EXPECT_EQ(texts[before + 1], GetErrorMessageText(c.result).str());
+        EXPECT_EQ(texts[before + 2], LoadedText(IDS_TRAYS_PUT_BACK));
+        LoadedMediaRecord* raw = nullptr;
+        ASSERT_NE(sim_->Device().OpenAdmin(), 0);
+        const int count = sim_->Device().GetLoadedMedia(&raw);
+        std::unique_ptr<LoadedMediaRecord[]> trays(raw);
+        sim_->Device().CloseAdmin();
+        ASSERT_GE(count, 1);
+        EXPECT_EQ(trays[0].mediumCode, c.trayCode);
+    }
+}
+
 } // namespace

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,18 +138,87 @@ TEST_F(AbandonSimTest, TheTemporaryDefinitionLeavesThePanelAndTheEditedMediumCom
     EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
 }
 
-TEST_F(AbandonSimTest, APrinterThatFailsTheHideGivesItsCode) {
+// Each part of the undo is marked undone only once the printer took it; a part the printer
+// refused (twice: once more over a new session) is told, and the operation stays open so that
+// the next Cancel tries again what is left.
+TEST_F(AbandonSimTest, WhatThePrinterRefusesIsToldAndTheNextCancelTriesAgain) {
+    const struct {
+        const char* what;
+        const char* target;
+        int faults; // the hide reads the media list once before the edited medium is shown
+        UINT told;
+        int definitionSent, edited402;
+    } cases[] = {
+        {"the hide", SIM_TARGET_JOB_OPEN, 2, IDS_DEFINITION_NOT_REMOVED, 1, 0},
+        {"the edited medium shown again", "qelvo.MitMediaInfo", 3, IDS_EDITED_NOT_SHOWN_AGAIN, 0,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!app_.GetUserMedia()->definitionSent) {
+            ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(app_.GetUserMedia()), 0);
+            app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
+        }
+        for (int i = 0; i < c.faults; ++i)
+            sim_.Fault(c.target, kSimFaultFail, 7);
+        seams_.AnswerMessageBox(IDOK);
+        const size_t before = seams_.MessageBoxes().size();
+        EXPECT_EQ(AbandonOperation(), kResultCancelled);
+        const std::vector<std::string> texts = seams_.MessageBoxTexts();
+        EXPECT_EQ(texts.back(), LoadedText(c.told));
+        const bool removedTold =
+            std::find(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end(),
+                      LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED)) != texts.end();
+        EXPECT_EQ(removedTold, c.definitionSent == 0);
+        EXPECT_EQ(app_.GetUserMedia()->definitionSent, c.definitionSent);
+        const std::vector<uint8_t> mit = sim_.DumpMit();
+        EXPECT_EQ(MitEntryOf(mit, 0x9999)[402], c.definitionSent);
+        EXPECT_EQ(MitEntryOf(mit, 0xFF00)[402], c.edited402);
+        EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr) << "still open";
+
+        seams_.AnswerMessageBox(IDOK);
+        EXPECT_EQ(AbandonOperation(), 0);
+        EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0x9999)[402], 0);
+        EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 1);
+        EXPECT_EQ(app_.GetUserMedia()->definitionSent, 0);
+        EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+        EXPECT_EQ(app_.m_mediaList.size(), 3u);
+    }
+}
+
+// The entry saved before a page changed the printer goes back at Cancel; one that cannot is
+// kept for the next Cancel, and the operator hears that the printer still holds the change.
+TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
+    CInfoUserMedia& user = *app_.GetUserMedia();
     seams_.AnswerMessageBox(IDOK);
-    // The media-definition job that takes 0x9999 off the panel is refused.
-    sim_.Fault(SIM_TARGET_JOB_OPEN, kSimFaultFail, 7);
-    EXPECT_EQ(AbandonOperation(), kResultPrinterWrite);
-    EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0x9999)[402], 1) << "still on the panel";
-    for (const MessageBoxCall& box : seams_.MessageBoxes())
-        EXPECT_NE(box.text, LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED));
-    // The operation has ended all the same.
-    EXPECT_EQ(app_.m_mediaList.size(), 3u);
+    ASSERT_EQ(AbandonOperation(), 0); // the temporary definition is gone
+    const std::string saved = MitEntryOf(sim_.DumpMit(), 0xFF00);
+    MedMediaRecord changed;
+    std::memcpy(changed.bytes, saved.data(), MedMediaRecord::kSize);
+    changed.bytes[412] = 99;
+    ASSERT_EQ(sim_.Device().OpenAdmin(), 1);
+    ASSERT_EQ(sim_.Device().SendMediaInfoJob(changed.bytes, 0x10, 1), 0);
+    ASSERT_EQ(sim_.Device().CloseAdmin(), 1);
+    std::memcpy(changed.bytes, saved.data(), MedMediaRecord::kSize);
+    user.undoStack.push_back(changed);
+    app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
+
+    for (const char* target : {SIM_TARGET_OPEN_SESSION, SIM_TARGET_JOB_DATA}) {
+        SCOPED_TRACE(target);
+        sim_.Fault(target, kSimFaultFail, 7);
+        sim_.Fault(target, kSimFaultFail, 7);
+        seams_.AnswerMessageBox(IDOK);
+        EXPECT_EQ(AbandonOperation(), kResultCancelled);
+        EXPECT_EQ(seams_.MessageBoxTexts().back(), LoadedText(IDS_EDITED_NOT_RESTORED));
+        EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[412], 99);
+        EXPECT_EQ(user.undoStack.size(), 1u);
+        EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+    }
+    seams_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(AbandonOperation(), 0);
+    EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), 0xFF00) == saved);
+    EXPECT_TRUE(user.undoStack.empty());
     EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
-    EXPECT_EQ(app_.GetUserMedia()->definitionSent, 1);
 }
 
 TEST_F(AbandonSimTest, DecliningKeepsEverything) {

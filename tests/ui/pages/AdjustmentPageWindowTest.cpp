@@ -16,6 +16,7 @@
 #include "app/ParamMap.h"
 #include "app/ProgressWindows.h"
 #include "resources/ResourceIds.h"
+#include "standins/ovwndx6/SimFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,36 @@ TEST_F(AdjustmentPageTest, ReadFailuresEndTheWait) {
         EXPECT_EQ(printer_->headHeightsWritten, (std::vector<int>{1, 3}));
         EXPECT_EQ(Medium().adjustmentDone, 0);
     }
+}
+
+// The head height goes back on every way out of the run: a connection lost or left without
+// an answer at the tray read after the change costs the session, and the put-back takes a new
+// one.
+TEST_F(AdjustmentPageTest, TheHeadHeightGoesBackAfterAFaultThatCostTheSession) {
+    for (SimFaultKind kind : {kSimFaultDrop, kSimFaultWithhold}) {
+        SCOPED_TRACE(kind);
+        printer_->headHeightsWritten.clear();
+        sim_.Fault("qelvo.KTXLoadedMediaTrayAlias", kind);
+        Run();
+        EXPECT_EQ(seams_.MessageBoxes().back().text, Text(IDS_ERR_PRINTER_IO));
+        EXPECT_EQ(Medium().adjustmentDone, 0);
+        EXPECT_EQ(printer_->headHeightsWritten.back(), 3);
+        EXPECT_EQ(PrinterHeadHeight(), 3);
+        printer_->CloseAdmin();
+    }
+    EXPECT_EQ(Sent("qelvo.KTXTestPrint2Ex"), -1);
+}
+
+// A put-back the printer refuses, on the session and on a new one, is told, and a run that
+// ended well is not taken as done while the printer keeps the changed setting.
+TEST_F(AdjustmentPageTest, AHeadHeightThatCannotGoBackIsToldAndTheRunIsNotDone) {
+    printer_->writeResults = {0, 152, 152};
+    Run();
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{Question(5), Text(IDS_ADJUST_SETTINGS_NOT_PUT_BACK)}));
+    EXPECT_EQ(printer_->headHeightsWritten, (std::vector<int>{1, 3, 3}));
+    EXPECT_EQ(Medium().adjustmentDone, 0);
+    EXPECT_EQ(PrinterHeadHeight(), 1);
 }
 
 TEST_F(AdjustmentPageTest, AWorkerThatNeverRanIsAFailureAndCancelStopsThePrinter) {

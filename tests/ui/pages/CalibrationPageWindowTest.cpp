@@ -412,6 +412,10 @@ TEST_F(CalibrationPageTest, FailuresBeforeThePrintingAreReportedAndPrintNothing)
         {"the send of the entry fails",
          [&](CInfoUserMedia&) { sim_.Fault("JobData", kSimFaultFail, 5); },
          LoadedText(IDS_CALIB_FAILED), true},
+        // The printer takes a job at its close: one that did not close was not sent.
+        {"the close of the entry's job fails",
+         [&](CInfoUserMedia&) { sim_.Fault("JobClose", kSimFaultFail, 5); },
+         LoadedText(IDS_CALIB_FAILED), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
