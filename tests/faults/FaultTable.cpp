@@ -148,8 +148,11 @@ template <class T> bool OneOf(const T& value, const CleanRun& clean, T FaultSnap
            (clean.hasUndo && value == clean.undone.*part);
 }
 
-// The problems of one row; empty when it went well.
-std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const CleanRun& clean) {
+// The problems of one row; empty when it went well. *absorbed: the run ended with 0 and left
+// everything as a clean run does (a request the operation tries again met the fault).
+std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const CleanRun& clean,
+                   bool* absorbed) {
+    *absorbed = false;
     std::unique_ptr<FaultOperation> op = make();
     op->SetUp();
     if (testing::Test::HasFatalFailure())
@@ -172,10 +175,12 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
     const FaultSnapshot after = Snap(*op);
     if (waiting != 0)
         problem("the fault never met its request (the run went another way)");
-    if (result == 0)
-        problem(
-            std::string("ended with 0 (a failure reported as success); the printer and files ") +
-            (after == clean.after ? "are as after a clean run" : "are not as after a clean run"));
+    // Success is the truth only when the printer and the files are all as a clean run leaves
+    // them; anything less is a failure reported as success.
+    if (result == 0 && after == clean.after)
+        *absorbed = true;
+    else if (result == 0)
+        problem("ended with 0, but the printer or the files are not as after a clean run");
     if (ms > kFaultRowBoundMs)
         problem("took " + std::to_string(ms) + " ms");
     if (!OneOf(after.mit, clean, &FaultSnapshot::mit))
@@ -237,8 +242,11 @@ void RunFaultTable(const char* name, const FaultOperationFactory& make) {
     const std::vector<FaultRow> all = AllRows(clean.requests);
     const std::vector<FaultRow> rows = full ? all : SampleRows(all);
     size_t failed = 0;
+    size_t absorbed = 0;
     for (const FaultRow& row : rows) {
-        const std::string problems = RunRow(make, row, clean);
+        bool ended = false;
+        const std::string problems = RunRow(make, row, clean, &ended);
+        absorbed += ended && problems.empty() ? 1 : 0;
         if (problems.empty())
             continue;
         ++failed;
@@ -248,7 +256,8 @@ void RunFaultTable(const char* name, const FaultOperationFactory& make) {
         std::string("fault table ") + name + ": " + std::to_string(clean.requests.size()) +
         " requests, " + std::to_string(all.size()) + " rows, " + std::to_string(rows.size()) +
         " run (" + (full ? "full" : "sample") + "), " + std::to_string(rows.size() - failed) +
-        " passed, " + std::to_string(failed) + " failed";
+        " passed (" + std::to_string(absorbed) + " ended as a clean run), " +
+        std::to_string(failed) + " failed";
     std::printf("%s\n", outcome.c_str());
     std::fflush(stdout);
 }

@@ -1,9 +1,11 @@
 // The fault table: an operation that changes the printer is run once cleanly against
 // printer-sim, which lists the requests it received; then, on a fresh printer and fresh files
 // each time, every fault kind is put at each of those requests in turn. Every row must end
-// in a failure within a bounded time, leave the printer's MIT and the computer's files as
-// they were or as the clean run left them (or as the operation's promised undo leaves them),
-// and a retry must then end as the clean run did.
+// in a failure within a bounded time, leave the printer's MIT, its trays and settings and the
+// driver folder's files as they were or as the clean run left them (or as the operation's
+// promised undo leaves them), and a retry must then end as the clean run did. A run that
+// ends with 0 passes only when it left everything exactly as the clean run does: the
+// operation tried the request again and got through.
 //
 // The CI run takes a sample: each fault kind once in each operation. VLR_FAULT_TABLE=full
 // in the environment runs every row (scripts/faults).

@@ -70,10 +70,13 @@ public:
         ASSERT_TRUE(wizard_.Open(IDD_PAGE_MIT_PARAMETER));
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_MIT_PARAMETER));
     }
+    // A run whose settings could not be given back is not done, whatever its result.
     int Run() override {
         auto* page =
             dynamic_cast<CDlgPageSetMITParameter*>(wizard_.Frame().GetPage(IDD_PAGE_MIT_PARAMETER));
-        return page ? page->RunAdjustment() : -1;
+        bool putBackFailed = false;
+        const int result = page ? page->RunAdjustment(&putBackFailed) : -1;
+        return result == 0 && putBackFailed ? -3 : result;
     }
 
 private:

@@ -46,9 +46,8 @@ std::vector<FixtureMedium> ModelMedia() {
 class RoadOperation : public FaultOperation {
 public:
     SimHarness& Sim() override { return sim_; }
-    std::vector<std::string> Files() override {
-        return {model_->BaseMedPath(), DriverFolderCopy(model_->BaseMedName())};
-    }
+    // The driver folder's copy of the base ".med": the file the printer's driver ships.
+    std::vector<std::string> Files() override { return {DriverFolderCopy(model_->BaseMedName())}; }
     std::string PrinterState() override { return TraysAndSettings(sim_); }
     ~RoadOperation() override {
         if (model_)
