@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.printers.resize(1);
     ResetFuzzSimPrinter(world.printers[0]);
     world.faults.clear();
+    world.requests.clear();
+    world.requestsDropped = false;
     world.saveState = [] { return false; };
     world.saveMit = [](const SimPrinter&) { return false; };
     SimClient client;

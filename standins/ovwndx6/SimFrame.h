@@ -30,12 +30,18 @@ enum SimOp : uint8_t {
     kSimOpCtlSetInt = 20,  // str printer, str attribute, i32 value
     kSimOpCtlSetData = 21, // str printer, str attribute, bytes
     kSimOpCtlFault = 22,   // str printer (empty: any), str target (empty: any), u8 kind, i32 value
+                           // [, u32 matching requests (data blocks to shorten) let pass first]
     kSimOpCtlAcceptPerSend = 23, // str printer, u32 bytes (0: no limit)
     kSimOpCtlDumpMit = 24,       // str printer -> bytes (the MIT image)
     kSimOpCtlSaveMit = 25,       // str printer: the MIT back into its file
     kSimOpCtlJob = 26,           // str printer, u32 index -> u32 count, str client, bytes data
     kSimOpCtlGetInt = 27,        // str printer, str attribute -> i32
     kSimOpCtlSave = 28,          // the whole state back into the simulator's state file
+    // str printer (empty: any), u8 reset -> u32 faults still waiting, u32 n, n x request: the
+    // library's requests received, in order, each as u32 k, k x str target (what a fault may
+    // name), u32 d, d x (str name, u32 size) (the data blocks its reply carried); reset
+    // forgets them and drops the waiting faults.
+    kSimOpCtlRequests = 29,
 };
 
 // Kinds of injected faults; each is used up by the first request it matches.

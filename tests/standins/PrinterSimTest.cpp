@@ -593,6 +593,69 @@ TEST_F(PrinterSimTest, ADroppedOrSilentConnectionEndsTheOperationWithItsFailure)
     EXPECT_EQ(device_->GetPrinterState(&state), 0);
 }
 
+TEST_F(PrinterSimTest, TheRequestListNamesEachRequestAndACountLetsMatchingOnesPass) {
+    ConnectOffice();
+    auto requests = [&](uint8_t reset, uint32_t* waiting) {
+        std::vector<uint8_t> reply;
+        EXPECT_EQ(Control(SimWriter(kSimOpCtlRequests).Str("").U8(reset), &reply), 0);
+        SimReader r(reply);
+        r.U8();
+        r.I32();
+        *waiting = r.U32();
+        std::vector<std::string> lines;
+        for (uint32_t n = r.U32(); n > 0 && r.Ok(); --n) {
+            std::string line;
+            for (uint32_t k = r.U32(); k > 0 && r.Ok(); --k)
+                line += r.Str() + " ";
+            for (uint32_t k = r.U32(); k > 0 && r.Ok(); --k) {
+                line += "[" + r.Str();
+                line += " " + std::to_string(r.U32()) + "] ";
+            }
+            lines.push_back(line);
+        }
+        EXPECT_TRUE(r.Ok() && r.AtEnd());
+        return lines;
+    };
+    uint32_t waiting = 0;
+    requests(1, &waiting);
+    // The third state read fails (two pass), the second head read is one byte short.
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlFault)
+                          .Str("")
+                          .Str("qelvo.PrinterStateAndReason")
+                          .U8(kSimFaultFail)
+                          .I32(9)
+                          .U32(2)),
+              0);
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlFault)
+                          .Str("")
+                          .Str("qelvo.MediaEditorHeadInfo")
+                          .U8(kSimFaultShorten)
+                          .I32(63)
+                          .U32(1)),
+              0);
+    int32_t state = 0;
+    uint8_t head[64] = {};
+    EXPECT_EQ(device_->GetPrinterState(&state), 0);
+    EXPECT_EQ(device_->GetMediaEditorHeadInfo(head), 0);
+    EXPECT_EQ(device_->GetPrinterState(&state), 0);
+    EXPECT_EQ(device_->GetMediaEditorHeadInfo(head), 151);
+    EXPECT_EQ(device_->GetPrinterState(&state), 152);
+    EXPECT_EQ(device_->GetPrinterState(&state), 0);
+    const std::vector<std::string> lines = requests(0, &waiting);
+    EXPECT_EQ(waiting, 0u);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "qelvo.PrinterStateAndReason ");
+    EXPECT_EQ(lines[1], "qelvo.MediaEditorHeadInfo [qelvo.MediaEditorHeadInfo 64] ");
+    EXPECT_EQ(lines[4], "qelvo.PrinterStateAndReason ") << "a failed request is listed too";
+
+    // A fault that no request meets is still waiting; reset forgets it with the list.
+    Fault(SIM_TARGET_JOB_CLOSE, kSimFaultFail, 9);
+    requests(1, &waiting);
+    EXPECT_EQ(waiting, 1u);
+    EXPECT_TRUE(requests(0, &waiting).empty());
+    EXPECT_EQ(waiting, 0u);
+}
+
 // The printer takes a job only at its close: a close that failed, never came back or lost
 // its connection sent nothing, and the media definition is a failed send.
 TEST_F(PrinterSimTest, AMediaDefinitionWhoseCloseFailedIsAFailedSend) {

@@ -44,7 +44,8 @@ void SimHarness::Start(const std::string& mitImage, const std::string& extraStat
                                 (identity.port == "Local"
                                      ? "\r\n[Local]\r\n" + identity.address + "=127.0.0.1," + p
                                      : std::string()) +
-                                "\r\n[Timeouts]\r\nConnectMs=5000\r\nReplyMs=5000\r\n");
+                                "\r\n[Timeouts]\r\nConnectMs=5000\r\nReplyMs=" +
+                                std::to_string(replyTimeoutMs_) + "\r\n");
     ASSERT_TRUE(SetEnvironmentVariableA("OVWNDX6_INI", iniPath.c_str()));
     library_ = LoadLibraryA((std::string(VLR_TEST_BIN_DIR) + NDX_LIBRARY_FILE_NAME).c_str());
     ASSERT_NE(library_, nullptr);
@@ -87,8 +88,34 @@ bool SimHarness::GetInt(const char* attribute, int32_t* value) {
     return true;
 }
 
-void SimHarness::Fault(const char* target, SimFaultKind kind, int32_t value) {
-    EXPECT_EQ(Control(SimWriter(kSimOpCtlFault).Str("").Str(target).U8(kind).I32(value)), 0);
+void SimHarness::Fault(const char* target, SimFaultKind kind, int32_t value, uint32_t skip) {
+    EXPECT_EQ(Control(SimWriter(kSimOpCtlFault).Str("").Str(target).U8(kind).I32(value).U32(skip)),
+              0);
+}
+
+std::vector<SimRequest> SimHarness::Requests(bool reset, uint32_t* waitingFaults) {
+    std::vector<uint8_t> reply;
+    EXPECT_EQ(Control(SimWriter(kSimOpCtlRequests).Str(printer_).U8(reset ? 1 : 0), &reply), 0);
+    SimReader r(reply);
+    r.U8();
+    r.I32();
+    const uint32_t waiting = r.U32();
+    if (waitingFaults)
+        *waitingFaults = waiting;
+    // A count beyond the reply's size stops the reading (and the check below fails).
+    std::vector<SimRequest> requests;
+    for (uint32_t n = r.U32(); n > 0 && n <= reply.size() && r.Ok(); --n) {
+        SimRequest q;
+        for (uint32_t k = r.U32(); k > 0 && k <= reply.size() && r.Ok(); --k)
+            q.targets.push_back(r.Str());
+        for (uint32_t k = r.U32(); k > 0 && k <= reply.size() && r.Ok(); --k) {
+            const std::string name = r.Str();
+            q.blocks.push_back({name, r.U32()});
+        }
+        requests.push_back(q);
+    }
+    EXPECT_TRUE(r.Ok() && r.AtEnd());
+    return r.Ok() ? requests : std::vector<SimRequest>();
 }
 
 std::vector<uint8_t> SimHarness::DumpMit() {

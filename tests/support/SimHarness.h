@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -25,6 +26,13 @@ struct SimIdentity {
     std::string address = "127.0.0.1"; // the local port's name for "Local"
 };
 
+// One request of the stand-in library as the simulator received it: the targets a fault may
+// name, and the data blocks (name, size) its reply carried.
+struct SimRequest {
+    std::vector<std::string> targets;
+    std::vector<std::pair<std::string, uint32_t>> blocks;
+};
+
 class SimHarness {
 public:
     SimHarness() = default;
@@ -36,6 +44,8 @@ public:
     // printer's section ("Key=Value\r\n" each). Fatal failures end the calling test.
     void Start(const std::string& mitImage, const std::string& extraState = "",
                const SimIdentity& identity = SimIdentity());
+    // How long the stand-in library waits for a reply (5 s unless set before Start).
+    void SetReplyTimeout(uint32_t ms) { replyTimeoutMs_ = ms; }
 
     CCommunicatePrinter& Device() { return *device_; }
     // The stand-in library's entry points, for a device object of the test's own.
@@ -47,7 +57,12 @@ public:
     void SetInt(const char* attribute, int32_t value);
     // The printer's integer attribute as last written or set; false when it holds none.
     bool GetInt(const char* attribute, int32_t* value);
-    void Fault(const char* target, SimFaultKind kind, int32_t value = 0);
+    // The fault at the next request naming target, after skip such requests (for a
+    // shorten: data blocks of that name) passed.
+    void Fault(const char* target, SimFaultKind kind, int32_t value = 0, uint32_t skip = 0);
+    // The library's requests received so far, and how many faults still wait; reset forgets
+    // both.
+    std::vector<SimRequest> Requests(bool reset, uint32_t* waitingFaults = nullptr);
     std::vector<uint8_t> DumpMit();
     // How many jobs the printer has received, and the bytes of one (empty when there is no
     // such job).
@@ -61,6 +76,7 @@ private:
     std::string printer_ = kSimPrinter;
     SimProcess sim_;
     uint16_t port_ = 0;
+    uint32_t replyTimeoutMs_ = 5000;
     HMODULE library_ = nullptr;
     NdxEntryPoints api_ = {};
     std::unique_ptr<CCommunicatePrinter> device_;

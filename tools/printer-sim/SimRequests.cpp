@@ -25,6 +25,10 @@ bool TakeFault(SimWorld& w, const std::string& printer, const std::vector<std::s
             hit = hit || t == f.target;
         if (!hit)
             continue;
+        if (f.skip > 0) {
+            --w.faults[i].skip;
+            continue;
+        }
         out = f;
         w.faults.erase(w.faults.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
@@ -35,6 +39,11 @@ bool TakeFault(SimWorld& w, const std::string& printer, const std::vector<std::s
 // Applies the faults that match a request; true when the request is not to run.
 bool Inject(SimWorld& w, const std::string& printer, const std::vector<std::string>& targets,
             SimOutcome& out) {
+    // A long-running simulator (the demo) keeps only the first requests; a test resets first.
+    if (w.requests.size() < kSimMaxRequestRecords)
+        w.requests.push_back({printer, targets, {}});
+    else
+        w.requestsDropped = true;
     SimFault f;
     if (!TakeFault(w, printer, targets, f))
         return false;
@@ -163,8 +172,12 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
             return out;
         }
         for (SimValue& v : values) {
+            if (v.type != kSimTypeData)
+                continue;
+            if (!w.requestsDropped)
+                w.requests.back().blocks.push_back({v.name, static_cast<uint32_t>(v.data.size())});
             SimFault f;
-            if (v.type == kSimTypeData && TakeFault(w, p->name, {v.name, v.member}, f, true) &&
+            if (TakeFault(w, p->name, {v.name, v.member}, f, true) &&
                 static_cast<size_t>(f.value) < v.data.size())
                 v.data.resize(static_cast<size_t>(f.value));
         }
@@ -237,9 +250,38 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
         f.target = r.Str();
         f.kind = r.U8();
         f.value = r.I32();
+        if (r.Ok() && !r.AtEnd())
+            f.skip = r.U32();
         if (!r.Ok() || !r.AtEnd() || f.kind < kSimFaultFail || f.kind > kSimFaultDrop)
             return malformed();
         w.faults.push_back(f);
+        return out;
+    }
+    if (op == kSimOpCtlRequests) {
+        const uint8_t reset = r.U8();
+        if (!r.Ok() || !r.AtEnd())
+            return malformed();
+        std::vector<const SimRequestRecord*> shown;
+        for (const SimRequestRecord& q : w.requests)
+            if (name.empty() || q.printer.empty() || q.printer == name)
+                shown.push_back(&q);
+        if (w.requestsDropped) // the log is not whole: said, the first requests still follow
+            out.reply = SimReply(kSimErrTooLarge);
+        out.reply.U32(static_cast<uint32_t>(w.faults.size()))
+            .U32(static_cast<uint32_t>(shown.size()));
+        for (const SimRequestRecord* q : shown) {
+            out.reply.U32(static_cast<uint32_t>(q->targets.size()));
+            for (const std::string& t : q->targets)
+                out.reply.Str(t);
+            out.reply.U32(static_cast<uint32_t>(q->blocks.size()));
+            for (const auto& b : q->blocks)
+                out.reply.Str(b.first).U32(b.second);
+        }
+        if (reset) {
+            w.requests.clear();
+            w.requestsDropped = false;
+            w.faults.clear();
+        }
         return out;
     }
     if (op == kSimOpCtlSave) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fault a test asked for; each is used up by the first request it matches.
@@ -19,12 +20,25 @@ struct SimFault {
     std::string target;  // empty: any request
     uint8_t kind = 0;
     int32_t value = 0;
+    uint32_t skip = 0; // matching requests (data blocks, for a shorten) that pass first
 };
+
+// One request of the library as received, for a test that injects a fault at each request of
+// a clean run in turn: what a fault may name, and the data blocks its reply carried.
+struct SimRequestRecord {
+    std::string printer;
+    std::vector<std::string> targets;
+    std::vector<std::pair<std::string, uint32_t>> blocks; // name, size
+};
+
+constexpr size_t kSimMaxRequestRecords = 65536;
 
 struct SimWorld {
     std::mutex mutex; // over everything below
     std::vector<SimPrinter> printers;
     std::vector<SimFault> faults;
+    std::vector<SimRequestRecord> requests;
+    bool requestsDropped = false; // the log was full
     // The whole state back into its file; one printer's MIT back into its MIT file.
     std::function<bool()> saveState;
     std::function<bool(const SimPrinter&)> saveMit;

@@ -1,0 +1,277 @@
+// The fault table of the operations that run without a page of their own: the printer
+// transfer at start-up, the media-list apply, a user medium's registration, its abandon and
+// the ink test print.
+// Each runs in this process against a printer-sim of its own through the real stand-in
+// library, with the message boxes and sleeps of the seam recorder.
+#include "tests/faults/FaultTable.h"
+
+#include "tests/app/MediaOpsFixture.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramResources.h"
+#include "tests/support/RoadApp.h"
+#include "tests/support/RoadWizard.h"
+#include "tests/support/SeamRecorder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPrintFixtures.h"
+#include "tests/ui/dialogs/TestPrintApp.h"
+
+#include "app/Function.h"
+#include "app/InfoUserMedia.h"
+#include "app/ParamMap.h"
+#include "app/PrinterTransfer.h"
+#include "mediadata/MedMediaList.h"
+#include "ui/operations/InkTestPrint.h"
+#include "ui/operations/UserMediaOperations.h"
+#include "ui/operations/WizardOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+// The model's media: two of the printer's kinds and a user medium; the printer holds them
+// and one medium only it knows.
+std::vector<FixtureMedium> ModelMedia() {
+    return {NamedMedium(50, 3, "Gloss"), NamedMedium(0x0101, 3, "Matte"),
+            NamedMedium(0xFF00, 50, "Own")};
+}
+
+// The road's application object and model over a simulator of the table's own; the printer
+// has roll paper and the rear tray, both holding the user medium.
+class RoadOperation : public FaultOperation {
+public:
+    SimHarness& Sim() override { return sim_; }
+    // The driver folder's copy of the base ".med": the file the printer's driver ships.
+    std::vector<std::string> Files() override { return {DriverFolderCopy(model_->BaseMedName())}; }
+    std::string PrinterState() override { return TraysAndSettings(sim_); }
+    ~RoadOperation() override {
+        if (model_)
+            DeleteFileA(DriverFolderCopy(model_->BaseMedName()).c_str());
+    }
+
+protected:
+    void Start(const std::string& printerMit) {
+        model_.reset(new RoadModel(app_, MedOf(ModelMedia()), kSimQueue));
+        // No driver: the registration of the driver's file is the spooler's, not the printer's.
+        app_.m_currentPrinter.driverName = "";
+        app_.m_uiLanguage = 2;
+        sim_.SetReplyTimeout(kFaultReplyTimeoutMs);
+        ASSERT_NO_FATAL_FAILURE(
+            sim_.Start(printerMit, "State=0x00060000\r\nTrays=201:1:65280;101:1:65280\r\n"));
+        app_.device = &sim_.Device();
+        ASSERT_EQ(sim_.Device().ConnectByAddress(kSimQueue), 0);
+        ReadList();
+    }
+    void ReadList() {
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList, nullptr,
+                                       nullptr, app_.m_uiLanguage),
+                  0);
+        app_.m_mediaListCopy = app_.m_mediaList;
+    }
+    // The user medium 0xFF00 under edit, on base medium 0x0101.
+    void EditUserMedium() {
+        ASSERT_EQ(app_.CreateUserMedia(), 1);
+        CInfoUserMedia& user = *app_.GetUserMedia();
+        user.baseMedia = app_.m_mediaList[1];
+        user.SetUserMediaEntry(app_.m_mediaList[2]);
+        user.mediaName = "Edited Gloss";
+        user.panelName = "Edited";
+        user.asciiPanelName = "Edited";
+        app_.m_infoFile.SetValue("PrinterPanelMax", "20");
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
+    }
+
+    ProgramResources resources_;
+    SeamRecorder seams_;
+    RoadApp app_;
+    SimHarness sim_;
+    std::unique_ptr<RoadModel> model_;
+};
+
+std::vector<FixtureMedium> PrinterMedia() {
+    std::vector<FixtureMedium> media = ModelMedia();
+    media.push_back(NamedMedium(0x0202, 3, "Printer only"));
+    return media;
+}
+
+// The start-up's transfer: the base ".med"'s media sent to a printer that holds fewer.
+class StartUpTransfer : public RoadOperation {
+public:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(MitOf({ModelMedia()[0]}))); }
+    int Run() override {
+        return app_.RunPrinterTransfer(kTransferSyncNoWait, nullptr, nullptr, app_.m_mediaList,
+                                       nullptr);
+    }
+};
+
+// The media list's Execute: a medium hidden, the base ".med" rebuilt, the MIT sent and its
+// version read back, the file copied to the driver folder.
+class MediaListApply : public RoadOperation {
+public:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start(MitOf(PrinterMedia())));
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
+        Edit();
+    }
+    int Run() override {
+        bool current = false;
+        return ApplyOperationToPrinter(kModeEditMediaList, true, &current);
+    }
+    // The operator's second Execute: the list page shows what the base ".med" holds now, and
+    // the edit is made again when it was lost.
+    int Retry() override {
+        ReadList();
+        Edit();
+        return Run();
+    }
+
+private:
+    void Edit() {
+        for (MediaEntry& entry : app_.m_mediaList)
+            if (entry.mediaId == 0x0101)
+                entry.flags &= ~kMediaFlagShown;
+    }
+};
+
+class FirstPaperSource : public IPaperSourceDialog {
+public:
+    INT_PTR Choose(const std::vector<uint16_t>&, uint16_t&) override { return IDOK; }
+};
+
+// Next on the user-media page of an edited medium: its temporary definition on the printer,
+// the edited medium hidden, the paper source chosen and the trays told. A failure that ends
+// the operation promises the abandon's undo.
+class Registration : public RoadOperation {
+public:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start(MitOf(PrinterMedia())));
+        ASSERT_NO_FATAL_FAILURE(EditUserMedium());
+    }
+    int Run() override { return RegisterUserMedia(app_, dialog_); }
+    // The operation ended: the operator starts the edit again.
+    int Retry() override {
+        if (CurrentOperationMode() != kModeEditUserMedia) {
+            ReadList();
+            EditUserMedium();
+        }
+        return Run();
+    }
+    bool Undo() override { return AbandonOperation() == 0; }
+    std::string CheckFailure(int result) override {
+        // A failure that leaves the operator on the page keeps the operation to be tried again.
+        if (CurrentOperationMode() == kModeEditUserMedia)
+            return std::string();
+        const std::string definition = MitEntryOf(sim_.DumpMit(), 0x9999);
+        if (!definition.empty() && definition[402] != 0)
+            return "the operation ended with " + std::to_string(result) +
+                   " but the temporary definition stays on the panel";
+        return std::string();
+    }
+
+private:
+    FirstPaperSource dialog_;
+};
+
+// Cancel on a user-media page after the edited medium's temporary definition was sent: the
+// definition off the panel, the edited medium on it again.
+class Abandon : public RoadOperation {
+public:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start(MitOf(PrinterMedia())));
+        ASSERT_NO_FATAL_FAILURE(EditUserMedium());
+        ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(app_.GetUserMedia()), 0);
+    }
+    int Run() override { return AbandonOperation(); }
+};
+
+// The dialogs of the ink test print: the operator's own image at level 3, pattern 3 chosen.
+class PrintDialogs : public IInkTestPrintDialogs {
+public:
+    INT_PTR Prepare(uint8_t, const char*, PrintPrepareChoices& given) override {
+        given = choices;
+        return IDOK;
+    }
+    INT_PTR SelectLevel(int& level) override {
+        level = 3;
+        return IDOK;
+    }
+    PrintPrepareChoices choices;
+};
+
+// The ink-quantity page's print: the user medium's settings put on the printer and read
+// back, the two test-print jobs sent and awaited in the job list, the best pattern chosen.
+class InkTestPrint : public FaultOperation {
+public:
+    void SetUp() override {
+        sim_.SetReplyTimeout(kFaultReplyTimeoutMs);
+        ASSERT_NO_FATAL_FAILURE(sim_.Start(MitImageBuilder().Build(),
+                                           "State=0x00060000\r\nTrays=201:1:39321\r\n"
+                                           "Custom=1,1,2,0,0,0,0,3\r\n"));
+        ASSERT_EQ(sim_.Device().ConnectByAddress(kSimQueue), 0);
+        ASSERT_NO_FATAL_FAILURE(
+            app_.Set(BuildTestPrintClip({{0x0010, 0x4001}}), 0x0010, kPaperSourceRollPaper,
+                     {{"RollTrayWidth_Max", "90000"}, {"RollTrayHeight_Max", "90000"}}));
+        app_.app.printer = &sim_.Device();
+        // The reference CLIP data of the levels the print shows.
+        const std::string reference = ProgramFolderFiles::UniqueName("QZWFAULT") + "U.cip";
+        std::vector<TestPrintClipMedium> levels;
+        for (uint16_t id : {0x0301, 0x0302, 0x0303, 0x0304, 0x0305, 0x0313})
+            levels.push_back({id});
+        app_.files.Write("Custom\\" + reference, BuildTestPrintClip(levels));
+        app_.app.m_infoFile.SetValue("ReferenceCLIPName", reference.c_str());
+        app_.SetPrintedUserMedium();
+        const std::string image = MakeScratchFolder("faultprint") + "own.tif";
+        WriteFileBytes(image, TestPrintImage(60, 30, 100));
+        dialogs_.choices.imageChoice = 2;
+        dialogs_.choices.imagePath = image.c_str();
+        dialogs_.choices.patternFlags = 0x01 | 0x08; // the base medium's data and level 3
+        dialogs_.choices.printMode = 4;
+        dialogs_.choices.quality = 1;
+        dialogs_.choices.resolution = 300;
+    }
+    SimHarness& Sim() override { return sim_; }
+    int Run() override {
+        level_ = -7;
+        return RunInkTestPrint(&level_, app_.app, dialogs_);
+    }
+    std::string PrinterState() override { return TraysAndSettings(sim_); }
+    std::string CheckFailure(int) override {
+        return level_ == -7 ? std::string()
+                            : "the failed print took level " + std::to_string(level_);
+    }
+
+private:
+    ProgramResources resources_;
+    SeamRecorder seams_;
+    SimHarness sim_;
+    TestPrintApp app_;
+    PrintDialogs dialogs_;
+    int level_ = -7;
+};
+
+TEST(FaultTable, StartUpTransfer) {
+    RunFaultTable("start-up transfer", [] { return std::make_unique<StartUpTransfer>(); });
+}
+
+TEST(FaultTable, MediaListApply) {
+    RunFaultTable("media-list apply", [] { return std::make_unique<MediaListApply>(); });
+}
+
+TEST(FaultTable, UserMediumRegistration) {
+    RunFaultTable("user-medium registration", [] { return std::make_unique<Registration>(); });
+}
+
+TEST(FaultTable, UserMediumAbandon) {
+    RunFaultTable("user-medium abandon", [] { return std::make_unique<Abandon>(); });
+}
+
+TEST(FaultTable, InkTestPrint) {
+    RunFaultTable("ink test print", [] { return std::make_unique<InkTestPrint>(); });
+}
+
+} // namespace
