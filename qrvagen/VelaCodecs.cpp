@@ -168,7 +168,9 @@ template <bool kSeed> size_t EqualIn256(const uint8_t* seed, const uint8_t* row,
 // sent, with at least one command byte for every eight of them. Equal bytes are only counted,
 // 256 at a time, which is much cheaper than sizing the runs; a photograph's row, which differs
 // almost everywhere from the row above, is refused this way before anything else is done.
-bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit) {
+// *differing gets the count of differing bytes when the row may fit.
+bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit,
+            size_t* differing) {
     size_t differ = 0;
     size_t at = 0;
 #ifdef __SSE2__
@@ -180,18 +182,34 @@ bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit
 #endif
     for (; at < length; ++at)
         differ += row[at] != (seed ? seed[at] : 0);
+    *differing = differ;
     return differ + (differ + 7) / 8 <= limit;
 }
 
+// The set bits of v, inline: without a processor instruction for it the compiler calls a
+// library function, which costs more than these steps.
+unsigned Popcount(uint64_t v) {
+#ifdef __POPCNT__
+    return static_cast<unsigned>(__builtin_popcountll(v));
+#else
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
+#endif
+}
+
 // The encoded size from the difference masks alone, 64 bytes a step and no walk per run:
-// every differing byte, plus one command byte per piece (a piece begins a run and every
-// eighth byte after it). An equal stretch of 16 bytes or more may need offset bytes: then
-// SIZE_MAX, and the caller counts run by run. Past `limit` it stops with the size so far.
-// Rows that pass the count but still cannot fit are refused this way at a fraction of a walk's
-// cost.
-size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit) {
+// every differing byte (`differ` of them, counted before), plus one command byte per piece (a
+// piece begins a run and every eighth byte after it). An equal stretch of 16 bytes or more may
+// need offset bytes: then SIZE_MAX, and the caller counts run by run. As soon as the differing
+// bytes and the pieces so far pass `limit` it stops with that sum. Rows that pass the count but
+// still cannot fit are refused this way at a fraction of a walk's cost, most of them well
+// before their end.
+size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit,
+                     size_t differ) {
     constexpr uint64_t kEveryEighth = 0x0101010101010101ull;
-    size_t size = 0;
+    size_t size = differ;
     bool carried = false; // the previous block ended inside a run
     unsigned phase = 0;   // then: the position in that run of this block's first byte, mod 8
     size_t equalTail = 0; // equal bytes at the end of the previous block
@@ -228,7 +246,7 @@ size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, siz
         p |= (p << 16) & f16;
         p |= (p << 32) & f32;
         pieces |= p;
-        size += static_cast<size_t>(__builtin_popcountll(d) + __builtin_popcountll(pieces));
+        size += Popcount(pieces);
         if (size > limit)
             return size;
 
@@ -291,9 +309,10 @@ bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, 
                         size_t limit, size_t* outLength) {
     // The size first, without writing: most rows that cannot fit are photographs' rows of
     // nearly all different bytes, told apart by their count of equal bytes alone.
-    if (!MayFit(seed, row, length, limit))
+    size_t differ = 0;
+    if (!MayFit(seed, row, length, limit, &differ))
         return false;
-    size_t size = SizeFromMasks(seed, row, length, limit);
+    size_t size = SizeFromMasks(seed, row, length, limit, differ);
     if (size == SIZE_MAX) {
         size = 0;
         const bool small = ForEachRun(seed, row, length, [&](size_t gap, size_t, size_t run) {
