@@ -6,6 +6,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -164,6 +167,43 @@ template <bool kSeed> size_t EqualIn256(const uint8_t* seed, const uint8_t* row,
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same with 32-byte registers, on processors that have them: half the steps.
+template <bool kSeed>
+__attribute__((target("avx2"))) size_t EqualIn256Avx2(const uint8_t* seed, const uint8_t* row,
+                                                      size_t at) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i even = zero, odd = zero;
+    for (size_t k = at; k < at + 256; k += 64) {
+        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k));
+        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k + 32));
+        const __m256i s0 =
+            kSeed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + k)) : zero;
+        const __m256i s1 =
+            kSeed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + k + 32)) : zero;
+        even = _mm256_sub_epi8(even, _mm256_cmpeq_epi8(r0, s0));
+        odd = _mm256_sub_epi8(odd, _mm256_cmpeq_epi8(r1, s1));
+    }
+    const __m256i sums = _mm256_sad_epu8(_mm256_add_epi8(even, odd), zero);
+    return static_cast<size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                               _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+}
+
+// The differing bytes of whole blocks of 256 from the row's start, as MayFit counts them, with
+// the wider registers: false as soon as they alone cannot fit.
+__attribute__((target("avx2"))) bool CountBlocksAvx2(const uint8_t* seed, const uint8_t* row,
+                                                     size_t length, size_t limit, size_t* at,
+                                                     size_t* differ) {
+    for (; *at + 256 <= length; *at += 256) {
+        *differ += 256 - (seed ? EqualIn256Avx2<true>(seed, row, *at)
+                               : EqualIn256Avx2<false>(seed, row, *at));
+        if (*differ + (*differ + 7) / 8 > limit)
+            return false;
+    }
+    return true;
+}
+#endif
+
 // False when the row cannot fit in `limit` bytes whatever its runs: every differing byte is
 // sent, with at least one command byte for every eight of them. Equal bytes are only counted,
 // 256 at a time, which is much cheaper than sizing the runs; a photograph's row, which differs
@@ -173,6 +213,11 @@ bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit
             size_t* differing) {
     size_t differ = 0;
     size_t at = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !CountBlocksAvx2(seed, row, length, limit, &at, &differ))
+        return false;
+#endif
 #ifdef __SSE2__
     for (; at + 256 <= length; at += 256) {
         differ += 256 - (seed ? EqualIn256<true>(seed, row, at) : EqualIn256<false>(seed, row, at));
