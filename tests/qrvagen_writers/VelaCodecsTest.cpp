@@ -258,13 +258,17 @@ TEST(VelaCodecs, SameBytesAsPlainEncoders) {
     };
     std::mt19937 rng(3);
     for (size_t length = 0; length < 300; length += 1 + length / 40) {
-        for (int kind = 0; kind < 4; ++kind) {
+        // Kinds 4 and 5: runs of 67 and 131 bytes, which begin at every phase of the 64-byte
+        // masks PackBits looks through and cross them, the longer ones past a packet's 128.
+        for (int kind = 0; kind < 6; ++kind) {
             Bytes in(length), seed(length);
             for (size_t k = 0; k < length; ++k) {
                 const uint8_t noise = static_cast<uint8_t>(rng());
                 in[k] = kind == 0   ? noise
                         : kind == 1 ? static_cast<uint8_t>(k / (1 + rng() % 6))
                         : kind == 2 ? (rng() % 9 ? 0xFF : noise)
+                        : kind == 4 ? static_cast<uint8_t>(k / 67)
+                        : kind == 5 ? static_cast<uint8_t>(k / 131)
                                     : static_cast<uint8_t>(noise & 1);
                 seed[k] = rng() % 4 ? in[k] : noise;
             }
