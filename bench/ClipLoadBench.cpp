@@ -56,7 +56,7 @@ int main() {
     }
     DeleteFileA(path.c_str());
     std::printf("clip file %zu bytes, image %u bytes, 128 media\n", bytes.size(), imageSize);
-    std::printf("load %.6f s, one-block read %.6f s, ratio %.3f\n", bestLoad, bestRead,
-                bestLoad / bestRead);
+    std::printf("load %.6f s, one-block read %.6f s, ratio %.3f (goal: at most 1.5)\n", bestLoad,
+                bestRead, bestLoad / bestRead);
     return 0;
 }

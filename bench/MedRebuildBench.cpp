@@ -111,7 +111,7 @@ int main() {
     DeleteFileA(pristine.c_str());
     std::printf("base .med %zu bytes, %d media\n", bytes.size(), kMedia);
     std::printf("copy %.6f s\n", bestCopy);
-    std::printf("reorder and show/hide %.6f s, ratio %.3f (goal: at most 4)\n", inPlace,
+    std::printf("reorder and show/hide %.6f s, ratio %.3f (goal: at most 3)\n", inPlace,
                 inPlace / bestCopy);
     std::printf("with one medium deleted %.6f s, ratio %.3f (for reference)\n", extracted,
                 extracted / bestCopy);

@@ -92,10 +92,6 @@ const uint8_t* Image_LevelTable(int levels) {
     }
 }
 
-void Image_Prefill(RasterBuffer& buffer, uint8_t value) {
-    std::fill(buffer.data.begin(), buffer.data.end(), value);
-}
-
 void Image_FillRows(RasterBuffer& buffer, int from, uint8_t value) {
     if (from < buffer.Rows())
         std::fill(buffer.data.begin() + static_cast<ptrdiff_t>(from) * buffer.rowBytes,
@@ -228,9 +224,15 @@ __attribute__((target("ssse3"))) uint32_t SplitRgbSsse3(const uint8_t* in, uint3
 void SplitRgb(const uint8_t* in, uint32_t pixels, const int order[3], uint8_t* const out[3]) {
     uint32_t done = 0;
 #if defined(__x86_64__) || defined(__i386__)
+    // The shuffles take the bytes in stored order; any order of them (a BMP's blue, green,
+    // red) only changes which row each byte goes to.
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3 && order[0] == 0 && order[1] == 1 && order[2] == 2)
-        done = SplitRgbSsse3(in, pixels, out[0], out[1], out[2]);
+    if (ssse3 && order[0] != order[1] && order[0] != order[2] && order[1] != order[2]) {
+        uint8_t* stored[3];
+        for (int c = 0; c < 3; ++c)
+            stored[order[c]] = out[c];
+        done = SplitRgbSsse3(in, pixels, stored[0], stored[1], stored[2]);
+    }
 #endif
     uint8_t* const rest[3] = {out[0] + done, out[1] + done, out[2] + done};
     SplitPixels(in + 3 * static_cast<size_t>(done), pixels - done, order, rest);

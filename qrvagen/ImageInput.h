@@ -78,14 +78,14 @@ void Image_Close(std::unique_ptr<ImageFile>& image);
 
 // One plane to fill: its buffer, its quantisation table (nullptr: the 4-level table for depth
 // 2, the 16-level table for depth 4) and whether it keeps light values (the K plane of the
-// gray format at depth 8 or 10: prefilled with 0xFF, values unchanged).
+// gray format at depth 8 or 10: blank 0xFF, values unchanged).
 struct PlaneTarget {
     RasterBuffer* buffer = nullptr;
     const uint8_t* table = nullptr;
     bool keepLight = false;
 };
 
-// Each fills its buffers with the image's next rows (the whole buffer is prefilled first:
+// Each fills its buffers with the image's next rows (what they leave of the buffer is blank:
 // 0x00, or 0xFF for light-value planes) and returns the rows delivered, 0 at the end. A row
 // that cannot be delivered is reported once and fails the image, which then ends.
 int QZTiff_ReadNextRasterBlock(QZTiff& tiff, const PlaneTarget& plane);

@@ -14,7 +14,6 @@ struct SourceRow {
     bool bigEndian = false; // 16-bit samples
 };
 
-void Image_Prefill(RasterBuffer& buffer, uint8_t value);
 // Rows `from` to the buffer's end hold `value`: what a fill leaves of them is blank.
 void Image_FillRows(RasterBuffer& buffer, int from, uint8_t value);
 

@@ -111,15 +111,17 @@ std::unique_ptr<QZWindowsBMP> QZWindowsBMP_New(const std::string& path) {
 int QZWindowsBMP_ReadNextRasterBlock(QZWindowsBMP& m, const PlaneTarget& plane) {
     if (!plane.buffer)
         return 0;
-    Image_Prefill(*plane.buffer, plane.keepLight ? 0xFF : 0x00);
     SourceRow src;
     src.width = m.width;
     src.sampleBits =
         (m.bitsPerPixel == 1 || m.bitsPerPixel == 8 || m.bitsPerPixel == 16) ? m.bitsPerPixel : 0;
-    return ReadRows(m, plane.buffer->Rows(), [&](const uint8_t* row, int i) {
+    // Each delivered row is written whole; only the rows after them are blanked.
+    const int n = ReadRows(m, plane.buffer->Rows(), [&](const uint8_t* row, int i) {
         src.bytes = row;
         return Image_ConvertPlaneRow(src, 0, false, plane, i);
     });
+    Image_FillRows(*plane.buffer, n, plane.keepLight ? 0xFF : 0x00);
+    return n;
 }
 
 int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& m, RasterBuffer* r, RasterBuffer* g,
@@ -127,10 +129,8 @@ int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& m, RasterBuffer* r, Raster
     RasterBuffer* const planes[3] = {r, g, b};
     int rows = -1;
     for (RasterBuffer* p : planes)
-        if (p) {
-            Image_Prefill(*p, 0xFF);
+        if (p)
             rows = rows < 0 ? p->Rows() : std::min(rows, p->Rows());
-        }
     if (rows < 0)
         return 0;
     SourceRow src;
@@ -138,8 +138,12 @@ int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& m, RasterBuffer* r, Raster
     src.channels = 3;
     src.sampleBits = m.bitsPerPixel == 24 ? 8 : m.bitsPerPixel == 48 ? 16 : 0;
     static const int order[3] = {2, 1, 0}; // stored blue, green, red
-    return ReadRows(m, rows, [&](const uint8_t* row, int i) {
+    const int n = ReadRows(m, rows, [&](const uint8_t* row, int i) {
         src.bytes = row;
         return Image_ConvertRgbRow(src, order, planes, i, true);
     });
+    for (RasterBuffer* p : planes)
+        if (p)
+            Image_FillRows(*p, n, 0xFF);
+    return n;
 }

@@ -6,29 +6,90 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
-// The first position from `i` on where three equal bytes begin, or `length` when none does.
-// Sixteen positions at a time: the bytes at p, p + 1 and p + 2 compared in one go.
-size_t NextTriple(const uint8_t* in, size_t i, size_t length) {
-#ifdef __SSE2__
-    while (i + 18 <= length) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 2));
-        const int mask =
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)));
-        if (mask)
-            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        i += 16;
+// Where each byte equals the next, 64 positions at a time: PackBits finds both where the next
+// run begins and where it ends in the same masks, so a caption's many short runs cost a few
+// bit steps each rather than a scan of their own.
+class EqualNext {
+public:
+    EqualNext(const uint8_t* in, size_t length) : m_in(in), m_length(length) {}
+
+    // The first position from i on where three equal bytes begin, or the length.
+    size_t NextTriple(size_t i) {
+        while (i + 2 < m_length) {
+            size_t valid = 0;
+            const uint64_t bits = At(i, &valid);
+            // Bit j: bytes j, j + 1 and j + 2 equal; the last valid pair bit has no pair after
+            // it here, so its position is looked at again from the next window.
+            const uint64_t triples = bits & (bits >> 1);
+            if (triples)
+                return i + static_cast<size_t>(__builtin_ctzll(triples));
+            i += valid - 1;
+        }
+        return m_length;
     }
+
+    // The length of the run of in[i] from i on, at most `limit` bytes.
+    size_t RunLength(size_t i, size_t limit) {
+        size_t n = 1;
+        while (n < limit && i + n < m_length) {
+            size_t valid = 0;
+            const uint64_t bits = At(i + n - 1, &valid);
+            const size_t ones = ~bits ? static_cast<size_t>(__builtin_ctzll(~bits)) : 64;
+            if (ones < valid) {
+                n += ones;
+                break;
+            }
+            n += valid;
+        }
+        return n < limit ? n : limit;
+    }
+
+private:
+    // The masks from position i on, bit j set when byte i + j equals byte i + j + 1 and both
+    // lie in the row; *valid gets how many of the bits tell (the rest are clear).
+    uint64_t At(size_t i, size_t* valid) {
+        if (!m_loaded || i < m_base || i - m_base >= 32) {
+            m_base = i;
+            m_bits = Load(i);
+            m_loaded = true;
+        }
+        *valid = 64 - (i - m_base);
+        return m_bits >> (i - m_base);
+    }
+
+    uint64_t Load(size_t i) const {
+        uint64_t bits = 0;
+        size_t k = 0;
+#ifdef __SSE2__
+        if (i + 65 <= m_length) {
+            for (; k < 64; k += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_in + i + k));
+                const __m128i b =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_in + i + k + 1));
+                bits |= static_cast<uint64_t>(
+                            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))))
+                        << k;
+            }
+            return bits;
+        }
 #endif
-    for (; i + 2 < length; ++i)
-        if (in[i] == in[i + 1] && in[i] == in[i + 2])
-            return i;
-    return length;
-}
+        for (; k < 64 && i + k + 1 < m_length; ++k)
+            bits |= static_cast<uint64_t>(m_in[i + k] == m_in[i + k + 1]) << k;
+        return bits;
+    }
+
+    const uint8_t* m_in;
+    size_t m_length;
+    size_t m_base = 0;
+    uint64_t m_bits = 0;
+    bool m_loaded = false;
+};
 
 // k bytes copied with fixed-size moves that may overlap each other but never pass either end:
 // literal packets are short and many, and a call of the library's copy for each costs more
@@ -164,13 +225,57 @@ template <bool kSeed> size_t EqualIn256(const uint8_t* seed, const uint8_t* row,
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same with 32-byte registers, on processors that have them: half the steps.
+template <bool kSeed>
+__attribute__((target("avx2"))) size_t EqualIn256Avx2(const uint8_t* seed, const uint8_t* row,
+                                                      size_t at) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i even = zero, odd = zero;
+    for (size_t k = at; k < at + 256; k += 64) {
+        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k));
+        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k + 32));
+        const __m256i s0 =
+            kSeed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + k)) : zero;
+        const __m256i s1 =
+            kSeed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + k + 32)) : zero;
+        even = _mm256_sub_epi8(even, _mm256_cmpeq_epi8(r0, s0));
+        odd = _mm256_sub_epi8(odd, _mm256_cmpeq_epi8(r1, s1));
+    }
+    const __m256i sums = _mm256_sad_epu8(_mm256_add_epi8(even, odd), zero);
+    return static_cast<size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                               _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+}
+
+// The differing bytes of whole blocks of 256 from the row's start, as MayFit counts them, with
+// the wider registers: false as soon as they alone cannot fit.
+__attribute__((target("avx2"))) bool CountBlocksAvx2(const uint8_t* seed, const uint8_t* row,
+                                                     size_t length, size_t limit, size_t* at,
+                                                     size_t* differ) {
+    for (; *at + 256 <= length; *at += 256) {
+        *differ += 256 - (seed ? EqualIn256Avx2<true>(seed, row, *at)
+                               : EqualIn256Avx2<false>(seed, row, *at));
+        if (*differ + (*differ + 7) / 8 > limit)
+            return false;
+    }
+    return true;
+}
+#endif
+
 // False when the row cannot fit in `limit` bytes whatever its runs: every differing byte is
 // sent, with at least one command byte for every eight of them. Equal bytes are only counted,
 // 256 at a time, which is much cheaper than sizing the runs; a photograph's row, which differs
 // almost everywhere from the row above, is refused this way before anything else is done.
-bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit) {
+// *differing gets the count of differing bytes when the row may fit.
+bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit,
+            size_t* differing) {
     size_t differ = 0;
     size_t at = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !CountBlocksAvx2(seed, row, length, limit, &at, &differ))
+        return false;
+#endif
 #ifdef __SSE2__
     for (; at + 256 <= length; at += 256) {
         differ += 256 - (seed ? EqualIn256<true>(seed, row, at) : EqualIn256<false>(seed, row, at));
@@ -180,18 +285,34 @@ bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit
 #endif
     for (; at < length; ++at)
         differ += row[at] != (seed ? seed[at] : 0);
+    *differing = differ;
     return differ + (differ + 7) / 8 <= limit;
 }
 
+// The set bits of v, inline: without a processor instruction for it the compiler calls a
+// library function, which costs more than these steps.
+unsigned Popcount(uint64_t v) {
+#ifdef __POPCNT__
+    return static_cast<unsigned>(__builtin_popcountll(v));
+#else
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
+#endif
+}
+
 // The encoded size from the difference masks alone, 64 bytes a step and no walk per run:
-// every differing byte, plus one command byte per piece (a piece begins a run and every
-// eighth byte after it). An equal stretch of 16 bytes or more may need offset bytes: then
-// SIZE_MAX, and the caller counts run by run. Past `limit` it stops with the size so far.
-// Rows that pass the count but still cannot fit are refused this way at a fraction of a walk's
-// cost.
-size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit) {
+// every differing byte (`differ` of them, counted before), plus one command byte per piece (a
+// piece begins a run and every eighth byte after it). An equal stretch of 16 bytes or more may
+// need offset bytes: then SIZE_MAX, and the caller counts run by run. As soon as the differing
+// bytes and the pieces so far pass `limit` it stops with that sum. Rows that pass the count but
+// still cannot fit are refused this way at a fraction of a walk's cost, most of them well
+// before their end.
+size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit,
+                     size_t differ) {
     constexpr uint64_t kEveryEighth = 0x0101010101010101ull;
-    size_t size = 0;
+    size_t size = differ;
     bool carried = false; // the previous block ended inside a run
     unsigned phase = 0;   // then: the position in that run of this block's first byte, mod 8
     size_t equalTail = 0; // equal bytes at the end of the previous block
@@ -228,7 +349,7 @@ size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, siz
         p |= (p << 16) & f16;
         p |= (p << 32) & f32;
         pieces |= p;
-        size += static_cast<size_t>(__builtin_popcountll(d) + __builtin_popcountll(pieces));
+        size += Popcount(pieces);
         if (size > limit)
             return size;
 
@@ -274,12 +395,13 @@ size_t VELA_PackBitsEncode(const uint8_t* input, size_t length, uint8_t* output)
     // out in literal packets, so a run of two stays literal.
     size_t out = 0;
     size_t i = 0;
+    EqualNext equal(input, length);
     while (i < length) {
-        const size_t run = NextTriple(input, i, length);
+        const size_t run = equal.NextTriple(i);
         out += PutLiterals(input + i, run - i, output + out);
         if (run == length)
             break;
-        const size_t n = RunLength(input, run, length, input[run], 128);
+        const size_t n = equal.RunLength(run, 128);
         output[out++] = static_cast<uint8_t>(257 - n);
         output[out++] = input[run];
         i = run + n;
@@ -291,9 +413,10 @@ bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, 
                         size_t limit, size_t* outLength) {
     // The size first, without writing: most rows that cannot fit are photographs' rows of
     // nearly all different bytes, told apart by their count of equal bytes alone.
-    if (!MayFit(seed, row, length, limit))
+    size_t differ = 0;
+    if (!MayFit(seed, row, length, limit, &differ))
         return false;
-    size_t size = SizeFromMasks(seed, row, length, limit);
+    size_t size = SizeFromMasks(seed, row, length, limit, differ);
     if (size == SIZE_MAX) {
         size = 0;
         const bool small = ForEachRun(seed, row, length, [&](size_t gap, size_t, size_t run) {

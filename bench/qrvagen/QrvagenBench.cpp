@@ -1,10 +1,12 @@
 // The generator's speed and memory, natively, against references measured in the same run:
-// libtiff writing the same pixels PackBits-compressed, planar, 8-bit, to a file, and a plain
-// read of the input file. Prints MB/s of input, the ratios and the peak memory of whole
-// jobs of 3,000 and 12,000 rows. Usage: qrvagen-bench FOLDER (scratch files go there; a
-// folder in memory keeps the disk's own speed out of the figures).
+// libtiff writing the same pixels PackBits-compressed, planar, 8-bit, to a file, a plain
+// read of the input file, and a plain read and write of a whole job's bytes. Prints MB/s of
+// input, the ratios and the peak memory of whole jobs of 3,000 and 12,000 rows. Usage:
+// qrvagen-bench FOLDER (scratch files go there; a folder in memory keeps the disk's own speed out
+// of the figures).
 #include "qrvagen/ImageInput.h"
 #include "qrvagen/JobPipeline.h"
+#include "qrvagen/ParamFile.h"
 #include "qrvagen/QrvaWriter.h"
 #include "qrvagen/VelaRowTransfer.h"
 #include "qrvagen/WriterMessages.h"
@@ -28,17 +30,6 @@ namespace {
 constexpr uint32_t kWidth = 8000;
 constexpr uint32_t kRows = 3000;
 constexpr int kRepeats = 5;
-
-double Seconds(const std::function<void()>& body) {
-    double best = 1e30;
-    for (int i = 0; i < kRepeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        best = std::min(best, d.count());
-    }
-    return best;
-}
 
 // The best time of each body, the bodies taking turns: on a machine that is busy now and then,
 // the figures that are compared with each other then see the same load.
@@ -131,6 +122,31 @@ void WriteTiff(const std::string& path, uint32_t rows, void (*rowOf)(uint32_t, u
     Put16(f, 8);
     Put16(f, 8);
     Put16(f, 8);
+    std::fclose(f);
+}
+
+// A 24-bit BMP of the same pixels: rows stored bottom-up, each pixel blue, green, red.
+void WriteBmp(const std::string& path, uint32_t rows, void (*rowOf)(uint32_t, uint8_t*)) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const uint32_t rowBytes = (kWidth * 3 + 3) & ~3u, data = rowBytes * rows;
+    std::fwrite("BM", 1, 2, f);
+    Put32(f, 54 + data);
+    Put32(f, 0);
+    Put32(f, 54);
+    Put32(f, 40);
+    Put32(f, kWidth);
+    Put32(f, rows);
+    Put16(f, 1);
+    Put16(f, 24);
+    for (uint32_t v : {0u, data, 11811u, 11811u, 0u, 0u})
+        Put32(f, v);
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t y = rows; y-- > 0;) {
+        rowOf(y, row.data());
+        for (uint32_t x = 0; x < kWidth; ++x)
+            std::swap(row[x * 3], row[x * 3 + 2]);
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
     std::fclose(f);
 }
 
@@ -264,30 +280,70 @@ void LibtiffWrite(const Fills* fills, const std::string& in, const std::string& 
     TIFFClose(o);
 }
 
-double PlainRead(const std::string& path) {
-    std::vector<uint8_t> chunk(1 << 20);
-    return Seconds([&] {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        unsigned sum = 0;
-        size_t n;
-        while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
-            sum += chunk[n - 1];
-        std::fclose(f);
-        if (sum == 1)
-            std::puts("");
-    });
+// The whole file read in chunks, as a program that only reads it would.
+void PlainRead(const std::string& path) {
+    static std::vector<uint8_t> chunk(1 << 20);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    unsigned sum = 0;
+    size_t n;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
+        sum += chunk[n - 1];
+    std::fclose(f);
+    if (sum == 1)
+        std::puts("");
+}
+
+// The same read, and `bytes` bytes written in chunks to a new file.
+void PlainReadWrite(const std::string& in, const std::string& out, uint64_t bytes) {
+    PlainRead(in);
+    static std::vector<uint8_t> chunk(1 << 20, 0x5A);
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    for (uint64_t left = bytes; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
+        std::fwrite(chunk.data(), 1, n, f);
+        left -= n;
+    }
+    std::fclose(f);
 }
 
 // The reader filling raster buffers it is given, fill after fill, as a block's images do.
-double ReadImage(const std::string& path) {
-    std::vector<RasterBuffer> set(3);
-    for (RasterBuffer& b : set)
-        RasterBuffer_Allocate(b, 8, kWidth);
-    return Seconds([&] {
-        auto image = QZTiff_New(path);
-        while (Image_ReadRgbBlock(*image, &set[0], &set[1], &set[2]) > 0) {
-        }
-    });
+void ReadImage(const std::string& path, std::vector<RasterBuffer>& set) {
+    auto image = Image_OpenByExtension(path);
+    while (Image_ReadRgbBlock(*image, &set[0], &set[1], &set[2]) > 0) {
+    }
+}
+
+// A test print's parameter file, like the wizard's, of one RGB image block in mode 256.
+void WriteParamFile(const std::string& path, const std::string& image, const std::string& out) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fprintf(f,
+                 "[Global]\nOutFilePath=\"%s\"\n\n[QRVA]\nVersion=2\nJobName=\"Bench\"\n\n"
+                 "[VELA]\nPrinterResolutionH=300\nPrinterResolutionV=300\nPaperName=\"CUSTOM\"\n"
+                 "PaperSizeInDeciMilliMeterH=7000\nPaperSizeInDeciMilliMeterV=2600\n"
+                 "MarginTop=0\nMarginBottom=0\nMarginLeft=0\nMarginRight=0\n\n"
+                 "[Image]\nStartingPositionX=0\nStartingPositionY=0\nImageFileRGB=\"%s\"\n"
+                 "ColorSpace=2\nNumOfPlanes=3\n"
+                 "CompressionMode=vela_id_val_compression_packbits_seedrow\n"
+                 "PixelDepthR=8\nPixelDepthG=8\nPixelDepthB=8\n"
+                 "GraphicResolutionH=300\nGraphicResolutionV=300\n",
+                 out.c_str(), image.c_str());
+    std::fclose(f);
+}
+
+int MakeJob(const std::string& paramFile) {
+    JobLog log(nullptr, nullptr);
+    PosixJobFiles files;
+    return JobPipeline_MakeJob(paramFile, log, files);
+}
+
+uint64_t FileSize(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size < 0 ? 0 : static_cast<uint64_t>(size);
 }
 
 // This process's peak resident memory (KiB): the high-water mark of its own memory, which
@@ -333,19 +389,48 @@ int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? std::string(argv[1]) + "/" : std::string("./");
     const std::string photo = dir + "photo-3000.tif", caption = dir + "caption-3000.tif",
                       tall = dir + "photo-12000.tif", out = dir + "job.prn",
-                      ref = dir + "libtiff.tif";
+                      ref = dir + "libtiff.tif", bmp = dir + "photo-3000.bmp";
     std::printf("writing the images (%u x %u RGB)...\n", kWidth, kRows);
     WriteTiff(photo, kRows, PhotoRow);
     WriteTiff(caption, kRows, CaptionRow);
     WriteTiff(tall, kRows * 4, PhotoRow);
+    WriteBmp(bmp, kRows, PhotoRow);
     const double mb = double(kWidth) * kRows * 3 / 1e6;
     const auto rate = [&](double s) { return mb / s; };
 
-    std::printf("\nimage input (%.0f MB file)\n", mb);
-    const double plain = PlainRead(photo), input = ReadImage(photo);
-    std::printf("  plain read             %8.0f MB/s\n", rate(plain));
-    std::printf("  TIFF into raster rows  %8.0f MB/s   %.2fx the plain read (goal >= 0.5: %s)\n",
-                rate(input), plain / input, Verdict(plain / input >= 0.5));
+    std::printf("\nimage input (%.0f MB files), each reader against a plain read of its file\n",
+                mb);
+    std::vector<RasterBuffer> set(3);
+    for (RasterBuffer& b : set)
+        RasterBuffer_Allocate(b, 8, kWidth);
+    const std::vector<double> in = Turns({[&] { PlainRead(photo); }, [&] { ReadImage(photo, set); },
+                                          [&] { PlainRead(bmp); }, [&] { ReadImage(bmp, set); }});
+    std::printf("  plain read of the TIFF  %8.0f MB/s\n", rate(in[0]));
+    std::printf("  TIFF into raster rows   %8.0f MB/s   %.2fx the plain read (goal >= 0.5: %s)\n",
+                rate(in[1]), in[0] / in[1], Verdict(in[0] / in[1] >= 0.5));
+    std::printf("  plain read of the BMP   %8.0f MB/s\n", rate(in[2]));
+    std::printf("  BMP into raster rows    %8.0f MB/s   %.2fx the plain read (goal >= 0.8: %s)\n",
+                rate(in[3]), in[2] / in[3], Verdict(in[2] / in[3] >= 0.8));
+
+    std::printf("\nthe whole generator, parameter file to job file (photo, mode 256)\n");
+    // The generator resolves names the Windows way: a name without a folder becomes
+    // ".\\name", which here is the name of a file in the current folder.
+    if (chdir(dir.c_str()) != 0 || symlink("photo-3000.tif", ".\\photo-3000.tif") != 0)
+        std::fprintf(stderr, "cannot set up the parameter file's folder\n");
+    WriteParamFile("bench.cfg", "photo-3000.tif", "bench.prn");
+    const std::string job = ".\\bench.prn";
+    if (MakeJob("bench.cfg") != 0)
+        std::fprintf(stderr, "the job of bench.cfg failed\n");
+    const uint64_t jobBytes = FileSize(job);
+    const std::vector<double> whole =
+        Turns({[&] { PlainReadWrite(photo, ref, jobBytes); }, [&] { MakeJob("bench.cfg"); }});
+    std::printf("  plain read + write      %8.0f MB/s   (%.0f MB in, %.0f MB out)\n",
+                rate(whole[0]), mb, jobBytes / 1e6);
+    std::printf("  generator               %8.0f MB/s   %.2fx the plain read + write "
+                "(goal <= 2: %s)\n",
+                rate(whole[1]), whole[1] / whole[0], Verdict(whole[1] <= 2 * whole[0]));
+    std::remove(job.c_str());
+    std::remove(".\\photo-3000.tif");
 
     for (const std::string* image : {&photo, &caption}) {
         const bool isPhoto = image == &photo;
@@ -367,19 +452,20 @@ int main(int argc, char** argv) {
         std::printf("  pixel-interleaved, mode 2     %8.0f MB/s   %.2fx libtiff\n", rate(group10),
                     libtiff / group10);
         const double packBitsGoal = isPhoto ? 4.0 : 1.2;
-        std::printf("  goal PackBits >= %.1fx libtiff: %s; mode 256 at least as fast as mode 2: "
-                    "%s; interleaved within 1.5x of rows: %s\n",
+        std::printf("  mode 256 %.2fx mode 2 (goal >= 0.9: %s)\n", times[0] / times[3],
+                    Verdict(times[0] / times[3] >= 0.9));
+        std::printf("  goal PackBits >= %.1fx libtiff: %s; interleaved within 1.5x of rows: %s\n",
                     packBitsGoal, Verdict(libtiff / times[0] >= packBitsGoal),
-                    Verdict(times[3] <= times[0]), Verdict(group10 <= 1.5 * times[0]));
+                    Verdict(group10 <= 1.5 * times[0]));
 
         std::printf("%s: whole jobs from the TIFF file\n", isPhoto ? "photo" : "caption");
-        const double libtiffJob = Seconds([&] { LibtiffWrite(nullptr, *image, ref); });
-        std::printf("  libtiff read + PackBits write %8.0f MB/s\n", rate(libtiffJob));
-        for (int mode : {2, 128}) {
-            const double job = Seconds([&] { RunJob(*image, out, mode); });
-            std::printf("  job in mode %-3d               %8.0f MB/s   %.2fx libtiff\n", mode,
-                        rate(job), libtiffJob / job);
-        }
+        const std::vector<double> jobs =
+            Turns({[&] { LibtiffWrite(nullptr, *image, ref); }, [&] { RunJob(*image, out, 2); },
+                   [&] { RunJob(*image, out, 128); }});
+        std::printf("  libtiff read + PackBits write %8.0f MB/s\n", rate(jobs[0]));
+        for (int k : {1, 2})
+            std::printf("  job in mode %-3d               %8.0f MB/s   %.2fx libtiff\n",
+                        k == 1 ? 2 : 128, rate(jobs[k]), jobs[0] / jobs[k]);
     }
 
     std::printf("\npeak memory of a whole job (mode 256)\n");

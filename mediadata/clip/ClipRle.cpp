@@ -1,5 +1,7 @@
 #include "mediadata/clip/ClipRle.h"
 
+#include <cstring>
+
 namespace {
 constexpr uint8_t kEscape = 0xFF;
 constexpr size_t kLongestRun = 255;
@@ -9,32 +11,83 @@ uint64_t RleEncodedBound(size_t length) {
     return 3 * static_cast<uint64_t>(length) + 1;
 }
 
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word scans read bytes low first");
+
+uint64_t Load64(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Bit 7 of each byte of the result is set where that byte of w is zero; the lowest such bit is
+// always a true zero byte, which is all the callers look at.
+uint64_t ZeroBytes(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    return (w - kOnes) & ~w & kHighs;
+}
+
+// The first position from i on where a run of three equal bytes or an escape byte begins, or
+// length. Every byte before it goes out as itself: its run is one or two bytes long and its
+// value is not the escape. Eight positions at a time, in the byte order of the processors the
+// library runs on (little-endian).
+size_t NextCoded(const uint8_t* in, size_t i, size_t length) {
+    for (; i + 10 <= length; i += 8) {
+        const uint64_t a = Load64(in + i), b = Load64(in + i + 1), c = Load64(in + i + 2);
+        const uint64_t hits = ZeroBytes((a ^ b) | (b ^ c)) | ZeroBytes(~a);
+        if (hits)
+            return i + static_cast<size_t>(__builtin_ctzll(hits)) / 8;
+    }
+    for (; i < length; ++i)
+        if (in[i] == kEscape || (i + 2 < length && in[i] == in[i + 1] && in[i] == in[i + 2]))
+            return i;
+    return length;
+}
+
+// How many bytes from i on (at most kLongestRun) equal in[i], a word at a time.
+size_t RunFrom(const uint8_t* in, size_t i, size_t length) {
+    const size_t end = length - i < kLongestRun ? length : i + kLongestRun;
+    const uint64_t v = in[i] * 0x0101010101010101ull;
+    size_t k = i + 1;
+    for (; k + 8 <= end; k += 8) {
+        const uint64_t x = Load64(in + k) ^ v;
+        if (x)
+            return k + static_cast<size_t>(__builtin_ctzll(x)) / 8 - i;
+    }
+    while (k < end && in[k] == in[i])
+        ++k;
+    return k - i;
+}
+
+} // namespace
+
 uint64_t RleEncode(uint8_t* output, const uint8_t* input, size_t length) {
     uint64_t written = 0;
-    auto put = [&](uint8_t b) {
-        if (output)
-            output[written] = b;
-        ++written;
-    };
     size_t i = 0;
     while (i < length) {
-        uint8_t v = input[i];
-        size_t n = 1;
-        while (i + n < length && n < kLongestRun && input[i + n] == v)
-            ++n;
-        if (n >= 3 || v == kEscape) {
-            put(kEscape);
-            put(static_cast<uint8_t>(n));
-            put(v);
-        } else {
-            for (size_t k = 0; k < n; ++k)
-                put(v);
+        const size_t coded = NextCoded(input, i, length);
+        if (output && coded > i)
+            std::memcpy(output + written, input + i, coded - i);
+        written += coded - i;
+        i = coded;
+        if (i == length)
+            break;
+        const uint8_t v = input[i];
+        const size_t n = RunFrom(input, i, length);
+        // NextCoded stops only where the escaped form is due: three or more, or an escape.
+        if (output) {
+            output[written] = kEscape;
+            output[written + 1] = static_cast<uint8_t>(n);
+            output[written + 2] = v;
         }
+        written += 3;
         i += n;
     }
     // The closing byte keeps a body that ends in a run from ending on its value byte.
-    put(0);
-    return written;
+    if (output)
+        output[written] = 0;
+    return written + 1;
 }
 
 bool RleDecode(const uint8_t* input, uint8_t* output, uint64_t storedLength, size_t capacity,

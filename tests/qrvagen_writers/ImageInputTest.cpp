@@ -361,6 +361,49 @@ TEST(ImageInput, FilesLargerThanTheWindowReadAlikeFromDisk) {
     }
 }
 
+// 24-bit BMP rows of widths about the sixteen pixels the byte shuffles take at once, read into
+// planes wider than the image whose buffers still hold the last fill's rows: each pixel's
+// blue, green and red go to their own planes, and what the rows leave is white.
+TEST(ImageInput, BgrRowsOfOddWidthsSplitIntoTheirPlanes) {
+    for (int32_t width : {15, 16, 17, 31, 33, 47, 50}) {
+        SCOPED_TRACE(width);
+        std::vector<Bytes> rows(3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width * 3; ++x)
+                rows[y].push_back(static_cast<uint8_t>(x * 5 + y * 101 + 1));
+        auto bmp = QZWindowsBMP_FromBytes("o.bmp", BuildBmp(width, rows, 24));
+        RasterBuffer r = Plane(8, width + 3, 2), g = Plane(8, width + 3, 2),
+                     b = Plane(8, width + 3, 2);
+        for (RasterBuffer* p : {&r, &g, &b})
+            std::fill(p->data.begin(), p->data.end(), 0x5A); // the rows of an earlier fill
+        ASSERT_EQ(Image_ReadRgbBlock(*bmp, &r, &g, &b), 2);
+        ASSERT_EQ(Image_ReadRgbBlock(*bmp, &r, &g, &b), 1);
+        Bytes wantR, wantG, wantB;
+        for (int x = 0; x < width; ++x) {
+            wantB.push_back(rows[2][x * 3]);
+            wantG.push_back(rows[2][x * 3 + 1]);
+            wantR.push_back(rows[2][x * 3 + 2]);
+        }
+        for (Bytes* want : {&wantR, &wantG, &wantB})
+            want->insert(want->end(), 3, 0xFF);
+        EXPECT_EQ(Row(r, 0), wantR);
+        EXPECT_EQ(Row(g, 0), wantG);
+        EXPECT_EQ(Row(b, 0), wantB);
+        for (RasterBuffer* p : {&r, &g, &b})
+            EXPECT_EQ(Row(*p, 1), Bytes(width + 3, 0xFF)); // no row of the earlier fill stays
+    }
+    // One plane of an 8-bit BMP, its second fill shorter than the buffer: ink values, blank 0.
+    auto gray = QZWindowsBMP_FromBytes("o.bmp", BuildBmp(4, {{0, 1, 2, 3}, {4, 5, 6, 7}}, 8));
+    RasterBuffer plane = Plane(8, 4, 1);
+    ASSERT_EQ(QZWindowsBMP_ReadNextRasterBlock(*gray, {&plane}), 1);
+    std::fill(plane.data.begin(), plane.data.end(), 0x5A);
+    RasterBuffer tall = Plane(8, 4, 2);
+    std::fill(tall.data.begin(), tall.data.end(), 0x5A);
+    ASSERT_EQ(QZWindowsBMP_ReadNextRasterBlock(*gray, {&tall}), 1);
+    EXPECT_EQ(Row(tall, 0), (Bytes{251, 250, 249, 248}));
+    EXPECT_EQ(Row(tall, 1), Bytes(4, 0x00));
+}
+
 TEST(ImageInput, TopDownBmpIsDeliveredInStoredOrder) {
     auto bmp = QZWindowsBMP_FromBytes("t.bmp", BuildBmp(1, {{10}, {20}}, 8, true));
     ASSERT_TRUE(bmp->readable);

@@ -160,24 +160,30 @@ TEST(VelaSeedRow, FailsRatherThanPassTheLimit) {
 TEST(VelaSeedRow, FitsAtExactlyItsOwnSize) {
     std::mt19937 rng(11);
     for (size_t length : {1u, 9u, 63u, 64u, 65u, 130u, 200u, 1000u, 8000u}) {
-        for (int kind = 0; kind < 6; ++kind) {
+        for (int kind = 0; kind < 7; ++kind) {
             Bytes seed(length), row(length);
             size_t k = 0;
+            bool stretched = false;
             while (k < length) {
                 // Differing runs of 1 to 8, 1 to 70 or 1 to 300 bytes between 1 to 15 equal
                 // ones; kind 3 is a photograph's grain (one byte in nine equal). Kinds 4 and 5
                 // take exactly the least size any row of their differing bytes can take: 4
                 // differs everywhere, 5 in its first 256 bytes only (all of them counted before
-                // the rest of the row is looked at).
+                // the rest of the row is looked at). Kind 6 is grain with one stretch of 40
+                // equal bytes late in the row, whose offset takes a byte of its own.
                 const size_t run = kind == 0   ? 1 + rng() % 8
                                    : kind == 1 ? 1 + rng() % 70
                                    : kind == 2 ? 1 + rng() % 300
                                    : kind == 3 ? 1
+                                   : kind == 6 ? 1
                                    : kind == 4 ? length
                                                : 256;
+                const bool stretch = kind == 6 && !stretched && k >= length * 3 / 4;
+                stretched = stretched || stretch;
                 const size_t equal = kind == 4   ? 0
                                      : kind == 5 ? length
-                                     : kind == 3 ? (rng() % 9 == 0)
+                                     : stretch   ? 40
+                                     : kind >= 3 ? (rng() % 9 == 0)
                                                  : 1 + rng() % 15;
                 for (size_t i = 0; i < run && k < length; ++i, ++k) {
                     seed[k] = static_cast<uint8_t>(rng());
@@ -252,13 +258,17 @@ TEST(VelaCodecs, SameBytesAsPlainEncoders) {
     };
     std::mt19937 rng(3);
     for (size_t length = 0; length < 300; length += 1 + length / 40) {
-        for (int kind = 0; kind < 4; ++kind) {
+        // Kinds 4 and 5: runs of 67 and 131 bytes, which begin at every phase of the 64-byte
+        // masks PackBits looks through and cross them, the longer ones past a packet's 128.
+        for (int kind = 0; kind < 6; ++kind) {
             Bytes in(length), seed(length);
             for (size_t k = 0; k < length; ++k) {
                 const uint8_t noise = static_cast<uint8_t>(rng());
                 in[k] = kind == 0   ? noise
                         : kind == 1 ? static_cast<uint8_t>(k / (1 + rng() % 6))
                         : kind == 2 ? (rng() % 9 ? 0xFF : noise)
+                        : kind == 4 ? static_cast<uint8_t>(k / 67)
+                        : kind == 5 ? static_cast<uint8_t>(k / 131)
                                     : static_cast<uint8_t>(noise & 1);
                 seed[k] = rng() % 4 ? in[k] : noise;
             }

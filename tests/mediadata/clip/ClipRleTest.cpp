@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -37,6 +38,56 @@ TEST(ClipRle, EncodesRunsAndDecodesThemBack) {
         ASSERT_EQ(produced, c.input.size());
         EXPECT_EQ(Bytes(back.begin(), back.begin() + produced), c.input);
         EXPECT_EQ(back[produced], 0xEE);
+    }
+}
+
+// The stored form from its definition, a byte at a time: a run of n equal bytes v (at most
+// 255) is 0xFF, n, v when n >= 3 or v is 0xFF, else v written n times; then a zero byte.
+Bytes StoredForm(const Bytes& in) {
+    Bytes out;
+    for (size_t i = 0; i < in.size();) {
+        size_t n = 1;
+        while (i + n < in.size() && n < 255 && in[i + n] == in[i])
+            ++n;
+        if (n >= 3 || in[i] == 0xFF)
+            out.insert(out.end(), {0xFF, static_cast<uint8_t>(n), in[i]});
+        else
+            out.insert(out.end(), n, in[i]);
+        i += n;
+    }
+    out.push_back(0);
+    return out;
+}
+
+// The encoder scans words of several bytes: runs, pairs and escape bytes at every position of
+// a word and across its ends, up to the body's last bytes, must come out as the form says.
+TEST(ClipRle, RunsAtEveryPositionOfAWordAreEncodedAsTheFormSays) {
+    std::vector<Bytes> inputs;
+    for (size_t length = 0; length <= 24; ++length)
+        for (size_t at = 0; at < length; ++at)
+            for (size_t run = 1; at + run <= length && run <= 11; ++run)
+                for (uint8_t value : {uint8_t(0x41), uint8_t(0xFF)}) {
+                    Bytes in(length);
+                    for (size_t k = 0; k < length; ++k)
+                        in[k] = static_cast<uint8_t>(k * 7 + 1); // no two alike in a row
+                    std::fill(in.begin() + at, in.begin() + at + run, value);
+                    inputs.push_back(in);
+                }
+    // Runs about the longest a triple holds, starting off a word's start.
+    for (size_t run : {254, 255, 256, 257, 258, 510, 511})
+        for (size_t at : {0, 3, 9}) {
+            Bytes in(at, 5);
+            in.insert(in.end(), run, 0x00);
+            in.insert(in.end(), {1, 2});
+            inputs.push_back(in);
+        }
+    for (const Bytes& in : inputs) {
+        const Bytes want = StoredForm(in);
+        Bytes out(3 * in.size() + 1 + 8, 0xEE);
+        const uint64_t stored = RleEncode(out.data(), in.data(), in.size());
+        ASSERT_EQ(Bytes(out.begin(), out.begin() + stored), want) << "input of " << in.size();
+        ASSERT_EQ(RleEncode(nullptr, in.data(), in.size()), stored);
+        ASSERT_EQ(out[stored], 0xEE); // nothing written past the stored length
     }
 }
 
