@@ -240,9 +240,12 @@ public:
         return RunInkTestPrint(&level_, app_.app, dialogs_);
     }
     std::string PrinterState() override { return TraysAndSettings(sim_); }
-    std::string CheckFailure(int) override {
-        return level_ == -7 ? std::string()
-                            : "the failed print took level " + std::to_string(level_);
+    // A print that ended well (a fault it got past) takes the operator's level; a failed one
+    // takes none.
+    std::string CheckFailure(int result) override {
+        return result == 0 || level_ == -7
+                   ? std::string()
+                   : "the failed print took level " + std::to_string(level_);
     }
 
 private:
