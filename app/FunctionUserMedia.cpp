@@ -277,6 +277,9 @@ int CFunction::CheckUserMediaBuild(const CInfoUserMedia* userMedia, uint32_t med
             found = UserMediaBuildProblem::kNoReferenceLevel;
             result = kResultMedWrite;
         }
+        // The operator is told which reference data are missing, as the build itself would.
+        if (result != 0)
+            ReportMissingReference(*userMedia, referenceClip);
     }
     if (result == 0) {
         TempFile scratch;

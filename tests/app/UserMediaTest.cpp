@@ -373,12 +373,18 @@ TEST_F(UserMediaTest, AnInkLevelWithoutItsReferenceRecordNamesTheReferenceData) 
         SCOPED_TRACE(present ? "a reference file without the record" : "no reference file");
         if (present)
             WriteFileBytes(path, ClipDataOfMedia({MakeMedium(0x0502, 3, 0x0502)}));
-        EXPECT_EQ(function.BuildUserMediaMed(&user, 0xFF0B, target.c_str(), nullptr), 162);
-        const CString cause = TakeFailureCause(162);
-        EXPECT_EQ(cause.str(), LoadedFormat(present ? IDS_CAUSE_NO_REFERENCE_RECORD
-                                                    : IDS_CAUSE_NO_REFERENCE_FILE,
-                                            path.c_str(), LoadedText(IDS_INK_LEVEL_2).c_str(),
-                                            LoadedText(IDS_INK_LEVEL_BASE).c_str()));
+        // The check before the printer is changed tells the same cause as the build.
+        for (const bool check : {false, true}) {
+            SCOPED_TRACE(check ? "the check before the commit" : "the build");
+            EXPECT_EQ(check ? function.CheckUserMediaBuild(&user, 0xFF0B, nullptr)
+                            : function.BuildUserMediaMed(&user, 0xFF0B, target.c_str(), nullptr),
+                      162);
+            const CString cause = TakeFailureCause(162);
+            EXPECT_EQ(cause.str(), LoadedFormat(present ? IDS_CAUSE_NO_REFERENCE_RECORD
+                                                        : IDS_CAUSE_NO_REFERENCE_FILE,
+                                                path.c_str(), LoadedText(IDS_INK_LEVEL_2).c_str(),
+                                                LoadedText(IDS_INK_LEVEL_BASE).c_str()));
+        }
     }
     DeleteFileA(path.c_str());
 }
