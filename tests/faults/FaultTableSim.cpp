@@ -218,12 +218,7 @@ public:
                      {{"RollTrayWidth_Max", "90000"}, {"RollTrayHeight_Max", "90000"}}));
         app_.app.printer = &sim_.Device();
         // The reference CLIP data of the levels the print shows.
-        const std::string reference = ProgramFolderFiles::UniqueName("QZWFAULT") + "U.cip";
-        std::vector<TestPrintClipMedium> levels;
-        for (uint16_t id : {0x0301, 0x0302, 0x0303, 0x0304, 0x0305, 0x0313})
-            levels.push_back({id});
-        app_.files.Write("Custom\\" + reference, BuildTestPrintClip(levels));
-        app_.app.m_infoFile.SetValue("ReferenceCLIPName", reference.c_str());
+        app_.SetReferenceClip({{0x0301}, {0x0302}, {0x0303}, {0x0304}, {0x0305}, {0x0313}});
         app_.SetPrintedUserMedium();
         const std::string image = MakeScratchFolder("faultprint") + "own.tif";
         WriteFileBytes(image, TestPrintImage(60, 30, 100));

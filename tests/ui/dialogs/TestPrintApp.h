@@ -9,12 +9,14 @@
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/ProgramFolderFiles.h"
+#include "tests/support/TestPrintFixtures.h"
 
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -54,6 +56,14 @@ public:
         CInfoUserMedia* user = app.GetUserMedia();
         user->baseMedia.clipMediaId = baseClipMediaId;
         user->paperSource = paperSource;
+    }
+
+    // The model's reference CLIP file, under a name of its own, holding the media given (the
+    // ink levels' reference media), named by "ReferenceCLIPName".
+    void SetReferenceClip(const std::vector<TestPrintClipMedium>& media) {
+        const std::string reference = ProgramFolderFiles::UniqueName("QZWREF") + "U.cip";
+        files.Write("Custom\\" + reference, BuildTestPrintClip(media));
+        app.m_infoFile.SetValue("ReferenceCLIPName", reference.c_str());
     }
 
     // The user medium the print tests print: panel name "Canvas" on base medium "Glossy Photo"

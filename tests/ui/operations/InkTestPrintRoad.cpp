@@ -181,9 +181,7 @@ protected:
                                           {"RollTrayHeight_Min", "100"},
                                           {"RollTrayHeight_Max", "90000"}}));
         app_.app.printer = printer_.get();
-        const std::string reference = ProgramFolderFiles::UniqueName("QZWROAD") + "U.cip";
-        app_.files.Write("Custom\\" + reference, BuildTestPrintClip({{0x0303}}));
-        app_.app.m_infoFile.SetValue("ReferenceCLIPName", reference.c_str());
+        app_.SetReferenceClip({{0x0303}});
         app_.SetPrintedUserMedium();
         output_ = std::string(VLR_TEST_RES_DIR) + "InkTestPrint\\";
         CreateDirectoryA(output_.c_str(), nullptr);

@@ -85,12 +85,8 @@ protected:
             app_.Set(BuildTestPrintClip({{0x0010, baseFlags}}), 0x0010, 201,
                      {{"RollTrayWidth_Max", "90000"}, {"RollTrayHeight_Max", "90000"}}));
         app_.app.printer = printer_.get();
-        const std::string reference = ProgramFolderFiles::UniqueName("QZWTEST") + "U.cip";
-        std::vector<TestPrintClipMedium> levels;
-        for (uint16_t id : {0x0301, 0x0302, 0x0303, 0x0304, 0x0305, 0x0313})
-            levels.push_back({id});
-        app_.files.Write("Custom\\" + reference, BuildTestPrintClip(levels));
-        app_.app.m_infoFile.SetValue("ReferenceCLIPName", reference.c_str());
+        // The reference CLIP data of the levels the print shows.
+        app_.SetReferenceClip({{0x0301}, {0x0302}, {0x0303}, {0x0304}, {0x0305}, {0x0313}});
         app_.SetPrintedUserMedium();
     }
 
