@@ -422,11 +422,18 @@ TEST_F(ProgramRoad, NoWayOutOfTheListDropsItsEditsWithoutAsking) {
     ASSERT_NO_FATAL_FAILURE(
         WalkToOperation(vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
     // Luster hidden, chosen by the keyboard.
+    // The page is shown before its list is filled: keys that reach an empty list select
+    // nothing, so the rows are waited for and the keys pressed again until a row is chosen.
     const auto hideLuster = [&] {
-        vlr.Key(IDC_MEDIA_LIST, VK_HOME);
-        vlr.Key(IDC_MEDIA_LIST, VK_DOWN);
-        for (int i = 0; i < 100 && !vlr.Enabled(IDC_MEDIA_DISPLAY); ++i)
+        for (int i = 0; i < 200 && vlr.RowCount(IDC_MEDIA_LIST) != 3; ++i)
             Sleep(50);
+        ASSERT_EQ(vlr.RowCount(IDC_MEDIA_LIST), 3);
+        for (int attempt = 0; attempt < 5 && !vlr.Enabled(IDC_MEDIA_DISPLAY); ++attempt) {
+            vlr.Key(IDC_MEDIA_LIST, VK_HOME);
+            vlr.Key(IDC_MEDIA_LIST, VK_DOWN);
+            for (int i = 0; i < 40 && !vlr.Enabled(IDC_MEDIA_DISPLAY); ++i)
+                Sleep(50);
+        }
         ASSERT_TRUE(vlr.Enabled(IDC_MEDIA_DISPLAY));
         vlr.Click(IDC_MEDIA_DISPLAY);
     };
