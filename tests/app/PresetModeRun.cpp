@@ -205,6 +205,74 @@ TEST_F(PresetModeRun, FailuresAreToldAndLeaveVlrAutoLoadAtZero) {
     }
 }
 
+// The installer starts the program again after a preset that failed on a short reply of the
+// printer: the second run ends as a clean one does (the same MIT on the printer, the mark,
+// the copy and "VlrAutoLoad" = "1"); the failed one left the printer, the files and "0".
+TEST_F(PresetModeRun, ARunAfterAShortReplyEndsAsACleanRun) {
+    SimIdentity local;
+    local.name = "VJ-628 (USB001)";
+    local.port = "Local";
+    local.address = "USB001";
+    const std::string base = ReadFileBytes(model + baseName);
+    const auto startAgain = [&] {
+        SetHklmString(kOneShotKey, "VlrprtName", "VJ-628 (USB001)");
+        SetHklmString(kOneShotKey, "VlrPrtType", "Local");
+    };
+    std::vector<uint8_t> cleanMit;
+    {
+        SimHarness clean;
+        ASSERT_NO_FATAL_FAILURE(clean.Start(MitImageBuilder().Build(), "", local));
+        startAgain();
+        ASSERT_NO_FATAL_FAILURE(RunWithoutMessage());
+        cleanMit = clean.DumpMit();
+    }
+    ASSERT_EQ(AutoLoad(), "1");
+    const std::string marked = ReadFileBytes(model + baseName);
+
+    const struct {
+        const char* block;
+        uint32_t skip;
+    } cases[] = {{"qelvo.MediaEditorHeadInfo", 0},
+                 {"qelvo.MediaEditorHeadInfo", 1},
+                 {"qelvo.MediaEditorInfo2", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " #" + std::to_string(c.skip));
+        WriteFileBytes(model + baseName, base);
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteFileBytes(target, "old copy");
+        SimHarness printer;
+        ASSERT_NO_FATAL_FAILURE(printer.Start(MitImageBuilder().Build(), "", local));
+        const std::vector<uint8_t> before = printer.DumpMit();
+        printer.Fault(c.block, kSimFaultShorten, 10, c.skip);
+        startAgain();
+        bool failed = false;
+        {
+            Program program(folder);
+            ASSERT_TRUE(program.Started());
+            // A read the transfer asks again (the version read back) gets past the fault.
+            const Window box = program.WaitForMessageOrControl(-2);
+            if (box.handle)
+                PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+            const DWORD code = program.WaitForExit();
+            failed = box.handle != nullptr;
+            EXPECT_TRUE(failed ? code == 151 || code == 159 : code == 0) << code;
+        }
+        if (failed) {
+            EXPECT_EQ(AutoLoad(), "0");
+            EXPECT_EQ(ReadFileBytes(model + baseName), base);
+            EXPECT_EQ(ReadFileBytes(target), "old copy");
+            const std::vector<uint8_t> after = printer.DumpMit();
+            EXPECT_TRUE(after == before || after == cleanMit);
+            startAgain();
+            ASSERT_NO_FATAL_FAILURE(RunWithoutMessage());
+        }
+        EXPECT_EQ(AutoLoad(), "1");
+        EXPECT_EQ(ReadFileBytes(model + baseName), marked);
+        EXPECT_EQ(ReadFileBytes(target), marked);
+        EXPECT_TRUE(printer.DumpMit() == cleanMit);
+    }
+}
+
 TEST_F(PresetModeRun, AHeaderThatCannotBeMarkedEndsItWithoutTheMarkPromised) {
     // The program's own preset step on a model of this test, its printer found on a local
     // port by the model's name; no transfer is due, so the header is the first thing read.

@@ -262,9 +262,19 @@ TEST_F(PrinterSimTest, SettingsTraysAndStatesRoundTrip) {
     const CustomMediaSettings written = {9, 1, 8, 0, 7, 1, 1, 45};
     ASSERT_EQ(device_->SetCustomMediaSettings(&written), 0);
     ASSERT_EQ(device_->GetCustomMediaSettings(&s), 0);
-    // The automatic bytes are not written; they keep the printer's values.
-    const uint8_t after[8] = {9, 0, 8, 1, 7, 0, 1, 45};
+    // The automatic bytes are not written; a fixed code ends the automatic adsorption power.
+    const uint8_t after[8] = {9, 0, 8, 0, 7, 0, 1, 45};
     EXPECT_EQ(std::memcmp(&s, after, 8), 0);
+    // The automatic code leaves the flag to the printer: set, it stays set.
+    ASSERT_EQ(
+        Control(
+            SimWriter(kSimOpCtlSetInt).Str(kOffice).Str("qelvo.KTXcMediaHeadHeightAuto").I32(1)),
+        0);
+    const CustomMediaSettings automatic = {1, 0, 8, 0, 7, 0, 1, 45};
+    ASSERT_EQ(device_->SetCustomMediaSettings(&automatic), 0);
+    ASSERT_EQ(device_->GetCustomMediaSettings(&s), 0);
+    const uint8_t chosen[8] = {1, 1, 8, 0, 7, 0, 1, 45};
+    EXPECT_EQ(std::memcmp(&s, chosen, 8), 0);
 
     EXPECT_EQ(device_->IsMediaLoaded(0, 0), 0);
     EXPECT_EQ(device_->IsMediaLoaded(1, 4660), 0);

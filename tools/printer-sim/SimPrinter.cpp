@@ -92,6 +92,15 @@ const std::map<std::string, std::string>& CustomWrites() {
     return writes;
 }
 
+// The custom-medium writes whose code 1 is the automatic setting, and the flag that says so.
+const std::map<std::string, std::string>& AutomaticFlags() {
+    static const std::map<std::string, std::string> flags = {
+        {"qelvo.KTXSetcMediaHeadHeight", "qelvo.KTXcMediaHeadHeightAuto"},
+        {"qelvo.KTXSetcMediaAdsorptionPower", "qelvo.KTXcMediaAdsorptionPowerAuto"},
+    };
+    return flags;
+}
+
 // What a fixed custom medium keeps of the custom-medium settings: each settings code becomes
 // the value its field of the MIT entry holds (a byte, the drying time a 16-bit word in
 // seconds). A code the printer does not know leaves the field as it was.
@@ -273,6 +282,12 @@ int32_t SimPrinter::Answer(uint8_t op, const std::vector<SimItem>& items,
             trayAlias = item.value & 0xFFFF;
         } else if (custom != CustomWrites().end()) {
             ints[custom->second] = item.value & 0xFF;
+            // Code 1 asks the printer to choose the head height or adsorption power itself;
+            // any other code is a fixed setting, which is no longer automatic. Whether an
+            // automatic choice has been made is the printer's to say (its flag is left).
+            const auto flag = AutomaticFlags().find(item.name);
+            if (flag != AutomaticFlags().end() && (item.value & 0xFF) != 1)
+                ints[flag->second] = 0;
         } else if (item.name == "qelvo.AcquireResourceHandle") {
             acquireHandle = item.value == 0x100000;
         } else if (item.name == "qelvo.KTXTestPrint2") {

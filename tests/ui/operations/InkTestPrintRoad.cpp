@@ -356,9 +356,10 @@ TEST_F(InkTestPrintRoad, StandardImage) {
     ASSERT_EQ(sim_.JobCount(), 2u);
     CheckJob(sim_.JobBytes(0), 0x0010, 0, image, false, 320, 50, "standard-base");
     CheckJob(sim_.JobBytes(1), 0x0303, 3, image, false, 320, 50, "standard-level3");
-    // The user medium's texts are the printer's settings now: its head height is automatic.
+    // The user medium's texts are the printer's settings now: the fixed head height it was
+    // sent, no longer the automatic one it held before.
     const CInfoUserMedia& user = *app_.app.GetUserMedia();
-    EXPECT_NE(user.headHeightText.str(), Text(IDS_HEAD_HEIGHT_2));
+    EXPECT_EQ(user.headHeightText.str(), Text(IDS_HEAD_HEIGHT_2));
     TestPrintApp::ExpectTextsOfPrinter(*printer_, user);
 }
 

@@ -106,6 +106,12 @@ protected:
 };
 
 TEST_F(InkTestPrintTest, SuccessPrintsTheSetAndTakesTheChosenLevel) {
+    // The printer reports its head height as its own automatic choice after the print: the
+    // read-back differs, the next read ends its wait, the last is the one after the print.
+    CustomMediaSettings differing = {};
+    differing.borderlessPrint = 5;
+    const CustomMediaSettings automatic = {40, 1, 30, 0, 1, 0, 19, 33};
+    printer_->script = {{0, differing}, {0, differing}, {0, automatic}};
     ASSERT_EQ(Run(), 0);
     // The preparation names the base medium and its level code (flag 0x4000: 8).
     EXPECT_EQ(dialogs_.prepares, 1);
@@ -127,8 +133,12 @@ TEST_F(InkTestPrintTest, SuccessPrintsTheSetAndTakesTheChosenLevel) {
     EXPECT_FALSE(printer_->IsAdminOpen()) << "the session the operation opened is closed";
     // The user medium's texts follow what the printer reports: its head height is automatic.
     const CInfoUserMedia& user = *app_.app.GetUserMedia();
-    EXPECT_NE(user.headHeightText.str(), Text(IDS_HEAD_HEIGHT_2));
-    TestPrintApp::ExpectTextsOfPrinter(*printer_, user);
+    EXPECT_EQ(printer_->reads, 3);
+    EXPECT_EQ(user.headHeightText.str(),
+              Text(IDS_CHOICE_AUTO) + "(" + Text(IDS_HEAD_HEIGHT_2) + ")");
+    EXPECT_EQ(user.adsorptionText.str(), Text(IDS_ADSORPTION_3));
+    EXPECT_EQ(user.rollPaperCutText.str(), Text(IDS_ROLL_CUT_NORMAL));
+    EXPECT_EQ(user.dryingTimeText.str(), Text(IDS_DRYING_30S));
 }
 
 TEST_F(InkTestPrintTest, RollPaperThatIsNotCutIsCutByHand) {

@@ -344,6 +344,22 @@ protected:
     std::string baseName_ = ProgramFolderFiles::UniqueName("RoadProgram") + ".med";
 };
 
+// The list's second row chosen by the keyboard (Home, Down) once its rows are there, until
+// the button that a chosen row enables is enabled: the page is shown before it fills its
+// list, and keys that reach a list being filled choose nothing.
+void ChooseSecondRowByKeys(RoadProgram& vlr, size_t rows, int enabledButton) {
+    for (int i = 0; i < 200 && vlr.RowCount(IDC_MEDIA_LIST) != static_cast<int>(rows); ++i)
+        Sleep(50);
+    ASSERT_EQ(vlr.RowCount(IDC_MEDIA_LIST), static_cast<int>(rows));
+    for (int attempt = 0; attempt < 5 && !vlr.Enabled(enabledButton); ++attempt) {
+        vlr.Key(IDC_MEDIA_LIST, VK_HOME);
+        vlr.Key(IDC_MEDIA_LIST, VK_DOWN);
+        for (int i = 0; i < 40 && !vlr.Enabled(enabledButton); ++i)
+            Sleep(50);
+    }
+    ASSERT_TRUE(vlr.Enabled(enabledButton));
+}
+
 uint32_t EntryId(const std::vector<uint8_t>& mit, size_t slot) {
     const uint8_t* e = mit.data() + 64 + slot * 5880;
     return (uint32_t{e[0]} << 24) | (e[1] << 16) | (e[2] << 8) | e[3];
@@ -370,15 +386,8 @@ TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
     EXPECT_EQ(vlr.Text(IDC_SELECT_DRIVER), kRoadDriver);
     vlr.Click(IDC_SELECT_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 60000)) << vlr.AnswerMessageBox(0);
-    HWND list = vlr.Control(IDC_MEDIA_LIST);
-    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 3);
-
     // Luster to the top: the second row chosen by the keyboard, then Up.
-    vlr.Key(IDC_MEDIA_LIST, VK_HOME);
-    vlr.Key(IDC_MEDIA_LIST, VK_DOWN);
-    for (int i = 0; i < 100 && !IsWindowEnabled(vlr.Control(IDC_MEDIA_UP)); ++i)
-        Sleep(50);
-    ASSERT_TRUE(IsWindowEnabled(vlr.Control(IDC_MEDIA_UP)));
+    ASSERT_NO_FATAL_FAILURE(ChooseSecondRowByKeys(vlr, media.size(), IDC_MEDIA_UP));
     vlr.Click(IDC_MEDIA_UP);
     ASSERT_NO_FATAL_FAILURE(ExecuteMediaListUpdate(vlr));
 
@@ -422,19 +431,8 @@ TEST_F(ProgramRoad, NoWayOutOfTheListDropsItsEditsWithoutAsking) {
     ASSERT_NO_FATAL_FAILURE(
         WalkToOperation(vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
     // Luster hidden, chosen by the keyboard.
-    // The page is shown before its list is filled: keys that reach an empty list select
-    // nothing, so the rows are waited for and the keys pressed again until a row is chosen.
     const auto hideLuster = [&] {
-        for (int i = 0; i < 200 && vlr.RowCount(IDC_MEDIA_LIST) != 3; ++i)
-            Sleep(50);
-        ASSERT_EQ(vlr.RowCount(IDC_MEDIA_LIST), 3);
-        for (int attempt = 0; attempt < 5 && !vlr.Enabled(IDC_MEDIA_DISPLAY); ++attempt) {
-            vlr.Key(IDC_MEDIA_LIST, VK_HOME);
-            vlr.Key(IDC_MEDIA_LIST, VK_DOWN);
-            for (int i = 0; i < 40 && !vlr.Enabled(IDC_MEDIA_DISPLAY); ++i)
-                Sleep(50);
-        }
-        ASSERT_TRUE(vlr.Enabled(IDC_MEDIA_DISPLAY));
+        ASSERT_NO_FATAL_FAILURE(ChooseSecondRowByKeys(vlr, media.size(), IDC_MEDIA_DISPLAY));
         vlr.Click(IDC_MEDIA_DISPLAY);
     };
     ASSERT_NO_FATAL_FAILURE(hideLuster());
