@@ -11,7 +11,9 @@
 
 class BoundedReader {
 public:
-    static constexpr size_t kWindow = size_t(1) << 20;
+    // Half a megabyte: a window that the processor's cache holds beside the rows filled from
+    // it is read back from the cache, where a larger one is not.
+    static constexpr size_t kWindow = size_t(1) << 19;
 
     BoundedReader() = default;
     ~BoundedReader();
