@@ -12,6 +12,85 @@
 
 namespace {
 
+// Where each byte equals the next, 64 positions at a time: PackBits finds both where the next
+// run begins and where it ends in the same masks, so a caption's many short runs cost a few
+// bit steps each rather than a scan of their own.
+class EqualNext {
+public:
+    EqualNext(const uint8_t* in, size_t length) : m_in(in), m_length(length) {}
+
+    // The first position from i on where three equal bytes begin, or the length.
+    size_t NextTriple(size_t i) {
+        while (i + 2 < m_length) {
+            size_t valid = 0;
+            const uint64_t bits = At(i, &valid);
+            // Bit j: bytes j, j + 1 and j + 2 equal; the last valid pair bit has no pair after
+            // it here, so its position is looked at again from the next window.
+            const uint64_t triples = bits & (bits >> 1);
+            if (triples)
+                return i + static_cast<size_t>(__builtin_ctzll(triples));
+            i += valid - 1;
+        }
+        return m_length;
+    }
+
+    // The length of the run of in[i] from i on, at most `limit` bytes.
+    size_t RunLength(size_t i, size_t limit) {
+        size_t n = 1;
+        while (n < limit && i + n < m_length) {
+            size_t valid = 0;
+            const uint64_t bits = At(i + n - 1, &valid);
+            const size_t ones = ~bits ? static_cast<size_t>(__builtin_ctzll(~bits)) : 64;
+            if (ones < valid) {
+                n += ones;
+                break;
+            }
+            n += valid;
+        }
+        return n < limit ? n : limit;
+    }
+
+private:
+    // The masks from position i on, bit j set when byte i + j equals byte i + j + 1 and both
+    // lie in the row; *valid gets how many of the bits tell (the rest are clear).
+    uint64_t At(size_t i, size_t* valid) {
+        if (!m_loaded || i < m_base || i - m_base >= 32) {
+            m_base = i;
+            m_bits = Load(i);
+            m_loaded = true;
+        }
+        *valid = 64 - (i - m_base);
+        return m_bits >> (i - m_base);
+    }
+
+    uint64_t Load(size_t i) const {
+        uint64_t bits = 0;
+        size_t k = 0;
+#ifdef __SSE2__
+        if (i + 65 <= m_length) {
+            for (; k < 64; k += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_in + i + k));
+                const __m128i b =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_in + i + k + 1));
+                bits |= static_cast<uint64_t>(
+                            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))))
+                        << k;
+            }
+            return bits;
+        }
+#endif
+        for (; k < 64 && i + k + 1 < m_length; ++k)
+            bits |= static_cast<uint64_t>(m_in[i + k] == m_in[i + k + 1]) << k;
+        return bits;
+    }
+
+    const uint8_t* m_in;
+    size_t m_length;
+    size_t m_base = 0;
+    uint64_t m_bits = 0;
+    bool m_loaded = false;
+};
+
 // k bytes copied with fixed-size moves that may overlap each other but never pass either end:
 // literal packets are short and many, and a call of the library's copy for each costs more
 // than the copy itself.
@@ -55,7 +134,8 @@ size_t PutLiterals(const uint8_t* input, size_t from, size_t to, size_t length, 
 // The first position from `i` on where three equal bytes begin, or `length` when none does.
 // Sixteen positions at a time: the bytes at p, p + 1 and p + 2 compared in one go. A
 // photograph's rows are literals between short runs, and this plain scan, with nothing kept
-// between calls, costs the least per packet there.
+// between calls, costs the least per packet there; the masks of EqualNext cost the least where
+// runs follow each other, as in a caption's rows.
 size_t NextTriple(const uint8_t* in, size_t i, size_t length) {
 #ifdef __SSE2__
     while (i + 18 <= length) {
@@ -454,12 +534,20 @@ size_t VELA_PackBitsEncode(const uint8_t* input, size_t length, uint8_t* output)
     const size_t capacity = VELA_PackBitsBound(length);
     size_t out = 0;
     size_t i = 0;
+    // The row is scanned plainly until three runs in a row follow each other closely; from
+    // there on it is walked through the masks. Either finds the same runs.
+    EqualNext equal(input, length);
+    bool masks = false;
+    int closeRuns = 0;
     while (i < length) {
-        const size_t run = NextTriple(input, i, length);
+        const size_t run = masks ? equal.NextTriple(i) : NextTriple(input, i, length);
         out = PutLiterals(input, i, run, length, output, out, capacity);
         if (run == length)
             break;
-        const size_t n = RunLength(input, run, length, input[run], 128);
+        closeRuns = run - i < 8 ? closeRuns + 1 : 0;
+        masks = masks || closeRuns >= 3;
+        const size_t n =
+            masks ? equal.RunLength(run, 128) : RunLength(input, run, length, input[run], 128);
         output[out++] = static_cast<uint8_t>(257 - n);
         output[out++] = input[run];
         i = run + n;

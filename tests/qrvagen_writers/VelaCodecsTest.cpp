@@ -303,9 +303,10 @@ TEST(VelaCodecs, SameBytesAsPlainEncoders) {
     };
     std::mt19937 rng(3);
     for (size_t length = 0; length < 300; length += 1 + length / 40) {
-        // Kinds 4 and 5: runs of 67 and 131 bytes, which begin at every phase of the 16 and 32
-        // bytes PackBits looks at once and cross them, the longer ones past a packet's 128; kind
-        // 6 is one value throughout.
+        // Kinds 4 and 5: runs of 67 and 131 bytes, which begin at every phase of the 16-byte
+        // steps and the 64-byte masks PackBits looks through and cross them, the longer ones
+        // past a packet's 128; the rows of runs switch from the one to the other on the way.
+        // Kind 6 is one value throughout.
         for (int kind = 0; kind < 7; ++kind) {
             Bytes in(length), seed(length);
             for (size_t k = 0; k < length; ++k) {
