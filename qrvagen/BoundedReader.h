@@ -11,9 +11,7 @@
 
 class BoundedReader {
 public:
-    // Half a megabyte: a window that the processor's cache holds beside the rows filled from
-    // it is read back from the cache, where a larger one is not.
-    static constexpr size_t kWindow = size_t(1) << 19;
+    static constexpr size_t kWindow = size_t(1) << 20;
 
     BoundedReader() = default;
     ~BoundedReader();
