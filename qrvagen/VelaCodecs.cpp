@@ -111,18 +111,48 @@ void CopyShort(uint8_t* out, const uint8_t* in, size_t k) {
     }
 }
 
-// Literal packets of at most 128 bytes.
-size_t PutLiterals(const uint8_t* in, size_t n, uint8_t* out) {
-    size_t o = 0;
-    while (n > 0) {
-        const size_t k = n < 128 ? n : 128;
-        out[o++] = static_cast<uint8_t>(k - 1);
-        CopyShort(out + o, in, k);
-        o += k;
-        in += k;
-        n -= k;
+// Literal packets of at most 128 bytes for input[from, to), written at output[out] of an output
+// of `capacity` bytes; returns the new output length. Where both the input and the output have
+// room for it, a packet's bytes go as one copy of 128 bytes that ignores its length: one move
+// of fixed size, and no branch on the length that a photograph's packets of every length would
+// miss. The bytes past the packet are written over by what follows or lie past the result.
+size_t PutLiterals(const uint8_t* input, size_t from, size_t to, size_t length, uint8_t* output,
+                   size_t out, size_t capacity) {
+    while (from < to) {
+        const size_t k = to - from < 128 ? to - from : 128;
+        output[out++] = static_cast<uint8_t>(k - 1);
+        if (from + 128 <= length && out + 128 <= capacity)
+            std::memcpy(output + out, input + from, 128);
+        else
+            CopyShort(output + out, input + from, k);
+        out += k;
+        from += k;
     }
-    return o;
+    return out;
+}
+
+// The first position from `i` on where three equal bytes begin, or `length` when none does.
+// Sixteen positions at a time: the bytes at p, p + 1 and p + 2 compared in one go. A
+// photograph's rows are literals between short runs, and this plain scan, with nothing kept
+// between calls, costs the least per packet there; the masks of EqualNext cost the least where
+// runs follow each other, as in a caption's rows.
+size_t NextTriple(const uint8_t* in, size_t i, size_t length) {
+#ifdef __SSE2__
+    while (i + 18 <= length) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 2));
+        const int mask =
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)));
+        if (mask)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    for (; i + 2 < length; ++i)
+        if (in[i] == in[i + 1] && in[i] == in[i + 2])
+            return i;
+    return length;
 }
 
 // The length of the run of `value` from `i` on, at most `limit` bytes.
@@ -131,6 +161,15 @@ size_t RunLength(const uint8_t* in, size_t i, size_t length, uint8_t value, size
     size_t k = i;
 #ifdef __SSE2__
     const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    // 32 bytes a step: most runs of a caption's strokes end within the first.
+    for (; k + 32 <= end; k += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 16));
+        const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, v))) |
+                              static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, v))) << 16;
+        if (same != 0xFFFFFFFFu)
+            return k + static_cast<size_t>(__builtin_ctz(~same)) - i;
+    }
     for (; k + 16 <= end; k += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
         const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, v)));
@@ -302,15 +341,17 @@ unsigned Popcount(uint64_t v) {
 #endif
 }
 
-// The encoded size from the difference masks alone, 64 bytes a step and no walk per run:
+// The encoded size from the difference masks alone (`masks(at, n)` gives those of the n <= 64
+// bytes from `at` on), 64 bytes a step and no walk per run:
 // every differing byte (`differ` of them, counted before), plus one command byte per piece (a
 // piece begins a run and every eighth byte after it). An equal stretch of 16 bytes or more may
 // need offset bytes: then SIZE_MAX, and the caller counts run by run. As soon as the differing
 // bytes and the pieces so far pass `limit` it stops with that sum. Rows that pass the count but
 // still cannot fit are refused this way at a fraction of a walk's cost, most of them well
 // before their end.
-size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit,
-                     size_t differ) {
+template <typename Masks, typename Count>
+inline __attribute__((always_inline)) size_t
+SizeFromMasks(Masks masks, Count popcount, size_t length, size_t limit, size_t differ) {
     constexpr uint64_t kEveryEighth = 0x0101010101010101ull;
     size_t size = differ;
     bool carried = false; // the previous block ended inside a run
@@ -319,7 +360,7 @@ size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, siz
     for (size_t at = 0; at < length; at += 64) {
         const size_t n = length - at < 64 ? length - at : 64;
         const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-        const uint64_t d = DifferingBits(seed, row, at, n);
+        const uint64_t d = masks(at, n);
         const uint64_t e = ~d & valid;
         // Sixteen equal bytes in a row, within the block or across its start.
         uint64_t e16 = e & (e >> 1);
@@ -349,7 +390,7 @@ size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, siz
         p |= (p << 16) & f16;
         p |= (p << 32) & f32;
         pieces |= p;
-        size += Popcount(pieces);
+        size += popcount(pieces);
         if (size > limit)
             return size;
 
@@ -366,6 +407,103 @@ size_t SizeFromMasks(const uint8_t* seed, const uint8_t* row, size_t length, siz
         }
     }
     return size;
+}
+
+// Rows of up to 64 KiB keep the difference masks of their count for their sizing, which then
+// takes a word a block instead of comparing the rows a second time.
+constexpr size_t kKeptWords = 1024;
+
+uint64_t KeptMask(const uint64_t* words, size_t at) {
+    return words[at / 64];
+}
+
+// The masks of the row's blocks of 64 bytes into `words` and the count of differing bytes into
+// *differing; false as soon as the differing bytes alone cannot fit, as MayFit.
+bool MaskRow(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit, uint64_t* words,
+             size_t* differing) {
+    size_t differ = 0;
+    for (size_t at = 0; at < length; at += 64) {
+        const uint64_t d = DifferingBits(seed, row, at, length - at < 64 ? length - at : 64);
+        words[at / 64] = d;
+        differ += Popcount(d);
+        if (differ + (differ + 7) / 8 > limit)
+            return false;
+    }
+    *differing = differ;
+    return true;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with 32-byte registers and the processor's count of set bits.
+__attribute__((target("avx2,popcnt"))) bool MaskRowAvx2(const uint8_t* seed, const uint8_t* row,
+                                                        size_t length, size_t limit,
+                                                        uint64_t* words, size_t* differing) {
+    const __m256i zero = _mm256_setzero_si256();
+    size_t differ = 0;
+    size_t at = 0;
+    for (; at + 64 <= length; at += 64) {
+        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
+        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at + 32));
+        const __m256i s0 =
+            seed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + at)) : zero;
+        const __m256i s1 =
+            seed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + at + 32)) : zero;
+        const uint64_t equal =
+            static_cast<uint64_t>(
+                static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r1, s1))))
+                << 32 |
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r0, s0)));
+        words[at / 64] = ~equal;
+        differ += static_cast<size_t>(__builtin_popcountll(~equal));
+        if (differ + (differ + 7) / 8 > limit)
+            return false;
+    }
+    if (at < length) {
+        const uint64_t d = DifferingBits(seed, row, at, length - at);
+        words[at / 64] = d;
+        differ += static_cast<size_t>(__builtin_popcountll(d));
+        if (differ + (differ + 7) / 8 > limit)
+            return false;
+    }
+    *differing = differ;
+    return true;
+}
+
+__attribute__((target("avx2,popcnt"))) size_t
+SizeFromKeptMasksAvx2(const uint64_t* words, size_t length, size_t limit, size_t differ) {
+    return SizeFromMasks([words](size_t at, size_t) { return KeptMask(words, at); },
+                         [](uint64_t v) { return static_cast<unsigned>(__builtin_popcountll(v)); },
+                         length, limit, differ);
+}
+#endif
+
+// The seed-row size of the row when it may fit in `limit` (above it otherwise, or SIZE_MAX when
+// it has to be counted run by run); false when its differing bytes alone cannot fit.
+bool SeedRowSize(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit,
+                 size_t* size) {
+    size_t differ = 0;
+    if (length > kKeptWords * 64) {
+        if (!MayFit(seed, row, length, limit, &differ))
+            return false;
+        *size = SizeFromMasks([&](size_t at, size_t n) { return DifferingBits(seed, row, at, n); },
+                              Popcount, length, limit, differ);
+        return true;
+    }
+    uint64_t words[kKeptWords];
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (avx2) {
+        if (!MaskRowAvx2(seed, row, length, limit, words, &differ))
+            return false;
+        *size = SizeFromKeptMasksAvx2(words, length, limit, differ);
+        return true;
+    }
+#endif
+    if (!MaskRow(seed, row, length, limit, words, &differ))
+        return false;
+    *size = SizeFromMasks([&](size_t at, size_t) { return KeptMask(words, at); }, Popcount, length,
+                          limit, differ);
+    return true;
 }
 
 } // namespace
@@ -393,15 +531,23 @@ size_t VELA_TrailingRun(const uint8_t* row, size_t length, uint8_t value) {
 size_t VELA_PackBitsEncode(const uint8_t* input, size_t length, uint8_t* output) {
     // Runs of three or more equal bytes become repeat packets; everything between them goes
     // out in literal packets, so a run of two stays literal.
+    const size_t capacity = VELA_PackBitsBound(length);
     size_t out = 0;
     size_t i = 0;
+    // The row is scanned plainly until three runs in a row follow each other closely; from
+    // there on it is walked through the masks. Either finds the same runs.
     EqualNext equal(input, length);
+    bool masks = false;
+    int closeRuns = 0;
     while (i < length) {
-        const size_t run = equal.NextTriple(i);
-        out += PutLiterals(input + i, run - i, output + out);
+        const size_t run = masks ? equal.NextTriple(i) : NextTriple(input, i, length);
+        out = PutLiterals(input, i, run, length, output, out, capacity);
         if (run == length)
             break;
-        const size_t n = equal.RunLength(run, 128);
+        closeRuns = run - i < 8 ? closeRuns + 1 : 0;
+        masks = masks || closeRuns >= 3;
+        const size_t n =
+            masks ? equal.RunLength(run, 128) : RunLength(input, run, length, input[run], 128);
         output[out++] = static_cast<uint8_t>(257 - n);
         output[out++] = input[run];
         i = run + n;
@@ -413,10 +559,9 @@ bool VELA_SeedRowEncode(const uint8_t* seed, const uint8_t* row, size_t length, 
                         size_t limit, size_t* outLength) {
     // The size first, without writing: most rows that cannot fit are photographs' rows of
     // nearly all different bytes, told apart by their count of equal bytes alone.
-    size_t differ = 0;
-    if (!MayFit(seed, row, length, limit, &differ))
+    size_t size = 0;
+    if (!SeedRowSize(seed, row, length, limit, &size))
         return false;
-    size_t size = SizeFromMasks(seed, row, length, limit, differ);
     if (size == SIZE_MAX) {
         size = 0;
         const bool small = ForEachRun(seed, row, length, [&](size_t gap, size_t, size_t run) {

@@ -15,6 +15,8 @@ struct TransferState {
     int rowSkip = 0;
     bool seedReset = false;
     std::vector<uint8_t> output;     // one encoded plane row
+    std::vector<uint8_t> seedOutput; // mode 256: its seed-row form beside its PackBits form
+    bool packed[16] = {};            // mode 256: the plane's last row went out in PackBits
     std::vector<uint8_t> interleave; // group 10: the pixels of one row
     std::vector<uint8_t> packBlock;  // mode 128: the encoded rows collected so far
     size_t packBlockFill = 0;
@@ -106,9 +108,10 @@ void SendPackBlock() {
 }
 
 // One plane row: `seed` is the row it is encoded against in modes 3 and 256 (nullptr: zero
-// bytes), `blank` the byte trimmed off its end in modes 0, 2 and 128.
+// bytes), `blank` the byte trimmed off its end in modes 0, 2 and 128; `packed` tells in mode 256
+// whether the plane's row above went out in PackBits, and gets whether this one does.
 void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const uint8_t* seed,
-               uint8_t blank, int mode) {
+               uint8_t blank, int mode, bool* packed) {
     uint8_t* out = g_rows.output.data();
     switch (mode) {
     case 0:
@@ -132,6 +135,23 @@ void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const
     }
     size_t n = 0;
     const bool fresh = rowIndex == 0 || g_rows.seedReset;
+    if (mode == 256 && !fresh && *packed) {
+        // The row above went out in PackBits, as a photograph's rows nearly all do: this one is
+        // packed first, so that the seed-row size is counted over bytes the packing has
+        // already brought into the cache; the choice between the two stays the same.
+        n = VELA_PackBitsEncode(row, length, out);
+        size_t seeded = 0;
+        uint8_t* other = g_rows.seedOutput.data();
+        if (VELA_SeedRowEncode(seed, row, length, other, length, &seeded)) {
+            *packed = false;
+            VELA_SetCompression(3);
+            Transfer(last, other, seeded);
+        } else {
+            VELA_SetCompression(2);
+            Transfer(last, out, n);
+        }
+        return;
+    }
     if (!fresh && VELA_SeedRowEncode(seed, row, length, out, length, &n)) {
         VELA_SetCompression(3);
         Transfer(last, out, n);
@@ -140,6 +160,7 @@ void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const
         Transfer(last, row, length);
     } else {
         n = VELA_PackBitsEncode(row, length, out);
+        *packed = true;
         VELA_SetCompression(2);
         Transfer(last, out, n);
     }
@@ -171,6 +192,8 @@ void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& in
 }
 
 bool BuffersFit(const PlaneList& planes, int group, int mode) {
+    if (mode == 256 && g_rows.seedOutput.size() < g_rows.output.size())
+        return false;
     if (group == 10) {
         const size_t need = planes.size() * RowLength(planes[0]);
         if (g_rows.interleave.size() != need)
@@ -200,6 +223,7 @@ void VELA_BeginRowTransfer(const VelaRowSettings& settings) {
     g_rows.announced = mode == 256 ? 2 : mode;
     g_rows.rowSkip = 0;
     g_rows.seedReset = false;
+    std::fill(std::begin(g_rows.packed), std::end(g_rows.packed), false);
     g_rows.packBlockFill = 0;
     g_rows.packBlockRows = 0;
 }
@@ -234,6 +258,7 @@ int VELA_AllocRowBuffers(const PlaneList& planes, int dataFormat) {
     }
     try {
         g_rows.output.assign(mode == 0 ? 0 : VELA_PackBitsBound(longest), 0);
+        g_rows.seedOutput.assign(mode == 256 ? VELA_PackBitsBound(longest) : 0, 0);
         g_rows.interleave.assign(interleave, 0);
         g_rows.packBlock.assign(mode == 128 ? perRowBlock * 128 : 0, 0);
     } catch (const std::bad_alloc&) {
@@ -271,7 +296,7 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
             // The printer decodes an interleave row against no seed row (zero bytes).
             std::vector<uint8_t>& row = g_rows.interleave;
             BuildInterleaveRow(planes, i, row);
-            EncodeRow(row.data(), row.size(), i, true, nullptr, 0x00, mode);
+            EncodeRow(row.data(), row.size(), i, true, nullptr, 0x00, mode, &g_rows.packed[0]);
         } else {
             const size_t count = std::min<size_t>(
                 planes.size(), static_cast<size_t>(std::max(g_rows.settings.numOfPlanes, 1)));
@@ -280,8 +305,9 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
                 const uint8_t* row = RowOf(p, i);
                 const uint8_t* seed = (row && i > 0) ? RowOf(p, i - 1) : nullptr;
                 static const uint8_t none = 0;
+                bool unused = false;
                 EncodeRow(row ? row : &none, RowLength(p), i, j + 1 == count, seed,
-                          BlankByte(group, p.depth), mode);
+                          BlankByte(group, p.depth), mode, j < 16 ? &g_rows.packed[j] : &unused);
             }
         }
         g_rows.seedReset = false;
@@ -294,6 +320,7 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
 
 void VELA_FreeRowBuffers(int) {
     g_rows.output = std::vector<uint8_t>();
+    g_rows.seedOutput = std::vector<uint8_t>();
     g_rows.interleave = std::vector<uint8_t>();
     g_rows.packBlock = std::vector<uint8_t>();
     g_rows.packBlockFill = 0;

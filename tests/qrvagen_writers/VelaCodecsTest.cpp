@@ -207,6 +207,51 @@ TEST(VelaSeedRow, FitsAtExactlyItsOwnSize) {
     }
 }
 
+// A row equal to its seed but for one byte at its start or its end is one piece whose offset
+// counts the equal bytes before it, the way the format writes it; an equal row is nothing, and a
+// row that differs everywhere fits only with room for a command byte per eight. Rows up to 64 KiB
+// and longer ones are sized on different paths, so both sides of that length are here.
+TEST(VelaSeedRow, OneDifferingByteAtEitherEnd) {
+    const auto onePiece = [](size_t offset, uint8_t value) {
+        Bytes out{static_cast<uint8_t>(offset < 31 ? offset : 31)};
+        if (offset >= 31) {
+            for (offset -= 31; offset >= 255; offset -= 255)
+                out.push_back(255);
+            out.push_back(static_cast<uint8_t>(offset));
+        }
+        out.push_back(value);
+        return out;
+    };
+    for (size_t length : {1u, 2u, 3u, 31u, 32u, 63u, 64u, 65u, 127u, 257u, 8001u, 65536u, 65537u}) {
+        Bytes seed(length), out(length + length / 8 + 16);
+        for (size_t i = 0; i < length; ++i)
+            seed[i] = static_cast<uint8_t>(i * 7 + 3);
+        size_t n = 0;
+        ASSERT_TRUE(VELA_SeedRowEncode(seed.data(), seed.data(), length, out.data(), length, &n));
+        EXPECT_EQ(n, 0u) << length;
+        for (size_t at : {size_t(0), length - 1}) {
+            Bytes row = seed;
+            row[at] ^= 0x5A;
+            ASSERT_TRUE(
+                VELA_SeedRowEncode(seed.data(), row.data(), length, out.data(), out.size(), &n))
+                << length << " " << at;
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + n), onePiece(at, row[at]))
+                << length << " " << at;
+            EXPECT_FALSE(
+                VELA_SeedRowEncode(seed.data(), row.data(), length, out.data(), n - 1, &n));
+        }
+        Bytes all = seed;
+        for (uint8_t& b : all)
+            b = static_cast<uint8_t>(~b);
+        const size_t least = length + (length + 7) / 8;
+        ASSERT_TRUE(VELA_SeedRowEncode(seed.data(), all.data(), length, out.data(), least, &n));
+        EXPECT_EQ(n, least) << length;
+        EXPECT_EQ(SeedRowDecode(seed, out.data(), n), all) << length;
+        EXPECT_FALSE(VELA_SeedRowEncode(seed.data(), all.data(), length, out.data(), least - 1, &n))
+            << length;
+    }
+}
+
 // The blank tests and the trimming of the row transfer count runs sixteen bytes at a time:
 // every length and every position of the first other byte.
 TEST(VelaRuns, LeadingAndTrailingRunsAtEveryPosition) {
@@ -258,9 +303,11 @@ TEST(VelaCodecs, SameBytesAsPlainEncoders) {
     };
     std::mt19937 rng(3);
     for (size_t length = 0; length < 300; length += 1 + length / 40) {
-        // Kinds 4 and 5: runs of 67 and 131 bytes, which begin at every phase of the 64-byte
-        // masks PackBits looks through and cross them, the longer ones past a packet's 128.
-        for (int kind = 0; kind < 6; ++kind) {
+        // Kinds 4 and 5: runs of 67 and 131 bytes, which begin at every phase of the 16-byte
+        // steps and the 64-byte masks PackBits looks through and cross them, the longer ones
+        // past a packet's 128; the rows of runs switch from the one to the other on the way.
+        // Kind 6 is one value throughout.
+        for (int kind = 0; kind < 7; ++kind) {
             Bytes in(length), seed(length);
             for (size_t k = 0; k < length; ++k) {
                 const uint8_t noise = static_cast<uint8_t>(rng());
@@ -269,6 +316,7 @@ TEST(VelaCodecs, SameBytesAsPlainEncoders) {
                         : kind == 2 ? (rng() % 9 ? 0xFF : noise)
                         : kind == 4 ? static_cast<uint8_t>(k / 67)
                         : kind == 5 ? static_cast<uint8_t>(k / 131)
+                        : kind == 6 ? 0x5A
                                     : static_cast<uint8_t>(noise & 1);
                 seed[k] = rng() % 4 ? in[k] : noise;
             }
