@@ -263,7 +263,7 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
         SCOPED_TRACE("the media list edited and applied");
         std::unique_ptr<RoadProgram> vlr = Start("MediaList");
         ASSERT_NO_FATAL_FAILURE(
-            WalkToOperation(*vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
+            WalkToOperation(*vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST, kDemoQueue));
         ASSERT_EQ(vlr->RowCount(IDC_MEDIA_LIST), 4);
         vlr->SelectRow(IDC_MEDIA_LIST, 3);
         vlr->Click(IDC_MEDIA_UP);
@@ -278,7 +278,8 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
     {
         SCOPED_TRACE("a user medium defined with an adjustment and a test print, then edited");
         std::unique_ptr<RoadProgram> vlr = Start("UserMedia");
-        ASSERT_NO_FATAL_FAILURE(WalkToOperation(*vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+        ASSERT_NO_FATAL_FAILURE(
+            WalkToOperation(*vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA, kDemoQueue));
         ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(*vlr));
         vlr->SetText(IDC_NAME_MEDIA, "Demo Canvas");
         ASSERT_NO_FATAL_FAILURE(Define(*vlr, "Canvas", true));
@@ -302,7 +303,7 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
         WriteDemoAddFolder(files_);
         std::unique_ptr<RoadProgram> vlr = Start("FilesAndArchive");
         ASSERT_NO_FATAL_FAILURE(
-            WalkToOperation(*vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
+            WalkToOperation(*vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST, kDemoQueue));
         vlr->Click(IDC_MEDIA_ADD);
         ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_ADD_MEDIA));
         ASSERT_TRUE(vlr->Drop(IDC_ADD_FILES, {files_ + "bond.med"}));
@@ -319,7 +320,8 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
             table.push_back(added);
         ExpectPrinter(table, 6);
 
-        ASSERT_NO_FATAL_FAILURE(WalkToOperation(*vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+        ASSERT_NO_FATAL_FAILURE(
+            WalkToOperation(*vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA, kDemoQueue));
         EXPECT_EQ(ExportFirstUserMedium(*vlr, archives_), "Canvas HW.am1");
         vlr->SelectRow(IDC_USER_MEDIA_LIST, 0);
         vlr->Click(IDC_USER_MEDIA_DELETE);

@@ -908,11 +908,13 @@ std::string MakeProgramModel(const std::string& programFolder, const std::string
     return model;
 }
 
-void WalkToOperation(RoadProgram& vlr, int topButton, int firstPage) {
+void WalkToOperation(RoadProgram& vlr, int topButton, int firstPage, const std::string& printer) {
     ASSERT_TRUE(vlr.Started());
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP)) << vlr.AnswerMessageBox(0);
     vlr.Click(topButton);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    if (!printer.empty())
+        ASSERT_NO_FATAL_FAILURE(vlr.Choose(IDC_SELECT_PRINTER, printer));
     vlr.Click(IDC_SELECT_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(firstPage, 60000)) << vlr.AnswerMessageBox(0);
 }

@@ -191,10 +191,11 @@ private:
 std::string MakeProgramModel(const std::string& programFolder, const std::string& baseName,
                              const std::string& baseMed, const InfoPairs& extra = {});
 
-// From the start page: the operation's button, Next on the printer selection (the installed
-// printer it offers), the operation's first page (a minute at most: the printer's media are
-// read on the way).
-void WalkToOperation(RoadProgram& vlr, int topButton, int firstPage);
+// From the start page: the operation's button, Next on the printer selection (on the printer
+// named, or the installed printer it offers), the operation's first page (a minute at most:
+// the printer's media are read on the way).
+void WalkToOperation(RoadProgram& vlr, int topButton, int firstPage,
+                     const std::string& printer = std::string());
 
 // From the media list page: Next, Execute on the update confirmation page, its question and
 // the report that the table was sent answered, back on the start page.
