@@ -263,9 +263,6 @@ public:
         RegSetValueExA(key_, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
     }
     ~UnwritableDependentFiles() {
-        // A queue left behind would be offered to every later program run of the prefix.
-        if (installed_)
-            RemovePrinterQueue(kSimQueue);
         if (!key_)
             return;
         if (had_)
