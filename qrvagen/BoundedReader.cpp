@@ -33,11 +33,14 @@ bool SizeOf(std::FILE* f, uint64_t* size) {
 } // namespace
 
 BoundedReader::~BoundedReader() {
+    m_task.reset(); // ends a read still under way before the file closes
     if (m_file)
         std::fclose(m_file);
 }
 
 bool BoundedReader::Open(const std::string& path) {
+    SettleReadAhead();
+    m_aheadPending = false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return false;
@@ -58,6 +61,8 @@ bool BoundedReader::Open(const std::string& path) {
 }
 
 void BoundedReader::UseBytes(std::vector<uint8_t> bytes) {
+    SettleReadAhead();
+    m_aheadPending = false;
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
@@ -72,6 +77,53 @@ bool BoundedReader::Load(uint64_t start, size_t length, uint8_t* into) {
     return m_file && SeekTo(m_file, start) && std::fread(into, 1, length, m_file) == length;
 }
 
+void BoundedReader::SettleReadAhead() {
+    if (m_aheadPending)
+        m_task->Wait();
+}
+
+bool BoundedReader::TakeReadAhead(uint64_t offset, size_t length) {
+    if (!m_aheadPending)
+        return false;
+    m_task->Wait();
+    m_aheadPending = false;
+    if (!m_aheadRead || offset < m_aheadStart || offset + length > m_aheadStart + m_aheadLength)
+        return false;
+    m_window.swap(m_ahead);
+    m_windowStart = m_aheadStart;
+    m_windowLength = m_aheadLength;
+    return true;
+}
+
+void BoundedReader::ReadAhead(bool backwards, size_t length) {
+    const size_t capacity = std::max(kWindow, length);
+    const uint64_t windowEnd = m_windowStart + m_windowLength;
+    uint64_t start;
+    if (backwards) {
+        // The next piece ends at most a piece after this window's start.
+        if (m_windowStart == 0)
+            return;
+        const uint64_t end = std::min(m_size, m_windowStart + length);
+        start = end > capacity ? end - capacity : 0;
+    } else {
+        // The next piece begins at most a piece before this window's end.
+        if (windowEnd >= m_size)
+            return;
+        start = std::max(m_windowStart, windowEnd > length ? windowEnd - length : 0);
+    }
+    const size_t span = static_cast<size_t>(std::min<uint64_t>(capacity, m_size - start));
+    if (!m_task)
+        m_task = std::make_unique<BackgroundTask>();
+    if (m_ahead.size() < span)
+        m_ahead.resize(span);
+    m_aheadStart = start;
+    m_aheadLength = span;
+    m_aheadRead = false;
+    m_aheadPending = true;
+    uint8_t* into = m_ahead.data();
+    m_task->Start([this, start, span, into] { m_aheadRead = Load(start, span, into); });
+}
+
 const uint8_t* BoundedReader::Fetch(uint64_t offset, size_t length) {
     if (!Has(offset, length))
         return nullptr;
@@ -80,27 +132,38 @@ const uint8_t* BoundedReader::Fetch(uint64_t offset, size_t length) {
     if (offset >= m_windowStart && offset - m_windowStart + length <= m_windowLength)
         return m_window.data() + (offset - m_windowStart);
     const size_t capacity = std::max(kWindow, length);
-    // Walking backwards (the rows of a bottom-up file), the window ends where the piece
-    // ends, so the rows before it come from the same read.
-    uint64_t start = offset;
-    if (m_windowLength > 0 && offset < m_windowStart)
-        start = offset + length > capacity ? offset + length - capacity : 0;
-    const size_t span = static_cast<size_t>(std::min<uint64_t>(capacity, m_size - start));
-    if (m_window.size() < span)
-        m_window.resize(span);
-    m_windowLength = 0;
-    if (!Load(start, span, m_window.data()))
-        return nullptr;
-    m_windowStart = start;
-    m_windowLength = span;
-    return m_window.data() + (offset - start);
+    const bool backwards = m_windowLength > 0 && offset < m_windowStart;
+    // A piece next to the window, after it or just before it, is a walk through the file.
+    const bool walking =
+        m_windowLength > 0 && (backwards ? offset + 2 * uint64_t(length) >= m_windowStart
+                                         : offset <= m_windowStart + m_windowLength);
+    if (!TakeReadAhead(offset, length)) {
+        // Walking backwards (the rows of a bottom-up file), the window ends where the piece
+        // ends, so the rows before it come from the same read.
+        uint64_t start = offset;
+        if (backwards)
+            start = offset + length > capacity ? offset + length - capacity : 0;
+        const size_t span = static_cast<size_t>(std::min<uint64_t>(capacity, m_size - start));
+        if (m_window.size() < span)
+            m_window.resize(span);
+        m_windowLength = 0;
+        if (!Load(start, span, m_window.data()))
+            return nullptr;
+        m_windowStart = start;
+        m_windowLength = span;
+    }
+    if (walking)
+        ReadAhead(backwards, length);
+    return m_window.data() + (offset - m_windowStart);
 }
 
 bool BoundedReader::ReadAt(uint64_t offset, void* out, size_t length) {
     if (!Has(offset, length))
         return false;
-    if (!m_inMemory && length >= kWindow)
+    if (!m_inMemory && length >= kWindow) {
+        SettleReadAhead();
         return Load(offset, length, static_cast<uint8_t*>(out));
+    }
     const uint8_t* p = Fetch(offset, length);
     if (!p)
         return false;

@@ -1,11 +1,16 @@
 // An input file read at offsets that are checked against its size, through one window of
 // its own: the image readers and the table files never read past a file's end and never
-// hold more of a file than the window (or the longest piece asked for at once).
+// hold more of a file than the window and the one read ahead of it (or twice the longest piece
+// asked for at once). A reader that walks through the file, forwards or backwards, gets the
+// next window read on a thread of its own while it works on this one.
 #pragma once
+
+#include "qrvagen/BackgroundTask.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,12 @@ public:
 
 private:
     bool Load(uint64_t start, size_t length, uint8_t* into);
+    // The file's own reads wait for the one read ahead: the two share the file.
+    void SettleReadAhead();
+    // The window read ahead becomes the window when it holds the piece.
+    bool TakeReadAhead(uint64_t offset, size_t length);
+    // The window a walk in this direction asks for next, read on the thread.
+    void ReadAhead(bool backwards, size_t length);
 
     std::FILE* m_file = nullptr;
     uint64_t m_size = 0;
@@ -43,4 +54,11 @@ private:
     std::vector<uint8_t> m_window; // the whole file when in memory
     uint64_t m_windowStart = 0;
     size_t m_windowLength = 0;
+
+    std::vector<uint8_t> m_ahead;
+    uint64_t m_aheadStart = 0;
+    size_t m_aheadLength = 0;
+    bool m_aheadPending = false; // a read ahead was started and not yet taken or dropped
+    bool m_aheadRead = false;    // written on the thread; read only after its Wait
+    std::unique_ptr<BackgroundTask> m_task;
 };

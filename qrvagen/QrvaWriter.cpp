@@ -1,11 +1,13 @@
 #include "qrvagen/QrvaWriter.h"
 
+#include "qrvagen/JobOutput.h"
 #include "qrvagen/WriterMessages.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -51,9 +53,9 @@ struct JobState {
     // waiting for it, so a full packet leaves in one write.
     std::vector<uint8_t> buffer;
     size_t fill = 0;
-    std::FILE* file = nullptr;
+    std::unique_ptr<JobOutput> output;
     uint64_t byteCount = 0;
-    bool writeFailed = false;
+    bool writeFailed = false; // a failed write, kept past the close
 };
 
 constexpr size_t kDataHead = kQrvaHeaderSize + 1;
@@ -105,14 +107,11 @@ std::vector<uint8_t> CountedText(const std::string& text, bool withKind) {
 }
 
 void WriteBytes(const uint8_t* bytes, size_t count) {
-    if (!g_job.file || count == 0 || g_job.writeFailed)
+    // A short write leaves a job the printer would misread: the job is failed and nothing
+    // more goes into the file.
+    if (!g_job.output || count == 0 || g_job.output->Failed())
         return;
-    // A short write leaves a job the printer would misread: the job is marked failed and
-    // nothing more goes into the file.
-    if (std::fwrite(bytes, 1, count, g_job.file) != count) {
-        g_job.writeFailed = true;
-        return;
-    }
+    g_job.output->Write(bytes, count);
     g_job.byteCount += count;
 }
 
@@ -452,9 +451,7 @@ void TakeItems(const QrvaJobItems& it, std::time_t now) {
 } // namespace
 
 void QRVA_ResetJobState() {
-    if (g_job.file)
-        std::fclose(g_job.file);
-    g_job = JobState();
+    g_job = JobState(); // an output still open is closed
 }
 
 void QRVA_PackJobTime(const std::tm& utc, uint8_t out[8]) {
@@ -516,7 +513,7 @@ int QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now) {
 
 bool QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now, std::FILE* file) {
     QRVA_ResetJobState(); // QRVA_InitJobAttributes: version 1, COLCount 1, byte count 0
-    g_job.file = file;    // owned from here on, whatever follows
+    g_job.output = std::make_unique<JobOutput>(file); // owned from here on, whatever follows
     TakeItems(items, now);
     if (!PrepareRawPackets(items.RawPackets))
         return false;
@@ -601,11 +598,11 @@ void QRVA_FinishJob() {
 
 bool QRVA_CloseJob() {
     bool whole = !g_job.writeFailed;
-    if (g_job.file) {
-        whole = std::fflush(g_job.file) == 0 && whole;
-        whole = std::fclose(g_job.file) == 0 && whole;
+    if (g_job.output) {
+        whole = g_job.output->Close() && whole;
+        g_job.writeFailed = g_job.writeFailed || g_job.output->Failed();
     }
-    g_job.file = nullptr;
+    g_job.output.reset();
     g_job.buffer.clear();
     g_job.buffer.shrink_to_fit();
     g_job.fill = 0;
@@ -614,7 +611,7 @@ bool QRVA_CloseJob() {
 }
 
 bool QRVA_WriteFailed() {
-    return g_job.writeFailed;
+    return g_job.writeFailed || (g_job.output && g_job.output->Failed());
 }
 
 uint64_t QRVA_JobByteCount() {

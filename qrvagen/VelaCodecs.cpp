@@ -1,6 +1,7 @@
 #include "qrvagen/VelaCodecs.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -264,43 +265,6 @@ template <bool kSeed> size_t EqualIn256(const uint8_t* seed, const uint8_t* row,
 }
 #endif
 
-#if defined(__x86_64__) || defined(__i386__)
-// The same with 32-byte registers, on processors that have them: half the steps.
-template <bool kSeed>
-__attribute__((target("avx2"))) size_t EqualIn256Avx2(const uint8_t* seed, const uint8_t* row,
-                                                      size_t at) {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i even = zero, odd = zero;
-    for (size_t k = at; k < at + 256; k += 64) {
-        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k));
-        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k + 32));
-        const __m256i s0 =
-            kSeed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + k)) : zero;
-        const __m256i s1 =
-            kSeed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + k + 32)) : zero;
-        even = _mm256_sub_epi8(even, _mm256_cmpeq_epi8(r0, s0));
-        odd = _mm256_sub_epi8(odd, _mm256_cmpeq_epi8(r1, s1));
-    }
-    const __m256i sums = _mm256_sad_epu8(_mm256_add_epi8(even, odd), zero);
-    return static_cast<size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                               _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
-}
-
-// The differing bytes of whole blocks of 256 from the row's start, as MayFit counts them, with
-// the wider registers: false as soon as they alone cannot fit.
-__attribute__((target("avx2"))) bool CountBlocksAvx2(const uint8_t* seed, const uint8_t* row,
-                                                     size_t length, size_t limit, size_t* at,
-                                                     size_t* differ) {
-    for (; *at + 256 <= length; *at += 256) {
-        *differ += 256 - (seed ? EqualIn256Avx2<true>(seed, row, *at)
-                               : EqualIn256Avx2<false>(seed, row, *at));
-        if (*differ + (*differ + 7) / 8 > limit)
-            return false;
-    }
-    return true;
-}
-#endif
-
 // False when the row cannot fit in `limit` bytes whatever its runs: every differing byte is
 // sent, with at least one command byte for every eight of them. Equal bytes are only counted,
 // 256 at a time, which is much cheaper than sizing the runs; a photograph's row, which differs
@@ -310,11 +274,6 @@ bool MayFit(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit
             size_t* differing) {
     size_t differ = 0;
     size_t at = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && !CountBlocksAvx2(seed, row, length, limit, &at, &differ))
-        return false;
-#endif
 #ifdef __SSE2__
     for (; at + 256 <= length; at += 256) {
         differ += 256 - (seed ? EqualIn256<true>(seed, row, at) : EqualIn256<false>(seed, row, at));
@@ -343,17 +302,17 @@ unsigned Popcount(uint64_t v) {
 
 // The encoded size from the difference masks alone (`masks(at, n)` gives those of the n <= 64
 // bytes from `at` on), 64 bytes a step and no walk per run:
-// every differing byte (`differ` of them, counted before), plus one command byte per piece (a
-// piece begins a run and every eighth byte after it). An equal stretch of 16 bytes or more may
-// need offset bytes: then SIZE_MAX, and the caller counts run by run. As soon as the differing
-// bytes and the pieces so far pass `limit` it stops with that sum. Rows that pass the count but
-// still cannot fit are refused this way at a fraction of a walk's cost, most of them well
-// before their end.
-template <typename Masks, typename Count>
+// every differing byte, plus one command byte per piece (a piece begins a run and every eighth
+// byte after it). `counted` holds what was counted before: the differing bytes and, with
+// kStartsCounted, one piece for each run. An equal stretch of 16 bytes or more may need offset
+// bytes: then SIZE_MAX, and the caller counts run by run. As soon as the sum passes `limit` it
+// stops with that sum. With every run counted up front, a photograph's row, which fits or not by
+// a few per cent, passes the limit on the pieces inside its longer runs, early in the row.
+template <bool kStartsCounted, typename Masks, typename Count>
 inline __attribute__((always_inline)) size_t
-SizeFromMasks(Masks masks, Count popcount, size_t length, size_t limit, size_t differ) {
+SizeFromMasks(Masks masks, Count popcount, size_t length, size_t limit, size_t counted) {
     constexpr uint64_t kEveryEighth = 0x0101010101010101ull;
-    size_t size = differ;
+    size_t size = counted;
     bool carried = false; // the previous block ended inside a run
     unsigned phase = 0;   // then: the position in that run of this block's first byte, mod 8
     size_t equalTail = 0; // equal bytes at the end of the previous block
@@ -379,7 +338,8 @@ SizeFromMasks(Masks masks, Count popcount, size_t length, size_t limit, size_t d
         const uint64_t leadMask = lead >= 64 ? ~uint64_t(0) : (uint64_t(1) << lead) - 1;
         uint64_t pieces = (kEveryEighth << ((8 - phase) & 7)) & leadMask;
         // Runs that begin in this block, and every eighth byte after each while it lasts.
-        uint64_t p = d & ~(d << 1) & ~leadMask;
+        const uint64_t starts = d & ~(d << 1) & ~leadMask;
+        uint64_t p = starts;
         uint64_t f8 = d & (d << 1);
         f8 &= f8 << 2;
         f8 &= f8 << 4;
@@ -390,7 +350,7 @@ SizeFromMasks(Masks masks, Count popcount, size_t length, size_t limit, size_t d
         p |= (p << 16) & f16;
         p |= (p << 32) & f32;
         pieces |= p;
-        size += popcount(pieces);
+        size += popcount(kStartsCounted ? pieces ^ starts : pieces);
         if (size > limit)
             return size;
 
@@ -417,63 +377,124 @@ uint64_t KeptMask(const uint64_t* words, size_t at) {
     return words[at / 64];
 }
 
-// The masks of the row's blocks of 64 bytes into `words` and the count of differing bytes into
-// *differing; false as soon as the differing bytes alone cannot fit, as MayFit.
+// The runs of differing bytes that begin in the block `d`, `above` being the block before it.
+uint64_t RunStarts(uint64_t d, uint64_t above) {
+    return d & ~((d << 1) | (above >> 63));
+}
+
+// The sizing's lower bound: every differing byte and at least one command byte for each run and
+// for every eight differing bytes.
+size_t LeastSize(size_t differ, size_t runs) {
+    return differ + std::max(runs, (differ + 7) / 8);
+}
+
+// The masks of the row's blocks of 64 bytes into `words`, the differing bytes and the runs they
+// make into *counted; false as soon as they alone cannot fit.
 bool MaskRow(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit, uint64_t* words,
-             size_t* differing) {
-    size_t differ = 0;
+             size_t* counted) {
+    size_t differ = 0, runs = 0;
+    uint64_t above = 0;
     for (size_t at = 0; at < length; at += 64) {
         const uint64_t d = DifferingBits(seed, row, at, length - at < 64 ? length - at : 64);
         words[at / 64] = d;
         differ += Popcount(d);
-        if (differ + (differ + 7) / 8 > limit)
+        runs += Popcount(RunStarts(d, above));
+        above = d;
+        if (LeastSize(differ, runs) > limit)
             return false;
     }
-    *differing = differ;
+    *counted = differ + runs;
     return true;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same with 32-byte registers and the processor's count of set bits.
-__attribute__((target("avx2,popcnt"))) bool MaskRowAvx2(const uint8_t* seed, const uint8_t* row,
-                                                        size_t length, size_t limit,
-                                                        uint64_t* words, size_t* differing) {
+// With 32-byte registers the differing bytes and the runs are counted without masks: a run
+// begins where a byte differs and the one before it does not, which a second pair of loads one
+// byte back tells, and the counts add up in the bytes of two registers. Only the rows that pass
+// this count get their masks, taken again as SizeFromMasks walks them.
+__attribute__((target("avx2"))) inline __m256i Load32(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) inline size_t Total(__m256i sums) {
+    return static_cast<size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                               _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+}
+
+template <bool kSeed>
+__attribute__((target("avx2,popcnt"))) bool CountRunsAvx2(const uint8_t* seed, const uint8_t* row,
+                                                          size_t length, size_t limit,
+                                                          size_t* counted) {
+    const auto bits = [&](size_t at, size_t n) { return DifferingBits(seed, row, at, n); };
+    const size_t head = length < 32 ? length : 32;
+    uint64_t d = bits(0, head);
+    size_t differ = static_cast<size_t>(__builtin_popcountll(d));
+    size_t runs = static_cast<size_t>(__builtin_popcountll(d & ~(d << 1)));
+    size_t at = head;
     const __m256i zero = _mm256_setzero_si256();
-    size_t differ = 0;
-    size_t at = 0;
-    for (; at + 64 <= length; at += 64) {
-        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
-        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at + 32));
-        const __m256i s0 =
-            seed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + at)) : zero;
-        const __m256i s1 =
-            seed ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seed + at + 32)) : zero;
-        const uint64_t equal =
-            static_cast<uint64_t>(
-                static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r1, s1))))
-                << 32 |
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r0, s0)));
-        words[at / 64] = ~equal;
-        differ += static_cast<size_t>(__builtin_popcountll(~equal));
-        if (differ + (differ + 7) / 8 > limit)
+    // Each byte of the sums counts at most 2 per step, so 64 steps (4 KiB) stay below 256.
+    while (at + 64 <= length) {
+        __m256i equal = zero, starts = zero;
+        const size_t from = at;
+        const size_t end = std::min(length, at + 64 * 64) - 63;
+        for (; at < end; at += 64) {
+            const __m256i e0 =
+                _mm256_cmpeq_epi8(Load32(row + at), kSeed ? Load32(seed + at) : zero);
+            const __m256i e1 =
+                _mm256_cmpeq_epi8(Load32(row + at + 32), kSeed ? Load32(seed + at + 32) : zero);
+            const __m256i b0 =
+                _mm256_cmpeq_epi8(Load32(row + at - 1), kSeed ? Load32(seed + at - 1) : zero);
+            const __m256i b1 =
+                _mm256_cmpeq_epi8(Load32(row + at + 31), kSeed ? Load32(seed + at + 31) : zero);
+            equal = _mm256_sub_epi8(_mm256_sub_epi8(equal, e0), e1);
+            starts = _mm256_sub_epi8(_mm256_sub_epi8(starts, _mm256_andnot_si256(e0, b0)),
+                                     _mm256_andnot_si256(e1, b1));
+        }
+        differ += (at - from) - Total(_mm256_sad_epu8(equal, zero));
+        runs += Total(_mm256_sad_epu8(starts, zero));
+        if (LeastSize(differ, runs) > limit)
             return false;
     }
     if (at < length) {
-        const uint64_t d = DifferingBits(seed, row, at, length - at);
-        words[at / 64] = d;
+        const uint64_t above = bits(at - 1, 1) << 63;
+        d = bits(at, length - at);
         differ += static_cast<size_t>(__builtin_popcountll(d));
-        if (differ + (differ + 7) / 8 > limit)
-            return false;
+        runs += static_cast<size_t>(__builtin_popcountll(RunStarts(d, above)));
     }
-    *differing = differ;
-    return true;
+    *counted = differ + runs;
+    return LeastSize(differ, runs) <= limit;
 }
 
-__attribute__((target("avx2,popcnt"))) size_t
-SizeFromKeptMasksAvx2(const uint64_t* words, size_t length, size_t limit, size_t differ) {
-    return SizeFromMasks([words](size_t at, size_t) { return KeptMask(words, at); },
-                         [](uint64_t v) { return static_cast<unsigned>(__builtin_popcountll(v)); },
-                         length, limit, differ);
+// The masks of 64 bytes with the wider registers, and the processor's count of set bits, for
+// SizeFromMasks: objects rather than lambdas, so that they are compiled for those registers
+// and inlined into it.
+struct DifferingBitsAvx2 {
+    const uint8_t* seed;
+    const uint8_t* row;
+    __attribute__((target("avx2"))) uint64_t operator()(size_t at, size_t n) const {
+        if (n < 64)
+            return DifferingBits(seed, row, at, n);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i r0 = Load32(row + at), r1 = Load32(row + at + 32);
+        const __m256i s0 = seed ? Load32(seed + at) : zero,
+                      s1 = seed ? Load32(seed + at + 32) : zero;
+        const uint32_t e0 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r0, s0)));
+        const uint32_t e1 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r1, s1)));
+        return ~(static_cast<uint64_t>(e1) << 32 | e0);
+    }
+};
+
+struct PopcountInsn {
+    __attribute__((target("popcnt"))) unsigned operator()(uint64_t v) const {
+        return static_cast<unsigned>(__builtin_popcountll(v));
+    }
+};
+
+__attribute__((target("avx2,popcnt"))) size_t SizeFromMasksAvx2(const uint8_t* seed,
+                                                                const uint8_t* row, size_t length,
+                                                                size_t limit, size_t counted) {
+    return SizeFromMasks<true>(DifferingBitsAvx2{seed, row}, PopcountInsn{}, length, limit,
+                               counted);
 }
 #endif
 
@@ -481,28 +502,30 @@ SizeFromKeptMasksAvx2(const uint64_t* words, size_t length, size_t limit, size_t
 // it has to be counted run by run); false when its differing bytes alone cannot fit.
 bool SeedRowSize(const uint8_t* seed, const uint8_t* row, size_t length, size_t limit,
                  size_t* size) {
-    size_t differ = 0;
-    if (length > kKeptWords * 64) {
-        if (!MayFit(seed, row, length, limit, &differ))
-            return false;
-        *size = SizeFromMasks([&](size_t at, size_t n) { return DifferingBits(seed, row, at, n); },
-                              Popcount, length, limit, differ);
-        return true;
-    }
-    uint64_t words[kKeptWords];
+    size_t counted = 0;
 #if defined(__x86_64__) || defined(__i386__)
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     if (avx2) {
-        if (!MaskRowAvx2(seed, row, length, limit, words, &differ))
+        if (!(seed ? CountRunsAvx2<true>(seed, row, length, limit, &counted)
+                   : CountRunsAvx2<false>(seed, row, length, limit, &counted)))
             return false;
-        *size = SizeFromKeptMasksAvx2(words, length, limit, differ);
+        *size = SizeFromMasksAvx2(seed, row, length, limit, counted);
         return true;
     }
 #endif
-    if (!MaskRow(seed, row, length, limit, words, &differ))
+    if (length > kKeptWords * 64) {
+        if (!MayFit(seed, row, length, limit, &counted))
+            return false;
+        *size = SizeFromMasks<false>(
+            [&](size_t at, size_t n) { return DifferingBits(seed, row, at, n); }, Popcount, length,
+            limit, counted);
+        return true;
+    }
+    uint64_t words[kKeptWords];
+    if (!MaskRow(seed, row, length, limit, words, &counted))
         return false;
-    *size = SizeFromMasks([&](size_t at, size_t) { return KeptMask(words, at); }, Popcount, length,
-                          limit, differ);
+    *size = SizeFromMasks<true>([&](size_t at, size_t) { return KeptMask(words, at); }, Popcount,
+                                length, limit, counted);
     return true;
 }
 

@@ -316,12 +316,13 @@ TEST(ImageInput, SixteenBitSamples) {
     }
 }
 
-// Files larger than the reader's window read from disk as they read from memory: TIFF rows
-// forwards, plain and PackBits-decoded, and the rows of a bottom-up BMP backwards.
+// Files of several windows read from disk, each window read ahead while the one before is
+// used, as they read from memory: TIFF rows forwards, plain and PackBits-decoded, and the rows
+// of a bottom-up BMP backwards.
 TEST(ImageInput, FilesLargerThanTheWindowReadAlikeFromDisk) {
     const uint32_t width = 1500;
     std::vector<Bytes> rows;
-    for (uint32_t y = 0; y < 900; ++y) {
+    for (uint32_t y = 0; y < 2400; ++y) {
         Bytes row(width);
         for (uint32_t x = 0; x < width; ++x)
             row[x] = static_cast<uint8_t>((x * 7 + y * 13) ^ (x / 200 == y % 7 ? 0 : x));
@@ -348,7 +349,7 @@ TEST(ImageInput, FilesLargerThanTheWindowReadAlikeFromDisk) {
     const Bytes files[] = {BuildTiff(plain), BuildTiff(packed), BuildBmp(width, rows, 8)};
     const char* names[] = {"big.tif", "bigpack.tif", "big.bmp"};
     for (int k = 0; k < 3; ++k) {
-        ASSERT_GT(files[k].size(), BoundedReader::kWindow);
+        ASSERT_GT(files[k].size(), 3 * BoundedReader::kWindow);
         std::unique_ptr<ImageFile> disk = Image_OpenByExtension(WriteFixture(names[k], files[k]));
         ASSERT_TRUE(disk && disk->readable) << names[k];
         std::unique_ptr<ImageFile> memory =
