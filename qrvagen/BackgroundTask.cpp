@@ -21,38 +21,42 @@ BackgroundTask::~BackgroundTask() {
     m_thread.join();
 }
 
-void BackgroundTask::Start(std::function<void()> work) {
+uint64_t BackgroundTask::Start(std::function<void()> work) {
     if (!m_thread.joinable()) {
         work();
-        return;
+        m_ended = ++m_queued;
+        return m_queued;
     }
-    std::unique_lock<std::mutex> hold(m_lock);
-    m_changed.wait(hold, [this] { return !m_busy; });
-    m_work = std::move(work);
-    m_busy = true;
-    hold.unlock();
+    uint64_t number;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_work.push_back(std::move(work));
+        number = ++m_queued;
+    }
     m_changed.notify_all();
+    return number;
 }
 
-void BackgroundTask::Wait() {
+void BackgroundTask::WaitFor(uint64_t number) {
     if (!m_thread.joinable())
         return;
     std::unique_lock<std::mutex> hold(m_lock);
-    m_changed.wait(hold, [this] { return !m_busy; });
+    m_changed.wait(hold, [this, number] { return m_ended >= number; });
 }
 
 void BackgroundTask::Run() {
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
-        // Work handed over before the stop is still done.
-        m_changed.wait(hold, [this] { return m_busy || m_stop; });
-        if (!m_busy)
+        // Work queued before the stop is still done.
+        m_changed.wait(hold, [this] { return !m_work.empty() || m_stop; });
+        if (m_work.empty())
             return;
-        std::function<void()> work = std::move(m_work);
+        std::function<void()> work = std::move(m_work.front());
+        m_work.pop_front();
         hold.unlock();
         work();
         hold.lock();
-        m_busy = false;
+        ++m_ended;
         m_changed.notify_all();
     }
 }

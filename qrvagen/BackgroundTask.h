@@ -1,9 +1,12 @@
-// One piece of work at a time on a thread of its own, for a job's file reads and writes: the
-// copying into and out of the system's file cache then goes on beside the work on the rows
-// instead of adding to it. Where no thread can be had, Start does the work itself.
+// Work done in turn on a thread of its own, for a job's file reads and writes: the copying into
+// and out of the system's file cache then goes on beside the work on the rows instead of
+// adding to it. Work is queued, so the thread goes from one piece to the next without waiting
+// for its caller. Where no thread can be had, Start does the work itself.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -11,23 +14,27 @@
 class BackgroundTask {
 public:
     BackgroundTask();
-    // Waits for the work under way, then ends the thread.
+    // Waits for the work queued, then ends the thread.
     ~BackgroundTask();
     BackgroundTask(const BackgroundTask&) = delete;
     BackgroundTask& operator=(const BackgroundTask&) = delete;
 
-    // Runs `work` on the thread once the work started before it has ended.
-    void Start(std::function<void()> work);
-    // Returns once the work started last has ended; what it wrote is then the caller's to read.
-    void Wait();
+    // Queues `work` after the work before it; returns its number for WaitFor.
+    uint64_t Start(std::function<void()> work);
+    // Returns once the work of that number, and all before it, has ended; what it wrote is then
+    // the caller's to read.
+    void WaitFor(uint64_t number);
+    // Returns once all the work queued has ended.
+    void Wait() { WaitFor(m_queued); }
 
 private:
     void Run();
 
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::function<void()> m_work;
-    bool m_busy = false;
+    std::deque<std::function<void()>> m_work;
+    uint64_t m_queued = 0; // numbers given
+    uint64_t m_ended = 0;
     bool m_stop = false;
     std::thread m_thread;
 };

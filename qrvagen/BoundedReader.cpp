@@ -39,8 +39,7 @@ BoundedReader::~BoundedReader() {
 }
 
 bool BoundedReader::Open(const std::string& path) {
-    SettleReadAhead();
-    m_aheadPending = false;
+    DropReadAhead();
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return false;
@@ -61,8 +60,7 @@ bool BoundedReader::Open(const std::string& path) {
 }
 
 void BoundedReader::UseBytes(std::vector<uint8_t> bytes) {
-    SettleReadAhead();
-    m_aheadPending = false;
+    DropReadAhead();
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
@@ -78,50 +76,71 @@ bool BoundedReader::Load(uint64_t start, size_t length, uint8_t* into) {
 }
 
 void BoundedReader::SettleReadAhead() {
-    if (m_aheadPending)
-        m_task->Wait();
+    if (m_aheadCount > 0)
+        m_task->WaitFor(m_ahead[m_aheadCount - 1]->work);
+}
+
+void BoundedReader::DropReadAhead() {
+    SettleReadAhead();
+    m_aheadCount = 0;
 }
 
 bool BoundedReader::TakeReadAhead(uint64_t offset, size_t length) {
-    if (!m_aheadPending)
+    if (m_aheadCount == 0)
         return false;
-    m_task->Wait();
-    m_aheadPending = false;
-    if (!m_aheadRead || offset < m_aheadStart || offset + length > m_aheadStart + m_aheadLength)
+    Ahead& next = *m_ahead[0];
+    m_task->WaitFor(next.work);
+    if (!next.read || offset < next.start || offset + length > next.start + next.length) {
+        DropReadAhead();
         return false;
-    m_window.swap(m_ahead);
-    m_windowStart = m_aheadStart;
-    m_windowLength = m_aheadLength;
+    }
+    m_window.swap(next.bytes); // the window before is the buffer of the next read ahead
+    m_windowStart = next.start;
+    m_windowLength = next.length;
+    std::unique_ptr<Ahead> taken = std::move(m_ahead[0]);
+    for (int k = 1; k < m_aheadCount; ++k)
+        m_ahead[k - 1] = std::move(m_ahead[k]);
+    m_ahead[--m_aheadCount] = std::move(taken);
     return true;
 }
 
 void BoundedReader::ReadAhead(bool backwards, size_t length) {
     const size_t capacity = std::max(kWindow, length);
-    const uint64_t windowEnd = m_windowStart + m_windowLength;
-    uint64_t start;
-    if (backwards) {
-        // The next piece ends at most a piece after this window's start.
-        if (m_windowStart == 0)
-            return;
-        const uint64_t end = std::min(m_size, m_windowStart + length);
-        start = end > capacity ? end - capacity : 0;
-    } else {
-        // The next piece begins at most a piece before this window's end.
-        if (windowEnd >= m_size)
-            return;
-        start = std::max(m_windowStart, windowEnd > length ? windowEnd - length : 0);
+    while (m_aheadCount < kAhead) {
+        // From the last window queued, or from this one.
+        const uint64_t fromStart = m_aheadCount ? m_ahead[m_aheadCount - 1]->start : m_windowStart;
+        const uint64_t fromEnd =
+            fromStart + (m_aheadCount ? m_ahead[m_aheadCount - 1]->length : m_windowLength);
+        uint64_t start;
+        if (backwards) {
+            // The next piece ends at most a piece after that window's start.
+            if (fromStart == 0)
+                return;
+            const uint64_t end = std::min(m_size, fromStart + length);
+            start = end > capacity ? end - capacity : 0;
+        } else {
+            // The next piece begins at most a piece before that window's end.
+            if (fromEnd >= m_size)
+                return;
+            start = std::max(fromStart, fromEnd > length ? fromEnd - length : 0);
+        }
+        if (!m_task)
+            m_task = std::make_unique<BackgroundTask>();
+        std::unique_ptr<Ahead>& slot = m_ahead[m_aheadCount];
+        if (!slot)
+            slot = std::make_unique<Ahead>();
+        Ahead* ahead = slot.get();
+        const size_t span = static_cast<size_t>(std::min<uint64_t>(capacity, m_size - start));
+        if (ahead->bytes.size() < span)
+            ahead->bytes.resize(span);
+        ahead->start = start;
+        ahead->length = span;
+        ahead->read = false;
+        ahead->work = m_task->Start([this, ahead] {
+            ahead->read = Load(ahead->start, ahead->length, ahead->bytes.data());
+        });
+        ++m_aheadCount;
     }
-    const size_t span = static_cast<size_t>(std::min<uint64_t>(capacity, m_size - start));
-    if (!m_task)
-        m_task = std::make_unique<BackgroundTask>();
-    if (m_ahead.size() < span)
-        m_ahead.resize(span);
-    m_aheadStart = start;
-    m_aheadLength = span;
-    m_aheadRead = false;
-    m_aheadPending = true;
-    uint8_t* into = m_ahead.data();
-    m_task->Start([this, start, span, into] { m_aheadRead = Load(start, span, into); });
 }
 
 const uint8_t* BoundedReader::Fetch(uint64_t offset, size_t length) {

@@ -1,8 +1,8 @@
 // An input file read at offsets that are checked against its size, through one window of
 // its own: the image readers and the table files never read past a file's end and never
-// hold more of a file than the window and the one read ahead of it (or twice the longest piece
-// asked for at once). A reader that walks through the file, forwards or backwards, gets the
-// next window read on a thread of its own while it works on this one.
+// hold more of a file than the window and the two read ahead of it (or three times the longest
+// piece asked for at once). A reader that walks through the file, forwards or backwards, gets
+// the next windows read on a thread of its own while it works on this one.
 #pragma once
 
 #include "qrvagen/BackgroundTask.h"
@@ -41,11 +41,12 @@ public:
 
 private:
     bool Load(uint64_t start, size_t length, uint8_t* into);
-    // The file's own reads wait for the one read ahead: the two share the file.
+    // The file's own reads wait for the reads ahead: they share the file.
     void SettleReadAhead();
-    // The window read ahead becomes the window when it holds the piece.
+    void DropReadAhead();
+    // The window read ahead first becomes the window when it holds the piece.
     bool TakeReadAhead(uint64_t offset, size_t length);
-    // The window a walk in this direction asks for next, read on the thread.
+    // Queues the windows a walk in this direction asks for next, up to kAhead of them.
     void ReadAhead(bool backwards, size_t length);
 
     std::FILE* m_file = nullptr;
@@ -55,10 +56,16 @@ private:
     uint64_t m_windowStart = 0;
     size_t m_windowLength = 0;
 
-    std::vector<uint8_t> m_ahead;
-    uint64_t m_aheadStart = 0;
-    size_t m_aheadLength = 0;
-    bool m_aheadPending = false; // a read ahead was started and not yet taken or dropped
-    bool m_aheadRead = false;    // written on the thread; read only after its Wait
+    // A window read on the thread: its bytes and `read` are the thread's until its work ends.
+    struct Ahead {
+        std::vector<uint8_t> bytes;
+        uint64_t start = 0;
+        size_t length = 0;
+        uint64_t work = 0;
+        bool read = false;
+    };
+    static constexpr int kAhead = 2;
+    std::unique_ptr<Ahead> m_ahead[kAhead]; // the windows queued, the next first
+    int m_aheadCount = 0;
     std::unique_ptr<BackgroundTask> m_task;
 };

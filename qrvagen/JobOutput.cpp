@@ -31,13 +31,14 @@ void JobOutput::Hand() {
         return;
     const uint8_t* bytes = m_buffers[m_current].data();
     const size_t count = m_fill;
-    // Start waits for the other buffer's write to end, so the one filled next is free.
-    m_task.Start([this, bytes, count] {
+    m_written[m_current] = m_task.Start([this, bytes, count] {
         if (!m_failed && std::fwrite(bytes, 1, count, m_file) != count)
             m_failed = true;
     });
     m_current ^= 1;
     m_fill = 0;
+    // The buffer filled next is free once its last write has ended.
+    m_task.WaitFor(m_written[m_current]);
 }
 
 bool JobOutput::Close() {

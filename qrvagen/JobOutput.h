@@ -33,6 +33,7 @@ private:
 
     std::FILE* m_file;
     std::vector<uint8_t> m_buffers[2];
+    uint64_t m_written[2] = {0, 0}; // the number of each buffer's last write
     int m_current = 0;
     size_t m_fill = 0;
     std::atomic<bool> m_failed{false};
