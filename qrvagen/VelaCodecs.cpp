@@ -1,7 +1,7 @@
 #include "qrvagen/VelaCodecs.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -408,10 +408,6 @@ bool MaskRow(const uint8_t* seed, const uint8_t* row, size_t length, size_t limi
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// With 32-byte registers the differing bytes and the runs are counted without masks: a run
-// begins where a byte differs and the one before it does not, which a second pair of loads one
-// byte back tells, and the counts add up in the bytes of two registers. Only the rows that pass
-// this count get their masks, taken again as SizeFromMasks walks them.
 __attribute__((target("avx2"))) inline __m256i Load32(const uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -421,6 +417,10 @@ __attribute__((target("avx2"))) inline size_t Total(__m256i sums) {
                                _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
 }
 
+// With 32-byte registers the differing bytes and the runs are counted without masks: a run
+// begins where a byte differs and the one before it does not, which a second pair of loads one
+// byte back tells, and the counts add up in the bytes of two registers. Only the rows that pass
+// this count get their masks, taken again as SizeFromMasks walks them.
 template <bool kSeed>
 __attribute__((target("avx2,popcnt"))) bool CountRunsAvx2(const uint8_t* seed, const uint8_t* row,
                                                           size_t length, size_t limit,
@@ -429,7 +429,7 @@ __attribute__((target("avx2,popcnt"))) bool CountRunsAvx2(const uint8_t* seed, c
     const size_t head = length < 32 ? length : 32;
     uint64_t d = bits(0, head);
     size_t differ = static_cast<size_t>(__builtin_popcountll(d));
-    size_t runs = static_cast<size_t>(__builtin_popcountll(d & ~(d << 1)));
+    size_t runs = static_cast<size_t>(__builtin_popcountll(RunStarts(d, 0)));
     size_t at = head;
     const __m256i zero = _mm256_setzero_si256();
     // Each byte of the sums counts at most 2 per step, so 64 steps (4 KiB) stay below 256.
