@@ -71,6 +71,12 @@ void BoundedReader::UseBytes(std::vector<uint8_t> bytes) {
     m_inMemory = true;
 }
 
+void BoundedReader::SetReadAhead(bool on) {
+    if (!on)
+        DropReadAhead();
+    m_readAheadOn = on;
+}
+
 bool BoundedReader::Load(uint64_t start, size_t length, uint8_t* into) {
     return m_file && SeekTo(m_file, start) && std::fread(into, 1, length, m_file) == length;
 }
@@ -171,7 +177,7 @@ const uint8_t* BoundedReader::Fetch(uint64_t offset, size_t length) {
         m_windowStart = start;
         m_windowLength = span;
     }
-    if (walking)
+    if (walking && m_readAheadOn)
         ReadAhead(backwards, length);
     return m_window.data() + (offset - m_windowStart);
 }

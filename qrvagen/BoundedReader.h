@@ -27,8 +27,12 @@ public:
     bool Open(const std::string& path);
     // A file already in memory (tests and fuzzing read through the same checks).
     void UseBytes(std::vector<uint8_t> bytes);
+    // Off: a walk reads each window when it gets there, on the caller's thread (a reader that
+    // already shares its rows with a thread of its own).
+    void SetReadAhead(bool on);
 
     uint64_t Size() const { return m_size; }
+    bool InMemory() const { return m_inMemory; }
     bool Has(uint64_t offset, uint64_t length) const {
         return offset <= m_size && length <= m_size - offset;
     }
@@ -67,5 +71,6 @@ private:
     static constexpr int kAhead = 2;
     std::unique_ptr<Ahead> m_ahead[kAhead]; // the windows queued, the next first
     int m_aheadCount = 0;
+    bool m_readAheadOn = true;
     std::unique_ptr<BackgroundTask> m_task;
 };

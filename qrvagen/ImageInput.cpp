@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
@@ -299,6 +300,93 @@ bool Image_ConvertRgbRow(const SourceRow& src, const int order[3], RasterBuffer*
         FillAfter(*buf, rowIndex, pixels, 0xFF);
     }
     return ok;
+}
+
+namespace {
+
+// A fill is read in this many parts at most.
+constexpr int kMaxRowParts = 4;
+
+// The helpers for a fill: made once, at the first fill of a file on disk that spans more than
+// a window, one for each processor but the caller's.
+std::vector<std::unique_ptr<ImageFile::Helper>>& HelpersFor(ImageFile& image, uint64_t fillBytes) {
+    if (image.helpersTried || image.file.InMemory() || fillBytes <= BoundedReader::kWindow)
+        return image.helpers;
+    image.helpersTried = true;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned count = std::min(cores > 1 ? cores - 1 : 0u, unsigned(kMaxRowParts - 1));
+    for (unsigned k = 0; k < count; ++k) {
+        auto helper = std::make_unique<ImageFile::Helper>();
+        // A file that does not open again as it was is read by the readers there are.
+        if (!helper->file.Open(image.path) || helper->file.Size() != image.file.Size())
+            break;
+        // Each part walks its own window; reading ahead would only add threads to the cores.
+        helper->file.SetReadAhead(false);
+        image.helpers.push_back(std::move(helper));
+    }
+    if (!image.helpers.empty())
+        image.file.SetReadAhead(false);
+    return image.helpers;
+}
+
+enum class RowFault { kNone, kEndsEarly, kUnsupported };
+
+struct Part {
+    int end = 0;
+    RowFault fault = RowFault::kNone;
+    uint64_t work = 0;
+};
+
+// Rows `from` to `to` through `file` into part `p`: its end is the first row that fails, or `to`.
+void ConvertPart(BoundedReader& file, int from, int to,
+                 const std::function<const uint8_t*(BoundedReader&, int)>& rowAt,
+                 const std::function<bool(const uint8_t*, int)>& convert, Part& p) {
+    for (int i = from; i < to; ++i) {
+        const uint8_t* bytes = rowAt(file, i);
+        if (!bytes || !convert(bytes, i)) {
+            p.fault = bytes ? RowFault::kUnsupported : RowFault::kEndsEarly;
+            p.end = i;
+            return;
+        }
+    }
+    p.end = to;
+}
+
+} // namespace
+
+int Image_ConvertRows(ImageFile& image, int n, uint64_t fillBytes,
+                      const std::function<const uint8_t*(BoundedReader&, int)>& rowAt,
+                      const std::function<bool(const uint8_t*, int)>& convert, const char* reader,
+                      const char* what) {
+    if (n <= 0)
+        return 0;
+    auto& helpers = HelpersFor(image, fillBytes);
+    const int parts = static_cast<int>(std::min<size_t>(helpers.size() + 1, n));
+    Part part[kMaxRowParts];
+    for (int k = 1; k < parts; ++k) {
+        const int from = n * k / parts, to = n * (k + 1) / parts;
+        BoundedReader& file = helpers[k - 1]->file;
+        Part& p = part[k];
+        p.work = helpers[k - 1]->task.Start(
+            [&, from, to] { ConvertPart(file, from, to, rowAt, convert, p); });
+    }
+    ConvertPart(image.file, 0, n / parts, rowAt, convert, part[0]);
+    for (int k = 1; k < parts; ++k)
+        helpers[k - 1]->task.WaitFor(part[k].work);
+    int delivered = n;
+    for (int k = 0; k < parts && delivered == n; ++k) {
+        if (part[k].fault == RowFault::kEndsEarly)
+            std::fprintf(QG_Err(), "%s: the %s of '%s' end early.\n", reader, what,
+                         image.path.c_str());
+        else if (part[k].fault == RowFault::kUnsupported)
+            std::fprintf(QG_Err(), "%s: unsupported bit depth.\n", reader);
+        else
+            continue;
+        delivered = part[k].end;
+        image.failed = true;
+    }
+    image.rowsDelivered += static_cast<uint32_t>(delivered);
+    return delivered;
 }
 
 uint32_t Image_TypeByExtension(const std::string& path) {

@@ -1,8 +1,9 @@
 // Image input of the job-data generator: baseline TIFF and Windows BMP files, read by our
 // own readers (no image library) and delivered into the raster buffers of an image block,
 // each sample converted to the depth of the plane it feeds. Opening a file reads its
-// headers only; rows are read as the fills need them, through one window of the file, so
-// the memory an image takes grows with its width, not its height. Every offset, strip and
+// headers only; rows are read as the fills need them, through one window of the file (a fill
+// of rows stored unchanged, in parts at once, through a window for each part), so the memory
+// an image takes grows with its width, not its height. Every offset, strip and
 // size is checked against the file's size in 64 bits: a damaged file is never read past its
 // end. A file its reader refuses, rows that end early and samples no plane can take are
 // reported by the reader and fail the image: a job must not go out with rows missing.
@@ -33,6 +34,16 @@ struct ImageFile {
     uint32_t rowsDelivered = 0;
     bool readable = false; // header and sizes accepted
     bool failed = false;   // rows ended early or did not fit their planes; none follow
+    // Readers of the same file on threads of their own, which read the later parts of a fill's
+    // rows while the caller reads the first: each thread's copy out of the system's file cache
+    // and its split into planes then stay on one core. Made at the first fill that spans more
+    // than a window of a file on disk; destroyed, their threads ended, before `file` closes.
+    struct Helper {
+        BoundedReader file;
+        BackgroundTask task; // after the file: ends before the file closes
+    };
+    std::vector<std::unique_ptr<Helper>> helpers;
+    bool helpersTried = false;
     virtual ~ImageFile() = default;
 };
 
@@ -43,7 +54,8 @@ struct QZTiff : ImageFile {
     std::vector<uint64_t> stripOffsets;
     std::vector<uint32_t> bitsPerSample; // kept for arrays of 3 or more values
     std::vector<uint8_t> row;            // a PackBits row, decoded
-    const uint8_t* rowBytes = nullptr;   // the row last read
+    const uint8_t* rowBytes = nullptr;   // the PackBits row last read
+    std::vector<uint64_t> rowOffsets;    // unchanged rows: where each row of the fill lies
     size_t strip = 0;
     uint64_t rowsLeftInStrip = 0;
     uint64_t position = 0; // read position in the current strip

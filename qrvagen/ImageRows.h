@@ -5,6 +5,7 @@
 #include "qrvagen/ImageInput.h"
 
 #include <cstdint>
+#include <functional>
 
 struct SourceRow {
     const uint8_t* bytes = nullptr;
@@ -28,3 +29,16 @@ bool Image_ConvertPlaneRow(const SourceRow& row, int channel, bool inkValues,
 // Depth 12 only when `allowDepth12`.
 bool Image_ConvertRgbRow(const SourceRow& row, const int order[3], RasterBuffer* const planes[3],
                          int rowIndex, bool allowDepth12);
+
+// Rows 0 to n - 1 of the image's next fill, whose stored rows take `fillBytes` of the file:
+// `rowAt(file, i)` gives row i's stored bytes read through `file` (nullptr: they lie outside
+// it), `convert(bytes, i)` puts them into the planes (false: a depth no plane takes). A fill
+// that spans more than a window of a file on disk is read in parts at once, the first by the
+// caller through the image's own reader, each later part by one of the image's helpers. The
+// rows delivered are those before the first that fails, which alone is reported, as `reader`
+// reports (the rows after it are the caller's to blank); it fails the image. `what` names what
+// the rows are read from ("rows", "strips").
+int Image_ConvertRows(ImageFile& image, int n, uint64_t fillBytes,
+                      const std::function<const uint8_t*(BoundedReader&, int)>& rowAt,
+                      const std::function<bool(const uint8_t*, int)>& convert, const char* reader,
+                      const char* what);

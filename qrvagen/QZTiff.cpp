@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
@@ -269,33 +270,17 @@ bool DecodePackBitsRow(QZTiff& t) {
     return true;
 }
 
-// The next row into rowBytes; false when the strips hold no more whole row.
+// The next PackBits row into rowBytes; false when the strips hold no more whole row.
 bool ReadRow(QZTiff& t) {
     if (t.failed)
         return false;
-    if (t.strip >= t.stripOffsets.size()) {
+    if (t.strip >= t.stripOffsets.size() || !DecodePackBitsRow(t)) {
         std::fprintf(QG_Err(), "QZTiff_ReadNextRasterBlock: the strips of '%s' end early.\n",
                      t.path.c_str());
         t.failed = true;
         return false;
     }
-    bool ok;
-    if (t.compression == 32773) {
-        ok = DecodePackBitsRow(t);
-        t.rowBytes = t.row.data();
-    } else {
-        // Unchanged rows are used where they stand in the file's window.
-        t.rowBytes = t.file.Fetch(t.position, t.rowLength);
-        ok = t.rowBytes != nullptr;
-        if (ok)
-            t.position += t.rowLength;
-    }
-    if (!ok) {
-        std::fprintf(QG_Err(), "QZTiff_ReadNextRasterBlock: the strips of '%s' end early.\n",
-                     t.path.c_str());
-        t.failed = true;
-        return false;
-    }
+    t.rowBytes = t.row.data();
     if (--t.rowsLeftInStrip == 0)
         NextStrip(t);
     return true;
@@ -324,9 +309,31 @@ SourceRow Source(const QZTiff& t, int channels) {
     return s;
 }
 
+// Unchanged rows: where each row of the fill lies is known before any is read, so the fill is
+// read in parts at once (Image_ConvertRows).
+int ReadStoredRows(QZTiff& t, int n, const std::function<bool(const uint8_t*, int)>& convert) {
+    t.rowOffsets.resize(static_cast<size_t>(n));
+    int placed = 0; // rows that lie in a strip; those after them do not
+    for (; placed < n && t.strip < t.stripOffsets.size(); ++placed) {
+        t.rowOffsets[static_cast<size_t>(placed)] = t.position;
+        t.position += t.rowLength;
+        if (--t.rowsLeftInStrip == 0)
+            NextStrip(t);
+    }
+    return Image_ConvertRows(
+        t, n, static_cast<uint64_t>(n) * t.rowLength,
+        [&](BoundedReader& file, int i) {
+            return i < placed ? file.Fetch(t.rowOffsets[static_cast<size_t>(i)], t.rowLength)
+                              : nullptr;
+        },
+        convert, "QZTiff_ReadNextRasterBlock", "strips");
+}
+
 // Reads rows and hands each to `convert`; the count delivered.
-template <typename Convert> int ReadRows(QZTiff& t, int bufferRows, Convert convert) {
+int ReadRows(QZTiff& t, int bufferRows, const std::function<bool(const uint8_t*, int)>& convert) {
     const int n = RowsToRead(t, bufferRows);
+    if (n > 0 && t.compression != 32773)
+        return ReadStoredRows(t, n, convert);
     int delivered = 0;
     for (; delivered < n; ++delivered) {
         if (!ReadRow(t))
@@ -372,9 +379,11 @@ int QZTiff_ReadNextRasterBlock(QZTiff& t, const PlaneTarget& plane) {
     if (!plane.buffer)
         return 0;
     SourceRow src = Source(t, 1);
-    const int n = ReadRows(t, plane.buffer->Rows(), [&](const uint8_t* row, int i) {
-        src.bytes = row;
-        return Image_ConvertPlaneRow(src, 0, InkValues(t), plane, i);
+    // The parts of a fill convert at once: each row gets a SourceRow of its own.
+    const int n = ReadRows(t, plane.buffer->Rows(), [&](const uint8_t* bytes, int i) {
+        SourceRow row = src;
+        row.bytes = bytes;
+        return Image_ConvertPlaneRow(row, 0, InkValues(t), plane, i);
     });
     Image_FillRows(*plane.buffer, n, plane.keepLight ? 0xFF : 0x00);
     return n;
@@ -389,12 +398,13 @@ int QZTiff_ReadNextRasterBlockCMYK(QZTiff& t, const PlaneTarget (&kcmy)[4]) {
     if (rows < 0)
         return 0;
     SourceRow src = Source(t, 4);
-    const int n = ReadRows(t, rows, [&](const uint8_t* row, int i) {
-        src.bytes = row;
+    const int n = ReadRows(t, rows, [&](const uint8_t* bytes, int i) {
+        SourceRow row = src;
+        row.bytes = bytes;
         bool ok = true;
         for (int p = 0; p < 4; ++p)
             if (kcmy[p].buffer)
-                ok = Image_ConvertPlaneRow(src, kChannel[p], InkValues(t), kcmy[p], i) && ok;
+                ok = Image_ConvertPlaneRow(row, kChannel[p], InkValues(t), kcmy[p], i) && ok;
         return ok;
     });
     for (const PlaneTarget& plane : kcmy)
@@ -415,9 +425,10 @@ int QZTiff_ReadNextRasterBlockRGB(QZTiff& t, RasterBuffer* r, RasterBuffer* g, R
     if (t.bitsPerPixel != 24 && t.bitsPerPixel != 48)
         src.sampleBits = 0;
     static const int order[3] = {0, 1, 2};
-    const int n = ReadRows(t, rows, [&](const uint8_t* row, int i) {
-        src.bytes = row;
-        return Image_ConvertRgbRow(src, order, planes, i, false);
+    const int n = ReadRows(t, rows, [&](const uint8_t* bytes, int i) {
+        SourceRow row = src;
+        row.bytes = bytes;
+        return Image_ConvertRgbRow(row, order, planes, i, false);
     });
     for (RasterBuffer* p : planes)
         if (p)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -49,35 +50,27 @@ void Parse(QZWindowsBMP& m) {
     m.readable = true;
 }
 
-// The stored bytes of delivered row `index`, or nullptr when they lie outside the file.
-const uint8_t* StoredRow(QZWindowsBMP& m, uint32_t index) {
+// The stored bytes of delivered row `index` through `file`, or nullptr when they lie outside
+// the file.
+const uint8_t* StoredRow(const QZWindowsBMP& m, BoundedReader& file, uint32_t index) {
     const uint64_t stored = m.topDown ? index : static_cast<uint64_t>(m.height) - 1 - index;
-    return m.file.Fetch(m.dataOffset + stored * m.storedRowLength, m.rowLength);
+    return file.Fetch(m.dataOffset + stored * m.storedRowLength, m.rowLength);
 }
 
-template <typename Convert> int ReadRows(QZWindowsBMP& m, int bufferRows, Convert convert) {
+// Converts the fill's rows (Image_ConvertRows).
+int ReadRows(QZWindowsBMP& m, int bufferRows,
+             const std::function<bool(const uint8_t*, int)>& convert) {
     if (!m.readable || m.failed || m.rowsDelivered >= m.height)
         return 0;
     const int n = static_cast<int>(std::min<uint64_t>(
         m.height - m.rowsDelivered, static_cast<uint64_t>(std::max(bufferRows, 0))));
-    int delivered = 0;
-    for (; delivered < n; ++delivered) {
-        const uint8_t* row = StoredRow(m, m.rowsDelivered + delivered);
-        if (!row) {
-            std::fprintf(QG_Err(),
-                         "QZWindowsBMP_ReadNextRasterBlock: the rows of '%s' end early.\n",
-                         m.path.c_str());
-            m.failed = true;
-            break;
-        }
-        if (!convert(row, delivered)) {
-            std::fputs("QZWindowsBMP_ReadNextRasterBlock: unsupported bit depth.\n", QG_Err());
-            m.failed = true;
-            break;
-        }
-    }
-    m.rowsDelivered += static_cast<uint32_t>(delivered);
-    return delivered;
+    const uint32_t first = m.rowsDelivered;
+    return Image_ConvertRows(
+        m, n, static_cast<uint64_t>(n) * m.storedRowLength,
+        [&](BoundedReader& file, int i) {
+            return StoredRow(m, file, first + static_cast<uint32_t>(i));
+        },
+        convert, "QZWindowsBMP_ReadNextRasterBlock", "rows");
 }
 
 } // namespace
@@ -116,9 +109,11 @@ int QZWindowsBMP_ReadNextRasterBlock(QZWindowsBMP& m, const PlaneTarget& plane) 
     src.sampleBits =
         (m.bitsPerPixel == 1 || m.bitsPerPixel == 8 || m.bitsPerPixel == 16) ? m.bitsPerPixel : 0;
     // Each delivered row is written whole; only the rows after them are blanked.
-    const int n = ReadRows(m, plane.buffer->Rows(), [&](const uint8_t* row, int i) {
-        src.bytes = row;
-        return Image_ConvertPlaneRow(src, 0, false, plane, i);
+    // Both halves of a fill convert at once: each row gets a SourceRow of its own.
+    const int n = ReadRows(m, plane.buffer->Rows(), [&](const uint8_t* bytes, int i) {
+        SourceRow row = src;
+        row.bytes = bytes;
+        return Image_ConvertPlaneRow(row, 0, false, plane, i);
     });
     Image_FillRows(*plane.buffer, n, plane.keepLight ? 0xFF : 0x00);
     return n;
@@ -138,9 +133,10 @@ int QZWindowsBMP_ReadNextRasterBlockRGB(QZWindowsBMP& m, RasterBuffer* r, Raster
     src.channels = 3;
     src.sampleBits = m.bitsPerPixel == 24 ? 8 : m.bitsPerPixel == 48 ? 16 : 0;
     static const int order[3] = {2, 1, 0}; // stored blue, green, red
-    const int n = ReadRows(m, rows, [&](const uint8_t* row, int i) {
-        src.bytes = row;
-        return Image_ConvertRgbRow(src, order, planes, i, true);
+    const int n = ReadRows(m, rows, [&](const uint8_t* bytes, int i) {
+        SourceRow row = src;
+        row.bytes = bytes;
+        return Image_ConvertRgbRow(row, order, planes, i, true);
     });
     for (RasterBuffer* p : planes)
         if (p)

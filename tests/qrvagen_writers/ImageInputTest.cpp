@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qg_test;
@@ -359,6 +360,103 @@ TEST(ImageInput, FilesLargerThanTheWindowReadAlikeFromDisk) {
         ASSERT_EQ(fromDisk.size(), rows.size()) << names[k];
         EXPECT_TRUE(fromDisk == readAll(*memory)) << names[k];
         EXPECT_EQ(fromDisk[899][5], static_cast<uint8_t>(255 - rows[899][5])) << names[k];
+    }
+}
+
+// Fills that span several windows of a file on disk are read in parts at once, each part
+// through a reader of its own: the RGB rows of a bottom-up and a top-down BMP and of a TIFF
+// whose strips cross the parts give each pixel's channels to their planes, row for row. A
+// file cut short delivers exactly the rows before the first missing one, whichever part of a
+// fill it falls in (the parts after it may have read well), and reports it once.
+TEST(ImageInput, FillsReadInPartsKeepTheirRowsAndEndAtTheFirstMissingRow) {
+    const int32_t width = 1500; // 4,500 bytes a row: a fill of 300 rows spans more than a window
+    const int height = 700;     // fills of 300, 300 and 100 rows
+    std::vector<Bytes> rgb(height), bgr(height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t r = static_cast<uint8_t>(x * 7 + y * 13);
+            const uint8_t g = static_cast<uint8_t>((x * 3 + y * 5 + 1) ^ (y >> 3));
+            const uint8_t b = static_cast<uint8_t>(x ^ (y * 29));
+            rgb[y].insert(rgb[y].end(), {r, g, b});
+            bgr[y].insert(bgr[y].end(), {b, g, r});
+        }
+    const auto tiffOf = [&](int rows) { // strips of 64 rows, as many as cover `rows`
+        TiffSpec s;
+        s.width = width;
+        s.height = height;
+        s.bitsPerSample = {8, 8, 8};
+        s.photometric = 2;
+        s.samplesPerPixel = 3;
+        s.rowsPerStrip = 64;
+        for (int y = 0; y < rows; y += 64)
+            s.strips.push_back(
+                Join(std::vector<Bytes>(rgb.begin() + y, rgb.begin() + std::min(rows, y + 64))));
+        return BuildTiff(s);
+    };
+    // A TIFF whose ninth strip (rows 512 to 575) starts too near the file's end to hold a row.
+    Bytes stripPastTheEnd = tiffOf(height);
+    {
+        const uint32_t strip1 = 8 + 64 * 4500;
+        const Bytes first = {8,
+                             0,
+                             0,
+                             0,
+                             static_cast<uint8_t>(strip1),
+                             static_cast<uint8_t>(strip1 >> 8),
+                             static_cast<uint8_t>(strip1 >> 16),
+                             0};
+        const auto at =
+            std::search(stripPastTheEnd.begin(), stripPastTheEnd.end(), first.begin(), first.end());
+        ASSERT_NE(at, stripPastTheEnd.end());
+        const uint32_t late = static_cast<uint32_t>(stripPastTheEnd.size() - 100);
+        for (int k = 0; k < 4; ++k)
+            at[8 * 4 + k] = static_cast<uint8_t>(late >> (8 * k));
+    }
+    const Bytes bottomUp = BuildBmp(width, bgr, 24), topDown = BuildBmp(width, bgr, 24, true);
+    const size_t storedRow = 4500; // already a multiple of four
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int rows; // delivered before the first missing row
+    } cases[] = {
+        {"parts.bmp", bottomUp, height},
+        {"parts-topdown.bmp", topDown, height},
+        {"parts.tif", tiffOf(height), height},
+        // The last fill's rows lie at the file's start; its first fill's at its end.
+        {"cut-bottomup.bmp", Bytes(bottomUp.begin(), bottomUp.end() - storedRow / 2), 0},
+        // Row 450 is half there: the third part of the second fill.
+        {"cut-topdown.bmp", Bytes(topDown.begin(), topDown.begin() + 54 + 450 * storedRow + 100),
+         450},
+        // No strip holds rows 448 on: the second part of the second fill.
+        {"few-strips.tif", tiffOf(448), 448},
+        {"late-strip.tif", stripPastTheEnd, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), BoundedReader::kWindow);
+        CapturedErrors errors("parts.txt");
+        std::unique_ptr<ImageFile> image = Image_OpenByExtension(WriteFixture(c.name, c.bytes));
+        ASSERT_TRUE(image && image->readable);
+        RasterBuffer r = Plane(8, width), g = Plane(8, width), b = Plane(8, width);
+        int delivered = 0;
+        for (int n; (n = Image_ReadRgbBlock(*image, &r, &g, &b)) > 0; delivered += n)
+            for (int i = 0; i < n; ++i) {
+                const Bytes& want = rgb[delivered + i];
+                for (int x = 0; x < width; x += 149) // pixels spread over the row, both ends
+                    ASSERT_EQ((Bytes{r.Row(i)[x], g.Row(i)[x], b.Row(i)[x]}),
+                              Bytes(want.begin() + 3 * x, want.begin() + 3 * x + 3))
+                        << "row " << delivered + i << " pixel " << x;
+                ASSERT_EQ(Row(b, i).back(), want.back()) << "row " << delivered + i;
+            }
+        EXPECT_EQ(delivered, c.rows);
+        EXPECT_EQ(image->failed, c.rows < height);
+        const std::string text = errors.Text();
+        size_t reports = 0;
+        for (size_t at = text.find("end early"); at != std::string::npos;
+             at = text.find("end early", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, c.rows < height ? 1u : 0u) << text;
+        EXPECT_EQ(text.find(c.name) != std::string::npos, c.rows < height) << text;
     }
 }
 
