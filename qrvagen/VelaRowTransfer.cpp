@@ -1,13 +1,45 @@
 #include "qrvagen/VelaRowTransfer.h"
 
+#include "qrvagen/BackgroundTask.h"
 #include "qrvagen/QrvaWriter.h"
 #include "qrvagen/VelaCodecs.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <thread>
 
 namespace {
+
+// A plane row as it goes out: the mode its compression command names (-1: none is sent) and
+// its bytes.
+struct RowForm {
+    int mode = -1;
+    const uint8_t* bytes = nullptr;
+    size_t count = 0;
+};
+
+// The rows a plane's store holds at once: its rows are encoded that many at a time, then sent.
+constexpr int kStretch = 64;
+
+// One plane's rows of a stretch, encoded: their forms point into `rows` (each row's slot is
+// VELA_PackBitsBound long), into the raster buffer, or nowhere for a blank row.
+struct PlaneStore {
+    std::vector<uint8_t> rows, other;
+    RowForm forms[kStretch];
+    size_t slot = 0;
+};
+
+// A stretch of rows (at most kStretch) on its way: which rows are skipped and which go out
+// without a seed row, and each plane's rows encoded into a store of its own.
+struct Stretch {
+    int from = 0, to = 0;
+    bool fresh[kStretch] = {}, blank[kStretch] = {};
+    std::vector<PlaneStore> stores;
+    uint64_t work[3] = {};
+};
 
 struct TransferState {
     VelaRowSettings settings;
@@ -21,6 +53,11 @@ struct TransferState {
     std::vector<uint8_t> packBlock;  // mode 128: the encoded rows collected so far
     size_t packBlockFill = 0;
     int packBlockRows = 0;
+    // Modes 2, 3 and 256 of several planes: the planes' rows encoded ahead of their sending on
+    // threads of their own (the block's, ended with its buffers), two stretches of rows at once.
+    Stretch stretches[2];
+    std::vector<std::unique_ptr<BackgroundTask>> helpers;
+    bool helpersTried = false;
 };
 
 TransferState g_rows;
@@ -107,22 +144,49 @@ void SendPackBlock() {
     g_rows.packBlockRows = 0;
 }
 
-// One plane row: `seed` is the row it is encoded against in modes 3 and 256 (nullptr: zero
-// bytes), `blank` the byte trimmed off its end in modes 0, 2 and 128; `packed` tells in mode 256
-// whether the plane's row above went out in PackBits, and gets whether this one does.
-void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const uint8_t* seed,
-               uint8_t blank, int mode, bool* packed) {
-    uint8_t* out = g_rows.output.data();
-    switch (mode) {
-    case 0:
-        Transfer(last, row, Trimmed(row, length, blank));
-        return;
-    case 2: {
-        const size_t n = VELA_PackBitsEncode(row, Trimmed(row, length, blank), out);
-        Transfer(last, out, n);
-        return;
+// One plane row in modes 0, 2, 3 and 256, encoded into `out` or, in mode 256, into `other`
+// (both VELA_PackBitsBound(length) long): `fresh` when it has no seed row (the block's first
+// row, or the first after a skip), `seed` the row it is encoded against (nullptr: zero bytes),
+// `blank` the byte trimmed off its end in modes 0 and 2; `packed` tells in mode 256 whether
+// the plane's row above went out in PackBits, and gets whether this one does.
+RowForm FormOf(const uint8_t* row, size_t length, bool fresh, const uint8_t* seed, uint8_t blank,
+               int mode, bool* packed, uint8_t* out, uint8_t* other) {
+    if (mode == 0)
+        return {-1, row, Trimmed(row, length, blank)};
+    if (mode == 2)
+        return {-1, out, VELA_PackBitsEncode(row, Trimmed(row, length, blank), out)};
+    size_t n = 0;
+    if (mode == 256 && !fresh && *packed) {
+        // The row above went out in PackBits, as a photograph's rows nearly all do: this one is
+        // packed first, so that the seed-row size is counted over bytes the packing has
+        // already brought into the cache; the choice between the two stays the same.
+        n = VELA_PackBitsEncode(row, length, out);
+        size_t seeded = 0;
+        if (VELA_SeedRowEncode(seed, row, length, other, length, &seeded)) {
+            *packed = false;
+            return {3, other, seeded};
+        }
+        return {2, out, n};
     }
-    case 128: {
+    if (!fresh && VELA_SeedRowEncode(seed, row, length, out, length, &n))
+        return {3, out, n};
+    if (mode == 3)
+        return {0, row, length};
+    n = VELA_PackBitsEncode(row, length, out);
+    *packed = true;
+    return {2, out, n};
+}
+
+void Send(const RowForm& form, bool last) {
+    if (form.mode >= 0)
+        VELA_SetCompression(form.mode);
+    Transfer(last, form.bytes, form.count);
+}
+
+// One plane row; the arguments are FormOf's. Mode 128 collects the row into the PackBits block.
+void EncodeRow(const uint8_t* row, size_t length, bool fresh, bool last, const uint8_t* seed,
+               uint8_t blank, int mode, bool* packed) {
+    if (mode == 128) {
         const size_t n = Trimmed(row, length, blank);
         uint8_t* block = g_rows.packBlock.data() + g_rows.packBlockFill;
         const size_t encoded = VELA_PackBitsEncode(row, n, block);
@@ -130,40 +194,9 @@ void EncodeRow(const uint8_t* row, size_t length, int rowIndex, bool last, const
         g_rows.packBlockFill += encoded + 1;
         return;
     }
-    default: // 3 and 256
-        break;
-    }
-    size_t n = 0;
-    const bool fresh = rowIndex == 0 || g_rows.seedReset;
-    if (mode == 256 && !fresh && *packed) {
-        // The row above went out in PackBits, as a photograph's rows nearly all do: this one is
-        // packed first, so that the seed-row size is counted over bytes the packing has
-        // already brought into the cache; the choice between the two stays the same.
-        n = VELA_PackBitsEncode(row, length, out);
-        size_t seeded = 0;
-        uint8_t* other = g_rows.seedOutput.data();
-        if (VELA_SeedRowEncode(seed, row, length, other, length, &seeded)) {
-            *packed = false;
-            VELA_SetCompression(3);
-            Transfer(last, other, seeded);
-        } else {
-            VELA_SetCompression(2);
-            Transfer(last, out, n);
-        }
-        return;
-    }
-    if (!fresh && VELA_SeedRowEncode(seed, row, length, out, length, &n)) {
-        VELA_SetCompression(3);
-        Transfer(last, out, n);
-    } else if (mode == 3) {
-        VELA_SetCompression(0);
-        Transfer(last, row, length);
-    } else {
-        n = VELA_PackBitsEncode(row, length, out);
-        *packed = true;
-        VELA_SetCompression(2);
-        Transfer(last, out, n);
-    }
+    Send(FormOf(row, length, fresh, seed, blank, mode, packed, g_rows.output.data(),
+                g_rows.seedOutput.data()),
+         last);
 }
 
 // Byte k of each plane in list order; a plane shorter than the first gives zero bytes.
@@ -209,6 +242,175 @@ bool BuffersFit(const PlaneList& planes, int group, int mode) {
             return false;
     }
     return mode != 128 || g_rows.packBlock.size() >= perRowBlock * 128;
+}
+
+// Row `i` of a plane as the transfer encodes it: its bytes (a plane without a buffer gives
+// none), the row above as its seed, and the byte trimmed off its end.
+struct PlaneRow {
+    const uint8_t* row;
+    size_t length;
+    const uint8_t* seed;
+    uint8_t blank;
+};
+
+PlaneRow PlaneRowOf(const PlaneNode& p, int i, int group) {
+    static const uint8_t none = 0;
+    const uint8_t* row = RowOf(p, i);
+    return {row ? row : &none, RowLength(p), (row && i > 0) ? RowOf(p, i - 1) : nullptr,
+            BlankByte(group, p.depth)};
+}
+
+// The helper threads of a block of `count` planes: made at its first fill, one for each
+// processor but the caller's, at most one for each plane and never more than three. 0 when
+// none can be had; the caller then encodes every plane itself.
+size_t HelpersFor(size_t count) {
+    if (!g_rows.helpersTried) {
+        g_rows.helpersTried = true;
+        const unsigned cores = std::thread::hardware_concurrency();
+        const size_t wanted = std::min<size_t>({cores > 1 ? cores - 1 : 0, count, 3});
+        try {
+            for (size_t k = 0; k < wanted; ++k)
+                g_rows.helpers.push_back(std::make_unique<BackgroundTask>());
+        } catch (const std::bad_alloc&) {
+            g_rows.helpers.clear();
+        }
+    }
+    return g_rows.helpers.size();
+}
+
+// Plane `j`'s rows of the stretch into its store.
+void EncodeStretch(const PlaneList& planes, size_t j, Stretch& st, int group, int mode) {
+    PlaneStore& store = st.stores[j];
+    bool unused = false;
+    bool* packed = j < 16 ? &g_rows.packed[j] : &unused;
+    for (int i = st.from; i < st.to; ++i) {
+        RowForm& form = store.forms[i - st.from];
+        if (st.blank[i - st.from]) {
+            form = RowForm();
+            continue;
+        }
+        const PlaneRow r = PlaneRowOf(planes[j], i, group);
+        uint8_t* slot = store.rows.data() + static_cast<size_t>(i - st.from) * store.slot;
+        form = FormOf(r.row, r.length, st.fresh[i - st.from], r.seed, r.blank, mode, packed, slot,
+                      store.other.data());
+        if (form.bytes == store.other.data()) { // the seed-row form: kept until it is sent
+            std::memcpy(slot, form.bytes, form.count);
+            form.bytes = slot;
+        }
+    }
+}
+
+// Marks the stretch's blank rows and its rows without a seed row, from the skip waiting and
+// the reset before it, which it then leaves as its rows do.
+void MarkStretch(const PlaneList& planes, Stretch& st, int group, int mode, int* skip,
+                 bool* reset) {
+    for (int i = st.from; i < st.to; ++i) {
+        bool& blank = st.blank[i - st.from];
+        blank = IsBlankRow(planes, i, group, mode);
+        if (blank) {
+            ++*skip;
+            continue;
+        }
+        if (*skip >= 1) {
+            *skip = 0;
+            *reset = true;
+        }
+        st.fresh[i - st.from] = i == 0 || *reset;
+        *reset = false;
+    }
+}
+
+// Queues the stretch's planes on the helpers, plane j on helper j modulo their number.
+void StartStretch(const PlaneList& planes, size_t count, Stretch& st, int group, int mode) {
+    const size_t helpers = g_rows.helpers.size();
+    for (size_t h = 0; h < helpers; ++h)
+        st.work[h] = g_rows.helpers[h]->Start([&planes, count, &st, group, mode, h, helpers] {
+            for (size_t j = h; j < count; j += helpers)
+                EncodeStretch(planes, j, st, group, mode);
+        });
+}
+
+void WaitForStretch(Stretch& st) {
+    for (size_t h = 0; h < g_rows.helpers.size(); ++h)
+        g_rows.helpers[h]->WaitFor(st.work[h]);
+}
+
+// Sends the stretch's rows in order, with the skips and compression commands between them.
+void SendStretch(size_t count, const Stretch& st) {
+    for (int i = st.from; i < st.to; ++i) {
+        if (st.blank[i - st.from]) {
+            ++g_rows.rowSkip;
+            continue;
+        }
+        if (g_rows.rowSkip >= 1) {
+            Command('Y', static_cast<uint64_t>(g_rows.rowSkip));
+            g_rows.rowSkip = 0;
+            g_rows.seedReset = true;
+        }
+        for (size_t j = 0; j < count; ++j)
+            Send(st.stores[j].forms[i - st.from], j + 1 == count);
+        g_rows.seedReset = false;
+    }
+}
+
+// The stores of both stretches for `count` planes; false when memory runs out (the caller then
+// encodes the rows one at a time, in the row buffers it has).
+bool StretchesFit(const PlaneList& planes, size_t count) {
+    size_t longest = 0;
+    for (size_t j = 0; j < count; ++j)
+        longest = std::max(longest, RowLength(planes[j]));
+    const size_t slot = VELA_PackBitsBound(longest);
+    try {
+        for (Stretch& st : g_rows.stretches) {
+            if (st.stores.size() < count)
+                st.stores.resize(count);
+            for (size_t j = 0; j < count; ++j) {
+                PlaneStore& store = st.stores[j];
+                if (store.slot != slot) {
+                    store.slot = 0;
+                    store.rows.assign(slot * kStretch, 0);
+                    store.other.assign(slot, 0);
+                    store.slot = slot;
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        for (Stretch& st : g_rows.stretches)
+            st.stores = std::vector<PlaneStore>();
+        return false;
+    }
+    return true;
+}
+
+// Rows 0 to n - 1 of several planes in modes 2, 3 and 256, a stretch at a time: the helpers
+// encode the planes of one stretch while the caller sends the one before. The bytes are those
+// the rows give one at a time: a plane row's form depends only on its own rows and whether it
+// has a seed row, and the commands between the rows are chosen in order as they are sent.
+void SendRowsShared(const PlaneList& planes, size_t count, int n, int group, int mode) {
+    int skip = g_rows.rowSkip;
+    bool reset = g_rows.seedReset;
+    int k = 0;
+    for (int from = 0; from < n; from += kStretch, k ^= 1) {
+        Stretch& st = g_rows.stretches[k];
+        Stretch& next = g_rows.stretches[k ^ 1];
+        if (from == 0) {
+            st.from = 0;
+            st.to = std::min(n, kStretch);
+            MarkStretch(planes, st, group, mode, &skip, &reset);
+            StartStretch(planes, count, st, group, mode);
+        }
+        const bool more = st.to < n;
+        if (more) {
+            next.from = st.to;
+            next.to = std::min(n, st.to + kStretch);
+            MarkStretch(planes, next, group, mode, &skip, &reset);
+        }
+        WaitForStretch(st);
+        // The planes' states (mode 256's `packed`) pass from one stretch to the next in order.
+        if (more)
+            StartStretch(planes, count, next, group, mode);
+        SendStretch(count, st);
+    }
 }
 
 } // namespace
@@ -279,6 +481,13 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
     // caller that skipped VELA_AllocRowBuffers) get buffers first, or nothing is sent.
     if (!BuffersFit(planes, group, mode) && VELA_AllocRowBuffers(planes, dataFormat) != 0)
         return;
+    const size_t count = std::min<size_t>(
+        planes.size(), static_cast<size_t>(std::max(g_rows.settings.numOfPlanes, 1)));
+    if (group != 10 && (mode == 2 || mode == 3 || mode == 256) && count > 1 &&
+        HelpersFor(count) > 0 && StretchesFit(planes, count)) {
+        SendRowsShared(planes, count, n, group, mode);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         if (IsBlankRow(planes, i, group, mode)) {
             ++g_rows.rowSkip;
@@ -292,22 +501,18 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
             g_rows.rowSkip = 0;
             g_rows.seedReset = true;
         }
+        const bool fresh = i == 0 || g_rows.seedReset;
         if (group == 10) {
             // The printer decodes an interleave row against no seed row (zero bytes).
             std::vector<uint8_t>& row = g_rows.interleave;
             BuildInterleaveRow(planes, i, row);
-            EncodeRow(row.data(), row.size(), i, true, nullptr, 0x00, mode, &g_rows.packed[0]);
+            EncodeRow(row.data(), row.size(), fresh, true, nullptr, 0x00, mode, &g_rows.packed[0]);
         } else {
-            const size_t count = std::min<size_t>(
-                planes.size(), static_cast<size_t>(std::max(g_rows.settings.numOfPlanes, 1)));
             for (size_t j = 0; j < count; ++j) {
-                const PlaneNode& p = planes[j];
-                const uint8_t* row = RowOf(p, i);
-                const uint8_t* seed = (row && i > 0) ? RowOf(p, i - 1) : nullptr;
-                static const uint8_t none = 0;
+                const PlaneRow r = PlaneRowOf(planes[j], i, group);
                 bool unused = false;
-                EncodeRow(row ? row : &none, RowLength(p), i, j + 1 == count, seed,
-                          BlankByte(group, p.depth), mode, j < 16 ? &g_rows.packed[j] : &unused);
+                EncodeRow(r.row, r.length, fresh, j + 1 == count, r.seed, r.blank, mode,
+                          j < 16 ? &g_rows.packed[j] : &unused);
             }
         }
         g_rows.seedReset = false;
@@ -319,6 +524,11 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
 }
 
 void VELA_FreeRowBuffers(int) {
+    // The helpers end with the block: no thread of the library outlives its job.
+    g_rows.helpers.clear();
+    g_rows.helpersTried = false;
+    for (auto& st : g_rows.stretches)
+        st.stores = std::vector<PlaneStore>();
     g_rows.output = std::vector<uint8_t>();
     g_rows.seedOutput = std::vector<uint8_t>();
     g_rows.interleave = std::vector<uint8_t>();

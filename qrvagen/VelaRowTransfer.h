@@ -2,7 +2,9 @@
 // other row goes out plane by plane, each plane row as one transfer command compressed by
 // the block's mode (0 none, 2 PackBits, 3 seed row, 128 PackBits block, 256 PackBits or
 // seed row per row). Everything leaves through QRVA_WriteData. One block at a time; the
-// transfer state is library-wide like the rest of the job state.
+// transfer state is library-wide like the rest of the job state. Several planes in modes 2, 3
+// and 256 are encoded on threads of the block's own, which end with its buffers; their rows
+// still leave in order, from the caller's thread.
 #pragma once
 
 #include "qrvagen/RasterBuffer.h"

@@ -144,7 +144,8 @@ TEST(VelaRowTransfer, Mode128BlocksOf128RowsWithTheWidthHead) {
     EXPECT_EQ(s.substr(s.find('W') + 1, 4), std::string("\x00\x00\x03\xE8", 4));
 }
 
-// Every mode and group rebuilt by the test printer gives back the rows that were sent.
+// Every mode and group rebuilt by the test printer gives back the rows that were sent: a fill
+// of 300 rows, whose skips fall on either side of the stretches the planes are encoded in.
 TEST(VelaRowTransfer, EveryModeRoundTripsThroughThePrinter) {
     struct Case {
         int group, planes;
@@ -156,12 +157,20 @@ TEST(VelaRowTransfer, EveryModeRoundTripsThroughThePrinter) {
             const int width = 37;
             Block block(g.planes, 8, width);
             const uint8_t white = g.group == 3000 ? 0xFF : g.blank;
-            for (RasterBuffer& b : block.buffers)
+            for (size_t p = 0; p < block.buffers.size(); ++p)
                 for (int i = 0; i < kRasterRows; ++i) {
+                    RasterBuffer& b = block.buffers[p];
                     uint8_t* row = b.Row(i);
-                    const int kind = i % 7;
+                    // Blank in every plane at once, then nearly blank, whose seed-row form is
+                    // short against the blank row but must be taken against none after the
+                    // skip; otherwise each plane a kind of its own, so that the planes of one
+                    // row go out in different forms.
+                    const int kind = i % 7 == 0   ? 0
+                                     : i % 7 == 1 ? 7
+                                                  : 1 + static_cast<int>(i + p) % 6;
                     for (int x = 0; x < width; ++x)
-                        row[x] = kind == 0            ? white                       // blank
+                        row[x] = kind == 0            ? white // blank
+                                 : kind == 7          ? (x % 13 == 5 ? 0x42 : white)
                                  : kind == 1          ? static_cast<uint8_t>(x / 5) // runs
                                  : kind == 2 && i > 0 ? b.Row(i - 1)[x]             // repeat
                                  : kind == 3          ? (x > 30 ? g.blank : 0x33)   // trailing
