@@ -35,7 +35,7 @@ void JobOutput::Hand() {
         if (!m_failed && std::fwrite(bytes, 1, count, m_file) != count)
             m_failed = true;
     });
-    m_current ^= 1;
+    m_current = (m_current + 1) % kBuffers;
     m_fill = 0;
     // The buffer filled next is free once its last write has ended.
     m_task.WaitFor(m_written[m_current]);

@@ -15,6 +15,9 @@
 class JobOutput {
 public:
     static constexpr size_t kChunk = size_t(1) << 20;
+    // Buffers queued for the thread at most: the job runs ahead of the file by that many while
+    // it reads the next rows of its images, so the file's writes go on meanwhile.
+    static constexpr int kBuffers = 8;
 
     // Owns `file` from here on; closes it in Close or, failing that, when destroyed.
     explicit JobOutput(std::FILE* file);
@@ -32,8 +35,8 @@ private:
     void Hand();
 
     std::FILE* m_file;
-    std::vector<uint8_t> m_buffers[2];
-    uint64_t m_written[2] = {0, 0}; // the number of each buffer's last write
+    std::vector<uint8_t> m_buffers[kBuffers];
+    uint64_t m_written[kBuffers] = {}; // the number of each buffer's last write
     int m_current = 0;
     size_t m_fill = 0;
     std::atomic<bool> m_failed{false};
