@@ -1,7 +1,7 @@
 // The job file, written a megabyte at a time on a thread of its own: the job goes on encoding
-// rows into one buffer while the other goes into the file, so the copying into the system's
-// file cache no longer adds to the time the operator waits. The bytes reach the file in the
-// order they are given.
+// rows into one buffer while the ones before it go into the file, so the copying into the
+// system's file cache no longer adds to the time the operator waits. The bytes reach the file
+// in the order they are given.
 #pragma once
 
 #include "qrvagen/BackgroundTask.h"
