@@ -365,10 +365,11 @@ int Image_ConvertRows(ImageFile& image, int n, uint64_t fillBytes,
     Part part[kMaxRowParts];
     for (int k = 1; k < parts; ++k) {
         const int from = n * k / parts, to = n * (k + 1) / parts;
-        BoundedReader& file = helpers[k - 1]->file;
-        Part& p = part[k];
-        p.work = helpers[k - 1]->task.Start(
-            [&, from, to] { ConvertPart(file, from, to, rowAt, convert, p); });
+        BoundedReader* file = &helpers[k - 1]->file;
+        Part* p = &part[k];
+        p->work = helpers[k - 1]->task.Start([&rowAt, &convert, file, p, from, to] {
+            ConvertPart(*file, from, to, rowAt, convert, *p);
+        });
     }
     ConvertPart(image.file, 0, n / parts, rowAt, convert, part[0]);
     for (int k = 1; k < parts; ++k)

@@ -322,11 +322,15 @@ void MarkStretch(const PlaneList& planes, Stretch& st, int group, int mode, int*
 
 // Queues the stretch's planes on the helpers, plane j on helper j modulo their number.
 void StartStretch(const PlaneList& planes, size_t count, Stretch& st, int group, int mode) {
+    // The work runs after this returns: it holds the list and the stretch by their addresses,
+    // both alive until the stretch has been waited for.
+    const PlaneList* list = &planes;
+    Stretch* stretch = &st;
     const size_t helpers = g_rows.helpers.size();
     for (size_t h = 0; h < helpers; ++h)
-        st.work[h] = g_rows.helpers[h]->Start([&planes, count, &st, group, mode, h, helpers] {
+        st.work[h] = g_rows.helpers[h]->Start([list, count, stretch, group, mode, h, helpers] {
             for (size_t j = h; j < count; j += helpers)
-                EncodeStretch(planes, j, st, group, mode);
+                EncodeStretch(*list, j, *stretch, group, mode);
         });
 }
 
