@@ -1,6 +1,12 @@
 #include "qrvagen/BackgroundTask.h"
 
+#include <algorithm>
 #include <system_error>
+
+size_t BackgroundTask::SpareProcessors(size_t most) {
+    const unsigned cores = std::thread::hardware_concurrency(); // 0 when unknown
+    return std::min<size_t>(cores > 1 ? cores - 1 : 0, most);
+}
 
 BackgroundTask::BackgroundTask() {
     try {

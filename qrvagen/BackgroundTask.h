@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,6 +27,10 @@ public:
     void WaitFor(uint64_t number);
     // Returns once all the work queued has ended.
     void Wait() { WaitFor(m_queued); }
+
+    // How many threads beside the caller's the processors run at once, at most `most`: the
+    // helpers worth making for work split between them and the caller.
+    static size_t SpareProcessors(size_t most);
 
 private:
     void Run();

@@ -71,10 +71,9 @@ void BoundedReader::UseBytes(std::vector<uint8_t> bytes) {
     m_inMemory = true;
 }
 
-void BoundedReader::SetReadAhead(bool on) {
-    if (!on)
-        DropReadAhead();
-    m_readAheadOn = on;
+void BoundedReader::StopReadingAhead() {
+    DropReadAhead();
+    m_readAheadOn = false;
 }
 
 bool BoundedReader::Load(uint64_t start, size_t length, uint8_t* into) {

@@ -27,9 +27,9 @@ public:
     bool Open(const std::string& path);
     // A file already in memory (tests and fuzzing read through the same checks).
     void UseBytes(std::vector<uint8_t> bytes);
-    // Off: a walk reads each window when it gets there, on the caller's thread (a reader that
-    // already shares its rows with a thread of its own).
-    void SetReadAhead(bool on);
+    // From here on a walk reads each window when it gets there, on the caller's thread (a
+    // reader whose rows are already shared with threads of their own).
+    void StopReadingAhead();
 
     uint64_t Size() const { return m_size; }
     bool InMemory() const { return m_inMemory; }

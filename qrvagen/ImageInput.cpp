@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
@@ -313,19 +312,18 @@ std::vector<std::unique_ptr<ImageFile::Helper>>& HelpersFor(ImageFile& image, ui
     if (image.helpersTried || image.file.InMemory() || fillBytes <= BoundedReader::kWindow)
         return image.helpers;
     image.helpersTried = true;
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned count = std::min(cores > 1 ? cores - 1 : 0u, unsigned(kMaxRowParts - 1));
-    for (unsigned k = 0; k < count; ++k) {
+    const size_t count = BackgroundTask::SpareProcessors(kMaxRowParts - 1);
+    for (size_t k = 0; k < count; ++k) {
         auto helper = std::make_unique<ImageFile::Helper>();
         // A file that does not open again as it was is read by the readers there are.
         if (!helper->file.Open(image.path) || helper->file.Size() != image.file.Size())
             break;
         // Each part walks its own window; reading ahead would only add threads to the cores.
-        helper->file.SetReadAhead(false);
+        helper->file.StopReadingAhead();
         image.helpers.push_back(std::move(helper));
     }
     if (!image.helpers.empty())
-        image.file.SetReadAhead(false);
+        image.file.StopReadingAhead();
     return image.helpers;
 }
 

@@ -54,7 +54,6 @@ struct QZTiff : ImageFile {
     std::vector<uint64_t> stripOffsets;
     std::vector<uint32_t> bitsPerSample; // kept for arrays of 3 or more values
     std::vector<uint8_t> row;            // a PackBits row, decoded
-    const uint8_t* rowBytes = nullptr;   // the PackBits row last read
     std::vector<uint64_t> rowOffsets;    // unchanged rows: where each row of the fill lies
     size_t strip = 0;
     uint64_t rowsLeftInStrip = 0;

@@ -37,7 +37,8 @@ bool Image_ConvertRgbRow(const SourceRow& row, const int order[3], RasterBuffer*
 // caller through the image's own reader, each later part by one of the image's helpers. The
 // rows delivered are those before the first that fails, which alone is reported, as `reader`
 // reports (the rows after it are the caller's to blank); it fails the image. `what` names what
-// the rows are read from ("rows", "strips").
+// the rows are read from ("rows", "strips"). Rows that can only be read in order give a
+// `fillBytes` of 0: the caller reads them alone, first to last.
 int Image_ConvertRows(ImageFile& image, int n, uint64_t fillBytes,
                       const std::function<const uint8_t*(BoundedReader&, int)>& rowAt,
                       const std::function<bool(const uint8_t*, int)>& convert, const char* reader,

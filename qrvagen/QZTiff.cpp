@@ -270,20 +270,13 @@ bool DecodePackBitsRow(QZTiff& t) {
     return true;
 }
 
-// The next PackBits row into rowBytes; false when the strips hold no more whole row.
-bool ReadRow(QZTiff& t) {
-    if (t.failed)
-        return false;
-    if (t.strip >= t.stripOffsets.size() || !DecodePackBitsRow(t)) {
-        std::fprintf(QG_Err(), "QZTiff_ReadNextRasterBlock: the strips of '%s' end early.\n",
-                     t.path.c_str());
-        t.failed = true;
-        return false;
-    }
-    t.rowBytes = t.row.data();
+// The next PackBits row, decoded; nullptr when the strips hold no more whole row.
+const uint8_t* DecodeRow(QZTiff& t) {
+    if (t.strip >= t.stripOffsets.size() || !DecodePackBitsRow(t))
+        return nullptr;
     if (--t.rowsLeftInStrip == 0)
         NextStrip(t);
-    return true;
+    return t.row.data();
 }
 
 int RowsToRead(const QZTiff& t, int bufferRows) {
@@ -312,6 +305,8 @@ SourceRow Source(const QZTiff& t, int channels) {
 // Unchanged rows: where each row of the fill lies is known before any is read, so the fill is
 // read in parts at once (Image_ConvertRows).
 int ReadStoredRows(QZTiff& t, int n, const std::function<bool(const uint8_t*, int)>& convert) {
+    if (n <= 0)
+        return 0;
     t.rowOffsets.resize(static_cast<size_t>(n));
     int placed = 0; // rows that lie in a strip; those after them do not
     for (; placed < n && t.strip < t.stripOffsets.size(); ++placed) {
@@ -329,23 +324,15 @@ int ReadStoredRows(QZTiff& t, int n, const std::function<bool(const uint8_t*, in
         convert, "QZTiff_ReadNextRasterBlock", "strips");
 }
 
-// Reads rows and hands each to `convert`; the count delivered.
+// Reads rows and hands each to `convert`; the count delivered. PackBits rows are decoded one
+// after another, so the caller reads them alone, in order.
 int ReadRows(QZTiff& t, int bufferRows, const std::function<bool(const uint8_t*, int)>& convert) {
     const int n = RowsToRead(t, bufferRows);
-    if (n > 0 && t.compression != 32773)
+    if (t.compression != 32773)
         return ReadStoredRows(t, n, convert);
-    int delivered = 0;
-    for (; delivered < n; ++delivered) {
-        if (!ReadRow(t))
-            break;
-        if (!convert(t.rowBytes, delivered)) {
-            std::fputs("QZTiff_ReadNextRasterBlock: unsupported bit depth.\n", QG_Err());
-            t.failed = true;
-            break;
-        }
-    }
-    t.rowsDelivered += static_cast<uint32_t>(delivered);
-    return delivered;
+    return Image_ConvertRows(
+        t, n, 0, [&](BoundedReader&, int) { return DecodeRow(t); }, convert,
+        "QZTiff_ReadNextRasterBlock", "strips");
 }
 
 } // namespace

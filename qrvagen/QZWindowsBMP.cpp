@@ -109,7 +109,7 @@ int QZWindowsBMP_ReadNextRasterBlock(QZWindowsBMP& m, const PlaneTarget& plane) 
     src.sampleBits =
         (m.bitsPerPixel == 1 || m.bitsPerPixel == 8 || m.bitsPerPixel == 16) ? m.bitsPerPixel : 0;
     // Each delivered row is written whole; only the rows after them are blanked.
-    // Both halves of a fill convert at once: each row gets a SourceRow of its own.
+    // The parts of a fill convert at once: each row gets a SourceRow of its own.
     const int n = ReadRows(m, plane.buffer->Rows(), [&](const uint8_t* bytes, int i) {
         SourceRow row = src;
         row.bytes = bytes;

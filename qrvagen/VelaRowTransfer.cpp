@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -23,6 +22,8 @@ struct RowForm {
 
 // The rows a plane's store holds at once: its rows are encoded that many at a time, then sent.
 constexpr int kStretch = 64;
+// Threads that encode planes beside the caller, at most.
+constexpr size_t kMaxHelpers = 3;
 
 // One plane's rows of a stretch, encoded: their forms point into `rows` (each row's slot is
 // VELA_PackBitsBound long), into the raster buffer, or nowhere for a blank row.
@@ -38,7 +39,7 @@ struct Stretch {
     int from = 0, to = 0;
     bool fresh[kStretch] = {}, blank[kStretch] = {};
     std::vector<PlaneStore> stores;
-    uint64_t work[3] = {};
+    uint64_t work[kMaxHelpers] = {};
 };
 
 struct TransferState {
@@ -199,6 +200,18 @@ void EncodeRow(const uint8_t* row, size_t length, bool fresh, bool last, const u
          last);
 }
 
+// The rows waiting to be skipped, before the row that follows them: rows still waiting in a
+// PackBits block go out first, so the printer sees the rows in their order, and the row after
+// the skip has no seed row.
+void SendSkip() {
+    if (g_rows.rowSkip < 1)
+        return;
+    SendPackBlock();
+    Command('Y', static_cast<uint64_t>(g_rows.rowSkip));
+    g_rows.rowSkip = 0;
+    g_rows.seedReset = true;
+}
+
 // Byte k of each plane in list order; a plane shorter than the first gives zero bytes.
 void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& into) {
     const size_t length = RowLength(planes[0]);
@@ -261,13 +274,12 @@ PlaneRow PlaneRowOf(const PlaneNode& p, int i, int group) {
 }
 
 // The helper threads of a block of `count` planes: made at its first fill, one for each
-// processor but the caller's, at most one for each plane and never more than three. 0 when
-// none can be had; the caller then encodes every plane itself.
+// processor but the caller's, at most one for each plane and never more than kMaxHelpers. 0
+// when none can be had; the caller then encodes every plane itself.
 size_t HelpersFor(size_t count) {
     if (!g_rows.helpersTried) {
         g_rows.helpersTried = true;
-        const unsigned cores = std::thread::hardware_concurrency();
-        const size_t wanted = std::min<size_t>({cores > 1 ? cores - 1 : 0, count, 3});
+        const size_t wanted = BackgroundTask::SpareProcessors(std::min(count, kMaxHelpers));
         try {
             for (size_t k = 0; k < wanted; ++k)
                 g_rows.helpers.push_back(std::make_unique<BackgroundTask>());
@@ -346,11 +358,7 @@ void SendStretch(size_t count, const Stretch& st) {
             ++g_rows.rowSkip;
             continue;
         }
-        if (g_rows.rowSkip >= 1) {
-            Command('Y', static_cast<uint64_t>(g_rows.rowSkip));
-            g_rows.rowSkip = 0;
-            g_rows.seedReset = true;
-        }
+        SendSkip();
         for (size_t j = 0; j < count; ++j)
             Send(st.stores[j].forms[i - st.from], j + 1 == count);
         g_rows.seedReset = false;
@@ -371,7 +379,6 @@ bool StretchesFit(const PlaneList& planes, size_t count) {
             for (size_t j = 0; j < count; ++j) {
                 PlaneStore& store = st.stores[j];
                 if (store.slot != slot) {
-                    store.slot = 0;
                     store.rows.assign(slot * kStretch, 0);
                     store.other.assign(slot, 0);
                     store.slot = slot;
@@ -497,14 +504,7 @@ void VELA_SendRows(const PlaneList& planes, int n, int dataFormat) {
             ++g_rows.rowSkip;
             continue;
         }
-        if (g_rows.rowSkip >= 1) {
-            // Rows still waiting in a PackBits block go out before the skip, so the printer
-            // sees the rows in their order.
-            SendPackBlock();
-            Command('Y', static_cast<uint64_t>(g_rows.rowSkip));
-            g_rows.rowSkip = 0;
-            g_rows.seedReset = true;
-        }
+        SendSkip();
         const bool fresh = i == 0 || g_rows.seedReset;
         if (group == 10) {
             // The printer decodes an interleave row against no seed row (zero bytes).
