@@ -2,20 +2,38 @@
 
 #include "base/FileReplace.h"
 
+#include <mutex>
+#include <new>
+
+namespace {
+
+// The file opened for reading (shared for reading only) when it holds at least a byte; its
+// size in *size.
+HANDLE OpenForReading(const char* path, size_t* size) {
+    if (!path || !*path)
+        return INVALID_HANDLE_VALUE;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(file, &length) || length.QuadPart <= 0 ||
+        static_cast<unsigned long long>(length.QuadPart) > SIZE_MAX) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    *size = static_cast<size_t>(length.QuadPart);
+    return file;
+}
+
+} // namespace
+
 bool MappedFile::Open(const char* path) {
     Close();
-    if (!path || !*path)
-        return false;
-    file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    size_t size = 0;
+    file_ = OpenForReading(path, &size);
     if (file_ == INVALID_HANDLE_VALUE)
         return false;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0 ||
-        static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
-        Close();
-        return false;
-    }
     mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (mapping_)
         view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
@@ -23,7 +41,7 @@ bool MappedFile::Open(const char* path) {
         Close();
         return false;
     }
-    size_ = static_cast<size_t>(size.QuadPart);
+    size_ = size;
     return true;
 }
 
@@ -38,6 +56,109 @@ void MappedFile::Close() {
     mapping_ = nullptr;
     file_ = INVALID_HANDLE_VALUE;
     size_ = 0;
+}
+
+struct FileParts::Area {
+    std::mutex busy;
+    uint8_t* base = nullptr;
+    size_t reserved = 0;
+    bool kept = true;
+
+    void Release() {
+        if (base)
+            VirtualFree(base, 0, MEM_RELEASE);
+        base = nullptr;
+        reserved = 0;
+    }
+};
+
+namespace {
+
+// Two files at a time: a clip file and its base ".med".
+FileParts::Area gKeptAreas[2];
+// An area that held more than this much of one file gives its memory back afterwards.
+constexpr uint64_t kKeepAtMost = 16u << 20;
+constexpr DWORD kReadPiece = 64u << 20;
+
+} // namespace
+
+bool FileParts::Open(const char* path) {
+    Close();
+    file_ = OpenForReading(path, &size_);
+    if (file_ == INVALID_HANDLE_VALUE)
+        return false;
+    for (Area& kept : gKeptAreas) {
+        if (kept.busy.try_lock()) {
+            area_ = &kept;
+            break;
+        }
+    }
+    if (!area_) {
+        area_ = new (std::nothrow) Area;
+        if (!area_) {
+            Close();
+            return false;
+        }
+        area_->kept = false;
+    }
+    if (area_->reserved < size_) {
+        area_->Release();
+        area_->base =
+            static_cast<uint8_t*>(VirtualAlloc(nullptr, size_, MEM_RESERVE, PAGE_NOACCESS));
+        if (!area_->base) {
+            Close();
+            return false;
+        }
+        area_->reserved = size_;
+    }
+    return true;
+}
+
+bool FileParts::Read(uint64_t offset, uint64_t size) {
+    if (!area_ || !area_->base)
+        return false;
+    if (offset >= size_ || size == 0)
+        return true;
+    const uint64_t end = size > size_ - offset ? size_ : offset + size;
+    uint8_t* at = area_->base + offset;
+    // Committing the pages of the range keeps those an earlier read committed as they are.
+    if (!VirtualAlloc(at, static_cast<size_t>(end - offset), MEM_COMMIT, PAGE_READWRITE))
+        return false;
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN))
+        return false;
+    for (uint64_t left = end - offset; left > 0;) {
+        const DWORD piece = left > kReadPiece ? kReadPiece : static_cast<DWORD>(left);
+        DWORD got = 0;
+        if (!ReadFile(file_, at, piece, &got, nullptr) || got != piece)
+            return false;
+        at += piece;
+        left -= piece;
+    }
+    read_ += end - offset;
+    return true;
+}
+
+const uint8_t* FileParts::Data() const {
+    return area_ ? area_->base : nullptr;
+}
+
+void FileParts::Close() {
+    if (file_ != INVALID_HANDLE_VALUE)
+        CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (area_) {
+        if (!area_->kept || read_ > kKeepAtMost)
+            area_->Release();
+        if (area_->kept)
+            area_->busy.unlock();
+        else
+            delete area_;
+    }
+    area_ = nullptr;
+    size_ = 0;
+    read_ = 0;
 }
 
 bool ReplacementOutput::Open(const char* targetPath) {

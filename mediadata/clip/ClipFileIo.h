@@ -1,7 +1,8 @@
 // The file side the CLIP library shares: a file mapped read-only (shared for reading only),
 // so the byte-level cores see whole files as spans while only the pages they touch come from
-// disk; and the output of a CLIP writer, a temporary file beside the target that replaces it
-// only when everything was written (mediadata/FileReplace.h).
+// disk; the parts of a file read into an area of its size (FileParts); and the output of a CLIP
+// writer, a temporary file beside the target that replaces it only when everything was written
+// (mediadata/FileReplace.h).
 #pragma once
 
 #include "classlib/CString.h"
@@ -26,6 +27,39 @@ private:
     HANDLE mapping_ = nullptr;
     void* view_ = nullptr;
     size_t size_ = 0;
+};
+
+// The parts of a file a reader uses, read at their own offsets into an area as large as the
+// file, for a reader that uses a small part of a large file: mapping the file and touching its
+// pages for the first time cost far more than reading those parts. Only pages read into are
+// committed. Areas are kept from one reader to the next, so that their pages stay touched; a
+// page a reader did not read into holds nothing or an earlier file's bytes, which is why the
+// readers guard the parts they leave out (ClipSection::absentBlocks). A reader that finds the
+// kept areas busy has an area of its own.
+class FileParts {
+public:
+    FileParts() = default;
+    FileParts(const FileParts&) = delete;
+    FileParts& operator=(const FileParts&) = delete;
+    ~FileParts() { Close(); }
+
+    // False for a missing or empty file, or when no area can be had for its size.
+    bool Open(const char* path);
+    // Reads the bytes of the range that lie inside the file; false when the reading fails or
+    // the file ends before them (it changed since Open).
+    bool Read(uint64_t offset, uint64_t size);
+    void Close();
+    const uint8_t* Data() const;
+    size_t Size() const { return size_; }
+
+    // The memory a reader reads into (ClipFileIo.cpp).
+    struct Area;
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    Area* area_ = nullptr;
+    size_t size_ = 0;
+    uint64_t read_ = 0; // bytes read since Open, for the keeping rule
 };
 
 // A temporary file that becomes the target at Commit. Until then the target is untouched;

@@ -1,10 +1,13 @@
-// The file side of the CLIP reader: the clip file and the base ".med" are mapped read-only
-// (ClipFileIo.h); the colour tables a load skips are never read.
+// The file side of the CLIP reader: a load reads the parts of the clip file and the base ".med"
+// it uses (ClipFileIo.h, FileParts); the item readers map the files read-only to take one
+// colour table out of them.
 
+#include "base/ByteReader.h"
 #include "classlib/CString.h"
 #include "mediadata/clip/ClipFileIo.h"
 #include "mediadata/clip/ClipImage.h"
 #include "mediadata/clip/ClipItems.h"
+#include "mediadata/clip/MedFileHeader.h"
 
 #include <cstring>
 
@@ -21,6 +24,31 @@ CString BaseNameOf(const char* clipPath) {
         base.ReleaseBuffer();
     }
     return base;
+}
+
+// The clip data at offset at of the file: its header and directory, then what the load reads
+// of it. Data too short for a head is left to the load to refuse.
+bool ReadLoadedParts(FileParts& file, uint64_t at) {
+    if (!file.Read(at, clip::kFirstBlock))
+        return false;
+    if (file.Size() - at < clip::kFirstBlock)
+        return true;
+    ClipByteRange ranges[kClipLoadRangesMax];
+    const size_t count = CLIP_LoadRanges(file.Data() + at, file.Size() - at, ranges);
+    for (size_t i = 0; i < count; ++i)
+        if (!file.Read(at + ranges[i].offset, ranges[i].size))
+            return false;
+    return true;
+}
+
+// A base ".med": its header, which says where the clip section is, and that section's parts.
+bool ReadBaseParts(FileParts& base) {
+    if (!base.Read(0, MedFileHeader::kSize))
+        return false;
+    if (base.Size() < MedFileHeader::kSize)
+        return true;
+    const uint32_t at = LoadU32LE(base.Data() + MedFileHeader::kClipOffset);
+    return at >= base.Size() || ReadLoadedParts(base, at);
 }
 
 uint32_t ReadItem(const ClipImage* image, bool mediumHasBaseData, bool inputGamma, uint16_t id,
@@ -64,17 +92,20 @@ uint32_t ReadModeItem(const ClipImage* image, uint16_t id, const ModeKey* key, i
 uint32_t CLIP_LoadImage(const char* clipPath, ClipImage* image, uint32_t capacity) {
     if (!clipPath || !*clipPath)
         return 0;
-    MappedFile clip, base;
-    if (!clip.Open(clipPath))
+    FileParts clip, base;
+    if (!clip.Open(clipPath) || !ReadLoadedParts(clip, 0))
         return 0;
     CString basePath = BaseNameOf(clipPath);
-    if (!basePath.IsEmpty())
-        base.Open(basePath); // a missing base only leaves the base out
+    // A missing base only leaves the base out; one that cannot be read fails the load, as
+    // the image would then be made of the clip file's part alone.
+    bool haveBase = !basePath.IsEmpty() && base.Open(basePath);
+    if (haveBase && !ReadBaseParts(base))
+        return 0;
     ClipLoadInput in;
     in.clip = clip.Data();
     in.clipSize = clip.Size();
-    in.baseMed = base.Data();
-    in.baseMedSize = base.Size();
+    in.baseMed = haveBase ? base.Data() : nullptr;
+    in.baseMedSize = haveBase ? base.Size() : 0;
     in.clipPath = clipPath;
     in.basePath = basePath;
     return CLIP_BuildImage(in, image, capacity);

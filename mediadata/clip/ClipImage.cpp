@@ -4,6 +4,7 @@
 #include "mediadata/clip/ClipRle.h"
 #include "mediadata/clip/ClipSection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <exception>
@@ -18,6 +19,17 @@ namespace {
 constexpr int kImageBlocks[] = {1, 2, 17, 18, 13, 15, 16, 19};
 // The blocks a chunk keeps in the image, in the order they are stored.
 constexpr int kChunkImageBlocks[] = {1, 17, 18, 13, 15, 16, 19};
+
+// Bit n for each block of the file the image keeps; the others up to the tail are the colour
+// tables, and the empty blocks, which the load never reads.
+constexpr uint32_t KeptBlockBits() {
+    uint32_t bits = 0;
+    for (int n : kImageBlocks)
+        bits |= 1u << n;
+    return bits;
+}
+constexpr uint32_t kKeptBlocks = KeptBlockBits();
+constexpr uint32_t kLoadAbsentBlocks = ~kKeptBlocks & ((2u << kDirectoryEntries) - 2u);
 // The number of chunks the loader stored, in the spare u16 of the image's directory entry 2.
 // The chunk area and the paths behind it are laid out by that number alone: a record head
 // is writable in place, so the flags of the records may no longer tell how many there are.
@@ -117,6 +129,19 @@ bool ChooseRecords(const ClipSection& clipFile, const ClipSection* base, const C
     }
     return true;
 }
+
+// Where a filling call encodes the record bodies in place: a call that fails after all
+// zeroes them again, leaving the zero-filled image as it was handed in.
+struct BodiesInPlace {
+    uint8_t* at = nullptr;
+    uint64_t size = 0;
+    bool kept = false;
+
+    ~BodiesInPlace() {
+        if (at && !kept)
+            std::memset(at, 0, static_cast<size_t>(size));
+    }
+};
 
 class ImageWriter {
 public:
@@ -365,14 +390,43 @@ uint32_t MakeBaseMedName(const char* clipPath, char* out, uint32_t capacity) {
     return need;
 }
 
+size_t CLIP_LoadRanges(const uint8_t* head, uint64_t size,
+                       ClipByteRange ranges[kClipLoadRangesMax]) {
+    if (!head || size < kFirstBlock)
+        return 0;
+    ClipDirectory dir;
+    dir.Parse(head + kDirectory, kFirstBlock);
+    size_t count = 0;
+    // Blocks lie in file order, so a range that starts where the last one ends extends it.
+    auto add = [&](uint64_t from, uint64_t to) {
+        from = std::min(from, size);
+        to = std::min(to, size);
+        if (to <= from)
+            return;
+        ClipByteRange* last = count ? &ranges[count - 1] : nullptr;
+        if (last && last->offset + last->size == from)
+            last->size += to - from;
+        else
+            ranges[count++] = {from, to - from};
+    };
+    add(0, kFirstBlock);
+    for (size_t n = 1; n <= kLastFilledBlock; ++n)
+        if (kKeptBlocks >> n & 1)
+            add(dir.offset[n], dir.offset[n] + dir.size[n]);
+    add(dir.offset[kLastFilledBlock + 1], size);
+    return count;
+}
+
 uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t capacity) {
     ClipSection clipFile, baseSection;
     if (!ClipOpenSection(in.clip, in.clipSize, clipFile))
         return 0;
+    clipFile.absentBlocks = kLoadAbsentBlocks;
     const char* clipPath = in.clipPath ? in.clipPath : "";
     const char* basePath = in.basePath ? in.basePath : "";
     bool haveBase = in.baseMed &&
                     ClipOpenBaseSection(in.baseMed, in.baseMedSize, clipFile.version, baseSection);
+    baseSection.absentBlocks = kLoadAbsentBlocks;
     const ClipSection* base = haveBase ? &baseSection : nullptr;
     bool version31 = std::strcmp(clipFile.version, "3.1") == 0;
     const ClipSection& source = (version31 && base) ? *base : clipFile;
@@ -389,13 +443,34 @@ uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t cap
         return 0;
 
     // Sizes first: every check happens here, so the size query and the filling call agree.
+    // A filling call encodes each body straight into its place: a body that overruns the
+    // capacity means the image does not fit.
+    if (!source.BlockFits(kBlockItems1))
+        return 0;
+    const uint64_t block2At = kFirstBlock + source.dir.size[kBlockItems1];
+    BodiesInPlace bodies;
+    if (image && block2At <= capacity) {
+        bodies.at = reinterpret_cast<uint8_t*>(image) + block2At;
+        bodies.size = capacity - block2At;
+    }
     uint64_t fileForm = kBlockHeadSize, block2 = kImageBlock2Head;
     for (LoadedRecord& r : loaded) {
         std::unique_ptr<uint8_t[]> scratch;
         const uint8_t* payload = MergedPayload(r, scratch);
         if (!payload)
             return 0;
-        r.rleLength = RleEncode(nullptr, payload + kRecHeadSize, r.rec.size - kRecHeadSize);
+        const uint64_t bodyAt = block2At + block2 + kImageRecordHead + kRecHeadSize;
+        const size_t bodySize = r.rec.size - kRecHeadSize;
+        if (image) {
+            if (bodyAt > capacity)
+                return 0;
+            r.rleLength = RleEncodeInto(reinterpret_cast<uint8_t*>(image) + bodyAt,
+                                        capacity - bodyAt, payload + kRecHeadSize, bodySize);
+            if (r.rleLength == 0)
+                return 0;
+        } else {
+            r.rleLength = RleEncode(nullptr, payload + kRecHeadSize, bodySize);
+        }
         uint64_t stored = kRecHeadSize + r.rleLength;
         if (stored > UINT32_MAX)
             return 0;
@@ -403,8 +478,6 @@ uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t cap
         block2 += kImageRecordHead + stored;
     }
     if (fileForm > UINT32_MAX || block2 > UINT32_MAX)
-        return 0;
-    if (!source.BlockFits(kBlockItems1))
         return 0;
     uint64_t total = kFirstBlock + source.dir.size[kBlockItems1] + block2;
     for (int n : kImageTailBlocks) {
@@ -483,9 +556,7 @@ uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t cap
         w.PutU32(static_cast<uint32_t>(kRecHeadSize + r.rleLength));
         w.PutU32(r.rec.size);
         w.Put(payload, kRecHeadSize);
-        uint8_t* body = w.At(w.pos_);
-        RleEncode(body, payload + kRecHeadSize, r.rec.size - kRecHeadSize);
-        w.pos_ += r.rleLength;
+        w.pos_ += r.rleLength; // the body, encoded in place while sizing
     }
     for (int n : kImageTailBlocks)
         w.Put(source.Block(n), source.dir.size[n]);
@@ -498,6 +569,7 @@ uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t cap
     w.Put(clipPath, clipPathSize);
     w.PutU32(static_cast<uint32_t>(basePathSize));
     w.Put(basePath, basePathSize);
+    bodies.kept = true;
     return static_cast<uint32_t>(total);
 }
 

@@ -3,8 +3,8 @@
 // queries need, record bodies in run-length form, base-data chunks, the two paths), and the
 // queries answer from that image. Results are signed 16-bit: a count, size or 1 for success,
 // 0 for failure, -1 where a query names it. The large colour-table blocks stay on disk
-// (ClipItems.h). CLIP_BuildImage is the byte-level core over spans; CLIP_LoadImage maps the
-// files and calls it.
+// (ClipItems.h). CLIP_BuildImage is the byte-level core over spans; CLIP_LoadImage reads the
+// parts of the files it uses (CLIP_LoadRanges) and calls it.
 #pragma once
 
 #include "mediadata/clip/ClipFormat.h"
@@ -28,6 +28,19 @@ struct ClipLoadInput {
     const char* basePath = ""; // "" when the clip file's name gives no base
 };
 uint32_t CLIP_BuildImage(const ClipLoadInput& input, ClipImage* image, uint32_t capacity);
+
+// What of clip data of size bytes CLIP_BuildImage reads, as ranges from its first byte in file
+// order: header and directory, the blocks an image keeps and the tail of base-data chunks.
+// The colour tables stay in the files for the item readers: a file side may leave them out
+// of the bytes it hands in, and the load refuses to read them even when they are there. head
+// holds the first kFirstBlock bytes. Returns the number of ranges, 0 when size is smaller.
+struct ClipByteRange {
+    uint64_t offset;
+    uint64_t size;
+};
+constexpr size_t kClipLoadRangesMax = 10;
+size_t CLIP_LoadRanges(const uint8_t* head, uint64_t size,
+                       ClipByteRange ranges[kClipLoadRangesMax]);
 
 // The base ".med" beside a clip file whose name has 12 characters: "base" and its
 // characters 3 to 6, ".med". Returns the clip path's length + 1 (0 for a null or empty path

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr uint8_t kEscape = 0xFF;
 constexpr size_t kLongestRun = 255;
@@ -45,11 +49,24 @@ size_t NextCoded(const uint8_t* in, size_t i, size_t length) {
     return length;
 }
 
-// How many bytes from i on (at most kLongestRun) equal in[i], a word at a time.
+// How many bytes from i on (at most kLongestRun) equal in[i]: 32 at a time where the processor
+// compares 16 at once, then a word at a time. Record bodies are mostly long runs of zeros.
 size_t RunFrom(const uint8_t* in, size_t i, size_t length) {
     const size_t end = length - i < kLongestRun ? length : i + kLongestRun;
-    const uint64_t v = in[i] * 0x0101010101010101ull;
     size_t k = i + 1;
+#ifdef __SSE2__
+    const __m128i v16 = _mm_set1_epi8(static_cast<char>(in[i]));
+    for (; k + 32 <= end; k += 32) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 16));
+        const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, v16))) |
+                              static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, v16)))
+                                  << 16;
+        if (same != 0xFFFFFFFFu)
+            return k + static_cast<size_t>(__builtin_ctz(~same)) - i;
+    }
+#endif
+    const uint64_t v = in[i] * 0x0101010101010101ull;
     for (; k + 8 <= end; k += 8) {
         const uint64_t x = Load64(in + k) ^ v;
         if (x)
@@ -62,11 +79,15 @@ size_t RunFrom(const uint8_t* in, size_t i, size_t length) {
 
 } // namespace
 
-uint64_t RleEncode(uint8_t* output, const uint8_t* input, size_t length) {
+uint64_t RleEncodeInto(uint8_t* output, uint64_t room, const uint8_t* input, size_t length) {
+    if (!output)
+        room = UINT64_MAX;
     uint64_t written = 0;
     size_t i = 0;
     while (i < length) {
         const size_t coded = NextCoded(input, i, length);
+        if (coded - i > room - written)
+            return 0;
         if (output && coded > i)
             std::memcpy(output + written, input + i, coded - i);
         written += coded - i;
@@ -76,6 +97,8 @@ uint64_t RleEncode(uint8_t* output, const uint8_t* input, size_t length) {
         const uint8_t v = input[i];
         const size_t n = RunFrom(input, i, length);
         // NextCoded stops only where the escaped form is due: three or more, or an escape.
+        if (room - written < 3)
+            return 0;
         if (output) {
             output[written] = kEscape;
             output[written + 1] = static_cast<uint8_t>(n);
@@ -85,9 +108,15 @@ uint64_t RleEncode(uint8_t* output, const uint8_t* input, size_t length) {
         i += n;
     }
     // The closing byte keeps a body that ends in a run from ending on its value byte.
+    if (room == written)
+        return 0;
     if (output)
         output[written] = 0;
     return written + 1;
+}
+
+uint64_t RleEncode(uint8_t* output, const uint8_t* input, size_t length) {
+    return RleEncodeInto(output, UINT64_MAX, input, length);
 }
 
 bool RleDecode(const uint8_t* input, uint8_t* output, uint64_t storedLength, size_t capacity,

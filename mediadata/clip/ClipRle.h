@@ -12,6 +12,9 @@ uint64_t RleEncodedBound(size_t length);
 // Encodes into output (room for RleEncodedBound(length) bytes) and returns the stored
 // length; with a null output only counts it.
 uint64_t RleEncode(uint8_t* output, const uint8_t* input, size_t length);
+// The same into at most room bytes of output: 0 (a stored length is never 0) when the
+// encoding needs more, nothing then being written past room.
+uint64_t RleEncodeInto(uint8_t* output, uint64_t room, const uint8_t* input, size_t length);
 
 // Decodes the stored length's bytes of input into at most capacity output bytes. False when
 // a run is cut short or would overflow the output. *produced gets the bytes written.

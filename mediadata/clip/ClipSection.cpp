@@ -20,7 +20,7 @@ void ClipDirectory::Parse(const uint8_t* directory, uint64_t firstBlock) {
 }
 
 bool ClipSection::BlockFits(int n) const {
-    return n >= 1 && n <= static_cast<int>(kDirectoryEntries) &&
+    return n >= 1 && n <= static_cast<int>(kDirectoryEntries) && !(absentBlocks >> n & 1) &&
            ByteReader(data, size).Holds(dir.offset[n], dir.size[n]);
 }
 

@@ -23,6 +23,9 @@ struct ClipSection {
     size_t size = 0;
     char version[clip::kVersionSize + 1] = {};
     ClipDirectory dir;
+    // Blocks (bit n for block n) whose bytes a reader did not read into the span: BlockFits
+    // refuses them, so that what they would hold is never taken from bytes they do not have.
+    uint32_t absentBlocks = 0;
 
     // Where the base-data chunks begin: right behind block 19.
     uint64_t TailOffset() const { return dir.offset[clip::kLastFilledBlock + 1]; }

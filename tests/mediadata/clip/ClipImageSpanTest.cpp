@@ -40,6 +40,13 @@ std::string Clip(const std::vector<std::string>& records, const std::vector<uint
     return f.Build();
 }
 
+uint32_t LoadU32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = v << 8 | static_cast<uint8_t>(bytes[at + k]);
+    return v;
+}
+
 std::vector<uint8_t> Build(const std::string& clip) {
     ClipLoadInput in;
     in.clip = reinterpret_cast<const uint8_t*>(clip.data());
@@ -117,6 +124,57 @@ TEST(ClipImageSpan, ABaseDataFlagTakenOffLeavesTheChunkAreaAndThePathsWhereTheyA
     EXPECT_EQ(ModeName(image, 0x30), 21u);
     EXPECT_STREQ(CLIP_GetClipPath(image), kClipPath);
     EXPECT_STREQ(CLIP_GetBasePath(image), "");
+}
+
+// A file side reads only what CLIP_LoadRanges names. Every other byte overwritten, the image
+// must be the file's own (a block the ranges miss would come out changed), and the bytes left
+// out must be exactly the colour tables (blocks 4, 5 and 14 here), the bulk of a real file.
+TEST(ClipImageSpan, TheLoadNeedsOnlyItsRangesAndTheyLeaveOutTheColourTables) {
+    for (const char* version : {"3.0", "3.1"}) {
+        SCOPED_TRACE(version);
+        const bool version30 = std::string(version) == "3.0";
+        ClipFileBuilder f;
+        f.Version(version);
+        f.Blocks()
+            .Block(1, 1, "ABCD")
+            .Records({Medium(0x10, 0x01, "plain").Build(), Medium(0x20, 0x08, "own").Build()});
+        f.Blocks().Items(4, {StoredItem(std::string(3000, 'D'))});
+        f.Blocks().Items(5, {StoredItem(std::string(700, 'E'))});
+        f.Blocks().Block(13, 1, "thirteen").Items(14, {StoredItem(std::string(900, 'N'))});
+        f.Blocks().Block(15, 1, std::string(version30 ? 21 : 73, 'f'));
+        f.Blocks().Block(17, 1, "S17!").Block(18, 1, "S18!").Languages(kCodes);
+        f.Blocks().ModeNames({{11, 12, "Main"}}, version30);
+        ClipBlockSet chunk;
+        chunk.Block(1, 1, "chk1").Languages(kChunkCodes).ModeNames({{21, 22, "Chunk"}}, version30);
+        f.Chunk(ClipChunk(0x20, chunk));
+        const std::string clip = f.Build();
+
+        ClipByteRange ranges[kClipLoadRangesMax];
+        const size_t count =
+            CLIP_LoadRanges(reinterpret_cast<const uint8_t*>(clip.data()), clip.size(), ranges);
+        ASSERT_GT(count, 0u);
+        std::string masked(clip.size(), '\xA5');
+        uint64_t read = 0;
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_LE(ranges[i].offset + ranges[i].size, clip.size());
+            masked.replace(ranges[i].offset, ranges[i].size, clip, ranges[i].offset,
+                           ranges[i].size);
+            read += ranges[i].size;
+        }
+        uint64_t tables = 0;
+        for (int n : {4, 5, 14})
+            tables += LoadU32(clip, 32 + (n - 1) * 8 + 4);
+        EXPECT_EQ(clip.size() - read, tables);
+
+        const std::vector<uint8_t> image = Build(clip);
+        ASSERT_FALSE(image.empty());
+        EXPECT_EQ(Build(masked), image);
+    }
+    // Data too short for its head has no ranges.
+    const std::string head(255, '\0');
+    ClipByteRange ranges[kClipLoadRangesMax];
+    EXPECT_EQ(CLIP_LoadRanges(reinterpret_cast<const uint8_t*>(head.data()), head.size(), ranges),
+              0u);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -372,6 +374,64 @@ TEST_F(ClipImageTest, MediaFieldsByCode) {
     EXPECT_EQ(field30, 0x1234);
     EXPECT_EQ(SetMediaField(im, 2, 46, 0, 0, 0), 0);
     EXPECT_EQ(Name(image, 0x11), "B"); // the body is untouched by head writes
+}
+
+// A load reads what it uses into memory it keeps for the next load. Loads of a large clip file
+// with its base and of a small one, in turns and on several threads at once, must each give
+// the image made from that file's whole bytes: nothing of another file, nor of another load.
+TEST_F(ClipImageTest, LoadsOfDifferentFilesInTurnsAndAtOnceEachGiveTheirOwnImage) {
+    const std::string tables(1 << 20, 'T');
+    ClipFileBuilder large, base;
+    StandardBlocks(large.Blocks(), {Medium(0x10, "Large").Build()}, true);
+    large.Blocks().Items(4, {StoredItem(tables)});
+    StandardBlocks(base.Blocks(), {Medium(0x10, "FromBase").Build()}, true, "BaseMode");
+    base.Blocks().Items(5, {StoredItem(tables)});
+    struct File {
+        std::string path, bytes, basePath, baseBytes;
+        std::vector<uint8_t> want;
+    } files[] = {
+        {folder + "QZW5678U.cip", large.Build(), folder + "base5678.med",
+         MedFileBuilder().Clip(base.Build()).Build()},
+        {folder + "QZW123U.cip", Clip("3.0", {Medium(0x11, "Small").Build()}), "", ""},
+    };
+    for (File& f : files) {
+        WriteFileBytes(f.path, f.bytes);
+        if (!f.basePath.empty())
+            WriteFileBytes(f.basePath, f.baseBytes);
+        ClipLoadInput in;
+        in.clip = reinterpret_cast<const uint8_t*>(f.bytes.data());
+        in.clipSize = f.bytes.size();
+        in.baseMed =
+            f.basePath.empty() ? nullptr : reinterpret_cast<const uint8_t*>(f.baseBytes.data());
+        in.baseMedSize = f.baseBytes.size();
+        in.clipPath = f.path.c_str();
+        in.basePath = f.basePath.c_str();
+        f.want.assign(CLIP_BuildImage(in, nullptr, 0), 0);
+        ASSERT_FALSE(f.want.empty());
+        ASSERT_EQ(CLIP_BuildImage(in, Img(f.want), static_cast<uint32_t>(f.want.size())),
+                  f.want.size());
+    }
+    ASSERT_EQ(Name(files[0].want, 0x10), "FromBase");
+
+    std::atomic<int> wrong{0};
+    auto loads = [&](size_t first) {
+        for (size_t k = 0; k < 12; ++k) {
+            const File& f = files[(first + k) % 2];
+            const uint32_t size = CLIP_LoadImage(f.path.c_str(), nullptr, 0);
+            std::vector<uint8_t> image(size, 0);
+            if (size != f.want.size() || CLIP_LoadImage(f.path.c_str(), Img(image), size) != size ||
+                image != f.want)
+                ++wrong;
+        }
+    };
+    loads(0);
+    EXPECT_EQ(wrong.load(), 0) << "in turns";
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t)
+        threads.emplace_back(loads, t);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0) << "at once";
 }
 
 TEST_F(ClipImageTest, TwoCallSizingRefusesACapacityTheDataNoLongerFit) {

@@ -31,6 +31,18 @@ TEST(ClipRle, EncodesRunsAndDecodesThemBack) {
         ASSERT_EQ(stored, c.stored.size());
         EXPECT_EQ(RleEncode(nullptr, c.input.data(), c.input.size()), stored);
         EXPECT_EQ(Bytes(out.begin(), out.begin() + stored), c.stored);
+        // Given exactly the room it needs the bounded encoder writes the same; given a byte
+        // less it refuses, and nothing lands past the room it was given.
+        Bytes exact(stored + 1, 0xEE);
+        EXPECT_EQ(RleEncodeInto(exact.data(), stored, c.input.data(), c.input.size()), stored);
+        EXPECT_EQ(exact, [&] {
+            Bytes want = c.stored;
+            want.push_back(0xEE);
+            return want;
+        }());
+        Bytes less(stored, 0xEE);
+        EXPECT_EQ(RleEncodeInto(less.data(), stored - 1, c.input.data(), c.input.size()), 0u);
+        EXPECT_EQ(less[stored - 1], 0xEE);
 
         Bytes back(c.input.size() + 1, 0xEE);
         size_t produced = 0;
