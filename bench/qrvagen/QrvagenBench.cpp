@@ -30,10 +30,10 @@ namespace {
 constexpr uint32_t kWidth = 8000;
 constexpr uint32_t kRows = 3000;
 constexpr int kRepeats = 5;
+constexpr int kProcesses = 4;
 
-// The best time of each body, the bodies taking turns: on a machine that is busy now and then,
-// the figures that are compared with each other then see the same load.
-std::vector<double> Turns(const std::vector<std::function<void()>>& bodies) {
+// The best time of each body over kRepeats turns in this process.
+std::vector<double> TurnsHere(const std::vector<std::function<void()>>& bodies) {
     std::vector<double> best(bodies.size(), 1e30);
     for (int i = 0; i < kRepeats; ++i)
         for (size_t k = 0; k < bodies.size(); ++k) {
@@ -42,6 +42,45 @@ std::vector<double> Turns(const std::vector<std::function<void()>>& bodies) {
             const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
             best[k] = std::min(best[k], d.count());
         }
+    return best;
+}
+
+// The best time of each body, the bodies taking turns: on a machine that is busy now and then,
+// the figures that are compared with each other then see the same load. The turns run in
+// several fresh processes one after the other, and the best of all of them counts: a body's
+// best time within one process changes by a tenth or more from one process to the next, each
+// body differently, which one process alone would carry into the ratios.
+std::vector<double> Turns(const std::vector<std::function<void()>>& bodies) {
+    std::vector<double> best(bodies.size(), 1e30);
+    for (int p = 0; p < kProcesses; ++p) {
+        std::vector<double> t(bodies.size(), 1e30);
+        int fds[2];
+        std::fflush(nullptr);
+        const pid_t child = pipe(fds) == 0 ? fork() : -1;
+        if (child == 0) {
+            close(fds[0]);
+            t = TurnsHere(bodies);
+            const ssize_t n = write(fds[1], t.data(), t.size() * sizeof(double));
+            _exit(n == static_cast<ssize_t>(t.size() * sizeof(double)) ? 0 : 1);
+        }
+        if (child < 0) {
+            t = TurnsHere(bodies);
+        } else {
+            close(fds[1]);
+            const size_t want = t.size() * sizeof(double);
+            size_t got = 0;
+            for (ssize_t n; got < want && (n = read(fds[0], reinterpret_cast<char*>(t.data()) + got,
+                                                    want - got)) > 0;)
+                got += static_cast<size_t>(n);
+            close(fds[0]);
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (got != want)
+                std::fprintf(stderr, "a measuring process gave no times\n");
+        }
+        for (size_t k = 0; k < t.size(); ++k)
+            best[k] = std::min(best[k], t[k]);
+    }
     return best;
 }
 
