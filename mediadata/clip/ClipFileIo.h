@@ -31,11 +31,11 @@ private:
 
 // The parts of a file a reader uses, read at their own offsets into an area as large as the
 // file, for a reader that uses a small part of a large file: mapping the file and touching its
-// pages for the first time cost far more than reading those parts. Only pages read into are
-// committed. Areas are kept from one reader to the next, so that their pages stay touched; a
-// page a reader did not read into holds nothing or an earlier file's bytes, which is why the
-// readers guard the parts they leave out (ClipSection::absentBlocks). A reader that finds the
-// kept areas busy has an area of its own.
+// pages for the first time cost more than reading those parts into pages touched before. Only
+// pages read into are committed. Areas are kept from one reader to the next, so that their pages
+// stay touched; a page a reader did not read into holds nothing or an earlier file's bytes, which
+// is why the readers guard the parts they leave out (ClipSection::absentBlocks). A reader that
+// finds the kept areas busy has an area of its own.
 class FileParts {
 public:
     FileParts() = default;
