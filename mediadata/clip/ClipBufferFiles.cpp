@@ -14,14 +14,6 @@ using namespace clip;
 
 namespace {
 
-bool ReadAt(HANDLE file, uint64_t offset, void* out, DWORD size) {
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    DWORD read = 0;
-    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-           ReadFile(file, out, size, &read, nullptr) && read == size;
-}
-
 // Loads the head of the clip data that starts at sectionOffset; path is stored behind it.
 uint32_t LoadHead(HANDLE file, uint64_t sectionOffset, const char* path, ClipBuffer* buffer,
                   uint32_t capacity) {
@@ -38,7 +30,7 @@ uint32_t LoadHead(HANDLE file, uint64_t sectionOffset, const char* path, ClipBuf
         return 0;
     uint8_t* out = reinterpret_cast<uint8_t*>(buffer);
     std::memset(out, 0, static_cast<size_t>(total));
-    if (!ReadAt(file, sectionOffset, out, static_cast<DWORD>(size)))
+    if (!ReadAt(file, sectionOffset, out, size))
         return 0;
     std::memcpy(out + size, path, std::strlen(path) + 1);
     return static_cast<uint32_t>(total);

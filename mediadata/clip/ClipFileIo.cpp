@@ -2,10 +2,13 @@
 
 #include "base/FileReplace.h"
 
+#include <climits>
 #include <mutex>
 #include <new>
 
 namespace {
+
+constexpr DWORD kReadPiece = 64u << 20;
 
 // The file opened for reading (shared for reading only) when it holds at least a byte; its
 // size in *size.
@@ -27,6 +30,24 @@ HANDLE OpenForReading(const char* path, size_t* size) {
 }
 
 } // namespace
+
+bool ReadAt(HANDLE file, uint64_t offset, void* out, uint64_t size) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > static_cast<uint64_t>(LLONG_MAX) ||
+        !SetFilePointerEx(file, at, nullptr, FILE_BEGIN))
+        return false;
+    uint8_t* into = static_cast<uint8_t*>(out);
+    for (uint64_t left = size; left > 0;) {
+        const DWORD piece = left > kReadPiece ? kReadPiece : static_cast<DWORD>(left);
+        DWORD got = 0;
+        if (!ReadFile(file, into, piece, &got, nullptr) || got != piece)
+            return false;
+        into += piece;
+        left -= piece;
+    }
+    return true;
+}
 
 bool MappedFile::Open(const char* path) {
     Close();
@@ -78,7 +99,6 @@ namespace {
 FileParts::Area gKeptAreas[2];
 // An area that held more than this much of one file gives its memory back afterwards.
 constexpr uint64_t kKeepAtMost = 16u << 20;
-constexpr DWORD kReadPiece = 64u << 20;
 
 } // namespace
 
@@ -122,20 +142,9 @@ bool FileParts::Read(uint64_t offset, uint64_t size) {
     const uint64_t end = size > size_ - offset ? size_ : offset + size;
     uint8_t* at = area_->base + offset;
     // Committing the pages of the range keeps those an earlier read committed as they are.
-    if (!VirtualAlloc(at, static_cast<size_t>(end - offset), MEM_COMMIT, PAGE_READWRITE))
+    if (!VirtualAlloc(at, static_cast<size_t>(end - offset), MEM_COMMIT, PAGE_READWRITE) ||
+        !ReadAt(file_, offset, at, end - offset))
         return false;
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN))
-        return false;
-    for (uint64_t left = end - offset; left > 0;) {
-        const DWORD piece = left > kReadPiece ? kReadPiece : static_cast<DWORD>(left);
-        DWORD got = 0;
-        if (!ReadFile(file_, at, piece, &got, nullptr) || got != piece)
-            return false;
-        at += piece;
-        left -= piece;
-    }
     read_ += end - offset;
     return true;
 }

@@ -8,6 +8,10 @@
 #include "classlib/CString.h"
 #include "mediadata/clip/ClipSink.h"
 
+// Reads exactly size bytes at offset of an open file; false when the read fails or the file
+// ends before them.
+bool ReadAt(HANDLE file, uint64_t offset, void* out, uint64_t size);
+
 class MappedFile {
 public:
     MappedFile() = default;

@@ -79,6 +79,14 @@ struct LoadedRecord {
     uint32_t Flags() const { return baseFile ? base.flags : rec.flags; }
 };
 
+// The record's head as the image keeps it: the file's, with the base's flags for a record
+// paired with a base record.
+void MergeHead(const LoadedRecord& r, uint8_t* head) {
+    std::memcpy(head, r.file->data + r.rec.payload, kRecHeadSize);
+    if (r.baseFile)
+        std::memcpy(head + kRecFlags, r.baseFile->data + r.base.payload + kRecFlags, 4);
+}
+
 // The record's payload as the image keeps it: straight from the file, or, for a record
 // paired with a base record, a scratch copy with the base's flags and names.
 const uint8_t* MergedPayload(const LoadedRecord& r, std::unique_ptr<uint8_t[]>& scratch) {
@@ -88,9 +96,9 @@ const uint8_t* MergedPayload(const LoadedRecord& r, std::unique_ptr<uint8_t[]>& 
     scratch.reset(new (std::nothrow) uint8_t[r.rec.size]);
     if (!scratch)
         return nullptr;
-    const uint8_t* base = r.baseFile->data + r.base.payload;
     std::memcpy(scratch.get(), payload, r.rec.size);
-    std::memcpy(scratch.get() + kRecFlags, base + kRecFlags, 4);
+    MergeHead(r, scratch.get());
+    const uint8_t* base = r.baseFile->data + r.base.payload;
     std::memcpy(scratch.get() + kRecNames, base + kRecNames, kRecNamesEnd - kRecNames);
     return scratch.get();
 }
@@ -549,14 +557,11 @@ uint32_t CLIP_BuildImage(const ClipLoadInput& in, ClipImage* image, uint32_t cap
     w.PutU32(static_cast<uint32_t>(fileForm));
     w.Put(source.Block(kBlockMedia), kBlockHeadSize);
     for (const LoadedRecord& r : loaded) {
-        std::unique_ptr<uint8_t[]> scratch;
-        const uint8_t* payload = MergedPayload(r, scratch);
-        if (!payload)
-            return 0;
         w.PutU32(static_cast<uint32_t>(kRecHeadSize + r.rleLength));
         w.PutU32(r.rec.size);
-        w.Put(payload, kRecHeadSize);
-        w.pos_ += r.rleLength; // the body, encoded in place while sizing
+        MergeHead(r, w.At(w.pos_));
+        // The body behind the head was encoded in place while sizing.
+        w.pos_ += kRecHeadSize + r.rleLength;
     }
     for (int n : kImageTailBlocks)
         w.Put(source.Block(n), source.dir.size[n]);
