@@ -3,6 +3,7 @@
 // a reorder and a show/hide (the file's own CLIP section edited in place), once with one
 // medium deleted as well (the CLIP data taken out of the file and put back).
 
+#include "bench/BenchBaseMed.h"
 #include "bench/BenchClip.h"
 #include "mediadata/BaseMedRebuild.h"
 #include "mediadata/MedMediaList.h"
@@ -22,19 +23,7 @@ constexpr int kRounds = 15;
 constexpr int kMedia = 100;
 
 std::string BenchBaseMed() {
-    std::vector<BaseMedMedium> media;
-    for (int i = 0; i < kMedia; ++i) {
-        BaseMedMedium m = {static_cast<uint32_t>(0x200 + i),
-                           static_cast<uint16_t>(i + 1),
-                           3,
-                           "Medium " + std::to_string(i),
-                           "P" + std::to_string(i),
-                           static_cast<uint32_t>(i % 2),
-                           0,
-                           0x01,
-                           true};
-        media.push_back(m);
-    }
+    const std::vector<BaseMedMedium> media = BenchMedia(kMedia, kMedia);
     BaseMedLayout layout;
     layout.itemBytes = 10 * 1024 * 1024 / 12; // twelve item blocks
     return BuildBaseMed(media, layout);

@@ -1,7 +1,7 @@
 // The run-length form of CLIP record bodies, both ways: the input encoded must count, encode
-// (also into exactly its room, and be refused a byte less) and decode back to itself; and the input
-// taken as a stored body (the first two bytes the room the decoder is given) must decode within
-// that room or be refused.
+// (also into exactly its room, and be refused any room less, writing nothing past it) and
+// decode back to itself; and the input taken as a stored body (the first two bytes the room the
+// decoder is given) must decode within that room or be refused.
 #include "mediadata/clip/ClipRle.h"
 
 #include <cstdlib>
@@ -19,9 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (RleEncodeInto(bounded.data(), counted, data, size) != counted ||
         std::memcmp(bounded.data(), encoded.data(), counted) != 0)
         std::abort();
-    bounded.assign(counted, 0xEE);
-    if (RleEncodeInto(bounded.data(), counted - 1, data, size) != 0 || bounded[counted - 1] != 0xEE)
-        std::abort();
+    // With less room, wherever the encoding runs out of it, it refuses and writes nothing past
+    // that room (every room for a short input, a spread of them for a long one).
+    const uint64_t step = counted <= 1024 ? 1 : counted / 256;
+    for (uint64_t room = counted - 1;; room = room > step ? room - step : 0) {
+        bounded.assign(counted, 0xEE);
+        if (RleEncodeInto(bounded.data(), room, data, size) != 0)
+            std::abort();
+        for (uint64_t k = room; k < counted; ++k)
+            if (bounded[k] != 0xEE)
+                std::abort();
+        if (room == 0)
+            break;
+    }
     std::vector<uint8_t> decoded(size);
     size_t produced = 0;
     if (!RleDecode(encoded.data(), decoded.data(), counted, decoded.size(), &produced) ||

@@ -99,6 +99,10 @@ void ClipSeeds() {
     Seed("clip_image", "chunk", JoinFuzzParts({chunked30, ""}));
     Seed("clip_image", "paired", JoinFuzzParts({plain30, base30}));
     Seed("clip_image", "v31", JoinFuzzParts({plain31, base31}));
+    Seed("clip_load_ranges", "alone", JoinFuzzParts({plain30, ""}));
+    Seed("clip_load_ranges", "chunk", JoinFuzzParts({chunked30, ""}));
+    Seed("clip_load_ranges", "paired", JoinFuzzParts({plain30, base30}));
+    Seed("clip_load_ranges", "v31", JoinFuzzParts({plain31, base31}));
 
     // Request: version bit, clip-file-first bit, chunk bit; media id; block; item.
     auto request = [](uint8_t how, uint16_t id, uint8_t block, uint16_t item) {

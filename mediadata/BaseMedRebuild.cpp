@@ -89,21 +89,28 @@ bool ClipOrder(const ClipBuffer* buffer, const MediaList& list, std::vector<int1
     const int32_t count = CLIP_CountMedia(buffer);
     if (count > INT16_MAX)
         return false;
+    // One walk of the records for all the ids: a walk for each medium made the rebuild of a
+    // large CLIP section take minutes.
     std::vector<uint16_t> ids(static_cast<size_t>(count));
-    std::vector<bool> taken(static_cast<size_t>(count), false);
-    for (int k = 0; k < count; ++k)
-        if (CLIP_GetMediaIdByOrdinal(buffer, k + 1, &ids[static_cast<size_t>(k)]) != 1)
-            return false;
+    if (count > 0 && CLIP_GetMediaIds(buffer, ids.data(), count) != count)
+        return false;
+    // The positions of each id in rising order, as a chain: an entry takes the first one of
+    // its id not yet taken.
+    std::vector<int32_t> first(size_t(1) << 16, -1), next(ids.size(), -1);
+    for (int32_t k = count; k-- > 0;) {
+        next[static_cast<size_t>(k)] = first[ids[static_cast<size_t>(k)]];
+        first[ids[static_cast<size_t>(k)]] = k;
+    }
+    std::vector<bool> taken(ids.size(), false);
     for (const MediaEntry& e : list) {
-        if (e.noClipRecord != 0)
+        if (e.noClipRecord != 0 || e.clipMediaId > 0xFFFF)
             continue;
-        for (size_t k = 0; k < ids.size(); ++k) {
-            if (!taken[k] && ids[k] == e.clipMediaId) {
-                taken[k] = true;
-                order.push_back(static_cast<int16_t>(k + 1));
-                break;
-            }
-        }
+        int32_t& k = first[static_cast<uint16_t>(e.clipMediaId)];
+        if (k < 0)
+            continue;
+        taken[static_cast<size_t>(k)] = true;
+        order.push_back(static_cast<int16_t>(k + 1));
+        k = next[static_cast<size_t>(k)];
     }
     for (size_t k = 0; k < ids.size(); ++k)
         if (!taken[k])

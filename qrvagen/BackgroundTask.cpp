@@ -48,6 +48,19 @@ void BackgroundTask::WaitFor(uint64_t number) {
         return;
     std::unique_lock<std::mutex> hold(m_lock);
     m_changed.wait(hold, [this, number] { return m_ended >= number; });
+    if (m_failure && m_failed <= number) {
+        std::exception_ptr failure = std::move(m_failure);
+        m_failure = nullptr;
+        std::rethrow_exception(failure);
+    }
+}
+
+void BackgroundTask::Settle() noexcept {
+    if (!m_thread.joinable())
+        return;
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [this] { return m_ended >= m_queued; });
+    m_failure = nullptr;
 }
 
 void BackgroundTask::Run() {
@@ -60,9 +73,20 @@ void BackgroundTask::Run() {
         std::function<void()> work = std::move(m_work.front());
         m_work.pop_front();
         hold.unlock();
-        work();
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            // No exception leaves the thread: the waiter gets it.
+            failure = std::current_exception();
+        }
+        work = nullptr; // what the work held goes before its waiter hears it ended
         hold.lock();
         ++m_ended;
+        if (failure && !m_failure) {
+            m_failure = std::move(failure);
+            m_failed = m_ended;
+        }
         m_changed.notify_all();
     }
 }

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // 64-bit offsets on every platform: the C runtime's long is 32 bits on Windows.
@@ -32,6 +39,39 @@ bool SizeOf(std::FILE* f, uint64_t* size) {
 
 } // namespace
 
+BoundedReader::Identity BoundedReader::IdentityOf(std::FILE* f) {
+    Identity id;
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION info;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info))
+        return id;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    id.size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    id.written =
+        uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+#else
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0)
+        return id;
+    id.volume = static_cast<uint64_t>(st.st_dev);
+    id.index = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<uint64_t>(st.st_size);
+    id.written = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                 static_cast<uint64_t>(st.st_mtim.tv_nsec);
+#endif
+    id.known = true;
+    return id;
+}
+
+bool BoundedReader::SameFileAs(const BoundedReader& other) const {
+    const Identity& a = m_identity;
+    const Identity& b = other.m_identity;
+    return a.known && b.known && a.volume == b.volume && a.index == b.index && a.size == b.size &&
+           a.written == b.written;
+}
+
 BoundedReader::~BoundedReader() {
     m_task.reset(); // ends a read still under way before the file closes
     if (m_file)
@@ -53,6 +93,7 @@ bool BoundedReader::Open(const std::string& path) {
     if (m_file)
         std::fclose(m_file);
     m_file = f;
+    m_identity = IdentityOf(f);
     m_size = size;
     m_inMemory = false;
     m_windowLength = 0;
@@ -64,6 +105,7 @@ void BoundedReader::UseBytes(std::vector<uint8_t> bytes) {
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
+    m_identity = Identity();
     m_window = std::move(bytes);
     m_size = m_window.size();
     m_windowStart = 0;

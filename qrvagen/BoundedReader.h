@@ -25,6 +25,10 @@ public:
 
     // False, with errno set, when the file does not open for reading.
     bool Open(const std::string& path);
+    // Whether both readers have the same file open, as it was when the first of them opened it:
+    // the same file of the same volume, of the same size and last written at the same time. A
+    // reader that opens a file again by its path reads another file when the first was replaced.
+    bool SameFileAs(const BoundedReader& other) const;
     // A file already in memory (tests and fuzzing read through the same checks).
     void UseBytes(std::vector<uint8_t> bytes);
     // From here on a walk reads each window when it gets there, on the caller's thread (a
@@ -53,7 +57,15 @@ private:
     // Queues the windows a walk in this direction asks for next, up to kAhead of them.
     void ReadAhead(bool backwards, size_t length);
 
+    // What tells one file from another, taken at Open.
+    struct Identity {
+        uint64_t volume = 0, index = 0, size = 0, written = 0;
+        bool known = false;
+    };
+    static Identity IdentityOf(std::FILE* f);
+
     std::FILE* m_file = nullptr;
+    Identity m_identity;
     uint64_t m_size = 0;
     bool m_inMemory = false;
     std::vector<uint8_t> m_window; // the whole file when in memory

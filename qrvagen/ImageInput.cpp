@@ -315,8 +315,9 @@ std::vector<std::unique_ptr<ImageFile::Helper>>& HelpersFor(ImageFile& image, ui
     const size_t count = BackgroundTask::SpareProcessors(kMaxRowParts - 1);
     for (size_t k = 0; k < count; ++k) {
         auto helper = std::make_unique<ImageFile::Helper>();
-        // A file that does not open again as it was is read by the readers there are.
-        if (!helper->file.Open(image.path) || helper->file.Size() != image.file.Size())
+        // A file that does not open again as the one the image was opened from (replaced since,
+        // or changed) is read by the readers there are: the rows all come from one file.
+        if (!helper->file.Open(image.path) || !helper->file.SameFileAs(image.file))
             break;
         // Each part walks its own window; reading ahead would only add threads to the cores.
         helper->file.StopReadingAhead();
@@ -361,6 +362,16 @@ int Image_ConvertRows(ImageFile& image, int n, uint64_t fillBytes,
     auto& helpers = HelpersFor(image, fillBytes);
     const int parts = static_cast<int>(std::min<size_t>(helpers.size() + 1, n));
     Part part[kMaxRowParts];
+    // The helpers' parts end before this call does, whichever way it leaves: a failure on the
+    // caller's part or on one of theirs must not leave them writing into these parts and the
+    // fill's buffers.
+    struct PartsSettled {
+        std::vector<std::unique_ptr<ImageFile::Helper>>& helpers;
+        ~PartsSettled() {
+            for (const std::unique_ptr<ImageFile::Helper>& helper : helpers)
+                helper->task.Settle();
+        }
+    } settled{helpers};
     for (int k = 1; k < parts; ++k) {
         const int from = n * k / parts, to = n * (k + 1) / parts;
         BoundedReader* file = &helpers[k - 1]->file;

@@ -6,7 +6,7 @@
 JobOutput::JobOutput(std::FILE* file) : m_file(file) {}
 
 JobOutput::~JobOutput() {
-    m_task.Wait();
+    m_task.Settle();
     if (m_file)
         std::fclose(m_file);
 }

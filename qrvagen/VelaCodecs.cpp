@@ -504,7 +504,12 @@ bool SeedRowSize(const uint8_t* seed, const uint8_t* row, size_t length, size_t 
                  size_t* size) {
     size_t counted = 0;
 #if defined(__x86_64__) || defined(__i386__)
+#ifdef VLR_NO_AVX2
+    // A native test build: the path a processor without AVX2 takes, on any processor.
+    static const bool avx2 = false;
+#else
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#endif
     if (avx2) {
         if (!(seed ? CountRunsAvx2<true>(seed, row, length, limit, &counted)
                    : CountRunsAvx2<false>(seed, row, length, limit, &counted)))

@@ -340,18 +340,21 @@ int VELA_SendImageBlock(const ImageBlock& block) {
         std::fputs("Memory Full.\n", QG_Err());
         return 1;
     }
+    // The row buffers and the encoders' threads end with the block on every way out, a
+    // failure thrown by a write included: no thread of the library outlives its job.
+    struct RowBuffersHeld {
+        int dataFormat;
+        ~RowBuffersHeld() { VELA_FreeRowBuffers(dataFormat); }
+    } held{block.DataFormat};
     for (;;) {
         const int n = FillPass(images, *planes);
-        if (images.Failed()) {
-            VELA_FreeRowBuffers(block.DataFormat);
+        if (images.Failed())
             return 1;
-        }
         if (n < 1)
             break;
         VELA_SendRows(list, n, block.DataFormat);
     }
     QRVA_WriteData("\033*rC", 4);
-    VELA_FreeRowBuffers(block.DataFormat);
     return 0;
 }
 

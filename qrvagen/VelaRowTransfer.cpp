@@ -351,6 +351,16 @@ void WaitForStretch(Stretch& st) {
         g_rows.helpers[h]->WaitFor(st.work[h]);
 }
 
+// The helpers' work on a fill ends before the fill's way out, whichever it takes: a failed
+// write of a row (memory for the job's output) must not leave them encoding the next stretch
+// from the caller's plane list and raster buffers as they go.
+struct StretchesSettled {
+    ~StretchesSettled() {
+        for (const std::unique_ptr<BackgroundTask>& helper : g_rows.helpers)
+            helper->Settle();
+    }
+};
+
 // Sends the stretch's rows in order, with the skips and compression commands between them.
 void SendStretch(size_t count, const Stretch& st) {
     for (int i = st.from; i < st.to; ++i) {
@@ -398,6 +408,7 @@ bool StretchesFit(const PlaneList& planes, size_t count) {
 // the rows give one at a time: a plane row's form depends only on its own rows and whether it
 // has a seed row, and the commands between the rows are chosen in order as they are sent.
 void SendRowsShared(const PlaneList& planes, size_t count, int n, int group, int mode) {
+    const StretchesSettled settled;
     int skip = g_rows.rowSkip;
     bool reset = g_rows.seedReset;
     int k = 0;

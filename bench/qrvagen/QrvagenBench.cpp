@@ -10,6 +10,7 @@
 #include "qrvagen/QrvaWriter.h"
 #include "qrvagen/VelaRowTransfer.h"
 #include "qrvagen/WriterMessages.h"
+#include "tests/support/native/PosixJobFiles.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -188,22 +189,6 @@ void WriteBmp(const std::string& path, uint32_t rows, void (*rowOf)(uint32_t, ui
     }
     std::fclose(f);
 }
-
-class PosixJobFiles : public JobFiles {
-public:
-    std::FILE* CreateBeside(const std::string& target, std::string* name) override {
-        std::string temp = target + ".XXXXXX";
-        const int fd = mkstemp(&temp[0]);
-        if (fd < 0)
-            return nullptr;
-        *name = temp;
-        return fdopen(fd, "wb+");
-    }
-    bool Replace(const std::string& from, const std::string& target) override {
-        return std::rename(from.c_str(), target.c_str()) == 0;
-    }
-    void Remove(const std::string& path) override { unlink(path.c_str()); }
-};
 
 ParamRecord TestPrintRecord(const std::string& image, const std::string& out, int mode) {
     ParamRecord r;

@@ -193,6 +193,17 @@ int16_t CLIP_GetMediaIdByOrdinal(const ClipBuffer* buffer, int n, uint16_t* id) 
     return 1;
 }
 
+int32_t CLIP_GetMediaIds(const ClipBuffer* buffer, uint16_t* ids, int32_t capacity) {
+    std::vector<Record> records;
+    std::vector<size_t> starts;
+    if (!buffer || (!ids && capacity > 0) || !Walk(Bytes(buffer), records) ||
+        !RunStarts(records, starts))
+        return 0;
+    for (size_t k = 0; k < starts.size() && static_cast<int64_t>(k) < capacity; ++k)
+        ids[k] = records[starts[k]].Id();
+    return static_cast<int32_t>(starts.size());
+}
+
 int16_t CLIP_SetMediaShown(ClipBuffer* buffer, uint16_t id, int shown) {
     std::vector<Record> records;
     if (!buffer || !Walk(Bytes(buffer), records))

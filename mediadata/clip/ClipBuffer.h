@@ -45,6 +45,9 @@ int16_t CLIP_SetRegionCode(ClipBuffer* buffer, const char region[2]);
 // hold up to 65,535 records, each a medium of its own.
 int32_t CLIP_CountMedia(const ClipBuffer* buffer);
 int16_t CLIP_GetMediaIdByOrdinal(const ClipBuffer* buffer, int n, uint16_t* id);
+// The ids of the first `capacity` media in their order, from one walk of the records (asking
+// by ordinal walks them once for each medium); returns the count of media, 0 on failure.
+int32_t CLIP_GetMediaIds(const ClipBuffer* buffer, uint16_t* ids, int32_t capacity);
 
 // shown 1 clears the hidden flag on every record of the id, 0 sets it.
 int16_t CLIP_SetMediaShown(ClipBuffer* buffer, uint16_t id, int shown);

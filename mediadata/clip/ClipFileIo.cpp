@@ -2,8 +2,9 @@
 
 #include "base/FileReplace.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
-#include <mutex>
 #include <new>
 
 namespace {
@@ -80,7 +81,9 @@ void MappedFile::Close() {
 }
 
 struct FileParts::Area {
-    std::mutex busy;
+    // A flag rather than a lock: a thread that holds one area asks for the other while it holds
+    // the first (a clip file and its base), and a lock cannot be tried by the thread holding it.
+    std::atomic<bool> taken{false};
     uint8_t* base = nullptr;
     size_t reserved = 0;
     bool kept = true;
@@ -108,7 +111,8 @@ bool FileParts::Open(const char* path) {
     if (file_ == INVALID_HANDLE_VALUE)
         return false;
     for (Area& kept : gKeptAreas) {
-        if (kept.busy.try_lock()) {
+        bool free = false;
+        if (kept.taken.compare_exchange_strong(free, true)) {
             area_ = &kept;
             break;
         }
@@ -146,7 +150,39 @@ bool FileParts::Read(uint64_t offset, uint64_t size) {
         !ReadAt(file_, offset, at, end - offset))
         return false;
     read_ += end - offset;
+    if (partCount_ < kTrackedParts)
+        parts_[partCount_++] = {offset, end - offset};
+    else
+        untracked_ = true;
     return true;
+}
+
+void FileParts::KeepOnlyPartsRead() {
+    static const uint64_t page = [] {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return static_cast<uint64_t>(info.dwPageSize);
+    }();
+    // The pages each part touched, in rising order; everything between them goes back.
+    ClipByteRange pages[kTrackedParts];
+    for (size_t i = 0; i < partCount_; ++i) {
+        const uint64_t from = parts_[i].offset / page * page;
+        const uint64_t to = (parts_[i].offset + parts_[i].size + page - 1) / page * page;
+        pages[i] = {from, to - from};
+    }
+    std::sort(pages, pages + partCount_,
+              [](const ClipByteRange& a, const ClipByteRange& b) { return a.offset < b.offset; });
+    uint64_t at = 0;
+    const auto giveBack = [this](uint64_t from, uint64_t to) {
+        to = std::min<uint64_t>(to, area_->reserved);
+        if (from < to)
+            VirtualFree(area_->base + from, static_cast<size_t>(to - from), MEM_DECOMMIT);
+    };
+    for (size_t i = 0; i < partCount_; ++i) {
+        giveBack(at, pages[i].offset);
+        at = std::max(at, pages[i].offset + pages[i].size);
+    }
+    giveBack(at, area_->reserved);
 }
 
 const uint8_t* FileParts::Data() const {
@@ -158,16 +194,20 @@ void FileParts::Close() {
         CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
     if (area_) {
-        if (!area_->kept || read_ > kKeepAtMost)
+        if (!area_->kept || read_ > kKeepAtMost || untracked_)
             area_->Release();
+        else if (area_->base)
+            KeepOnlyPartsRead();
         if (area_->kept)
-            area_->busy.unlock();
+            area_->taken = false;
         else
             delete area_;
     }
     area_ = nullptr;
     size_ = 0;
     read_ = 0;
+    partCount_ = 0;
+    untracked_ = false;
 }
 
 bool ReplacementOutput::Open(const char* targetPath) {

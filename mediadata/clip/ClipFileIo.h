@@ -6,6 +6,7 @@
 #pragma once
 
 #include "classlib/CString.h"
+#include "mediadata/clip/ClipImage.h"
 #include "mediadata/clip/ClipSink.h"
 
 // Reads exactly size bytes at offset of an open file; false when the read fails or the file
@@ -38,8 +39,10 @@ private:
 // pages for the first time cost more than reading those parts into pages touched before. Only
 // pages read into are committed. Areas are kept from one reader to the next, so that their pages
 // stay touched; a page a reader did not read into holds nothing or an earlier file's bytes, which
-// is why the readers guard the parts they leave out (ClipSection::absentBlocks). A reader that
-// finds the kept areas busy has an area of its own.
+// is why the readers guard the parts they leave out (ClipSection::absentBlocks). What an area
+// keeps after a reader is what that reader read: the pages earlier readers committed elsewhere go
+// back, so files whose parts lie at other offsets do not add up. A reader that finds the kept
+// areas taken has an area of its own.
 class FileParts {
 public:
     FileParts() = default;
@@ -59,11 +62,20 @@ public:
     // The memory a reader reads into (ClipFileIo.cpp).
     struct Area;
 
+    // The parts of a file a reader keeps track of: a load reads a header, a head and its ranges.
+    static constexpr size_t kTrackedParts = kClipLoadRangesMax + 2;
+
 private:
+    // Gives back the area's pages outside the parts read since Open.
+    void KeepOnlyPartsRead();
+
     HANDLE file_ = INVALID_HANDLE_VALUE;
     Area* area_ = nullptr;
     size_t size_ = 0;
     uint64_t read_ = 0; // bytes read since Open, for the keeping rule
+    ClipByteRange parts_[kTrackedParts] = {};
+    size_t partCount_ = 0;
+    bool untracked_ = false; // more parts than kTrackedParts were read
 };
 
 // A temporary file that becomes the target at Commit. Until then the target is untouched;

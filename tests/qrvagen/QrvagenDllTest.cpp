@@ -1,6 +1,7 @@
 // The built QRVAgen6.dll: what it exports, its leftovers, calls in one load, and its test
 // tool qrvagen-run.exe with the streams and exit code a caller sees.
 #include "tests/qrvagen/JobRunner.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,8 +16,9 @@ namespace {
 const std::string kBin = VLR_TEST_BIN_DIR;
 
 struct Library {
-    HMODULE module =
-        LoadLibraryExA((kBin + "QRVAgen6.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    explicit Library(const char* name = "QRVAgen6.dll")
+        : module(LoadLibraryExA((kBin + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {}
+    HMODULE module;
     ~Library() {
         if (module)
             FreeLibrary(module);
@@ -79,8 +81,8 @@ RunResult RunTool(const JobFolder& folder, const std::string& cfg) {
     PROCESS_INFORMATION pi = {};
     std::string command = "\"" + kBin + "qrvagen-run.exe\" \"" + cfg + "\"";
     RunResult result;
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                       nullptr, &si, &pi)) {
+    if (testing_support::StartTestProcess(&command[0], TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                          &si, &pi)) {
         WaitForSingleObject(pi.hProcess, 60000);
         GetExitCodeProcess(pi.hProcess, &result.exitCode);
         CloseHandle(pi.hThread);
@@ -198,4 +200,70 @@ TEST(QrvagenDll, TheToolExitsWithTheResult) {
     EXPECT_EQ(run.err, "UNKNOWN ITEM!: line 25.\nNonsense=1\n");
     EXPECT_EQ(run.out.find("done."), std::string::npos) << run.out;
     EXPECT_FALSE(FileExists(folder.Path("out.prn")));
+}
+
+namespace {
+
+// A 24-bit BMP whose fills of 300 rows span more than a window of the file, of noise, so that
+// its job data fills several buffers of the job file while the planes are encoded.
+Bytes NoiseRgb(int32_t width, int height) {
+    std::vector<Bytes> rows(height);
+    uint32_t state = 777;
+    for (Bytes& row : rows)
+        for (int x = 0; x < 3 * width; ++x) {
+            state = state * 1103515245u + 12345u;
+            row.push_back(static_cast<uint8_t>(state >> 16));
+        }
+    return qg_test::BuildBmp(width, rows, 24);
+}
+
+DWORD WINAPI FreeLibraryThread(void* module) {
+    return FreeLibrary(static_cast<HMODULE>(module)) ? 0 : 1;
+}
+
+} // namespace
+
+// A job ended by a failure of memory at each of its large allocations in turn (the window of a
+// reader, a raster buffer, a buffer of the job file while the planes are encoded on their
+// helpers): makeQRVAData returns 1, and the library then unloads. No thread of the job is left
+// for its static destructors to join under the loader lock, which would hang FreeLibrary.
+TEST(QrvagenDll, UnloadsAfterAJobEndedByAFailureOfMemory) {
+    JobFolder folder("dllmem");
+    folder.Put("noise.bmp", NoiseRgb(1500, 600));
+    std::string block = kBlock;
+    block.replace(block.find("rgb.tif"), 7, "noise.bmp");
+    folder.PutText("noise.cfg", folder.Global() + QrvaVela() + block);
+    const std::string cfg = folder.Path("noise.cfg");
+    const uint64_t large = uint64_t(1) << 20;
+    uint64_t allocations = 0;
+    {
+        Library library("QRVAgen6-failing.dll");
+        ASSERT_NE(library.module, nullptr) << GetLastError();
+        library.Get<void (*)(uint64_t, uint64_t)>("QrvagenTest_FailAllocation")(0, large);
+        ASSERT_EQ(library.Get<int (*)(const char*)>("makeQRVAData")(cfg.c_str()), 0);
+        allocations = library.Get<uint64_t (*)()>("QrvagenTest_AllocationsCounted")();
+    }
+    ASSERT_GE(allocations, 4u);
+    int failed = 0;
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE("large allocation " + std::to_string(n));
+        Library library("QRVAgen6-failing.dll");
+        ASSERT_NE(library.module, nullptr);
+        library.Get<void (*)(uint64_t, uint64_t)>("QrvagenTest_FailAllocation")(n, large);
+        const int status = library.Get<int (*)(const char*)>("makeQRVAData")(cfg.c_str());
+        if (library.Get<int (*)()>("QrvagenTest_AllocationFailed")() && status == 1) {
+            ++failed;
+            EXPECT_FALSE(FileExists(folder.Path("out.prn")));
+        }
+        HANDLE thread = CreateThread(nullptr, 0, FreeLibraryThread, library.module, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        library.module = nullptr;
+        if (WaitForSingleObject(thread, 30000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "FreeLibrary does not return";
+            std::fflush(nullptr);
+            TerminateProcess(GetCurrentProcess(), 3); // the loader lock is held for good
+        }
+        CloseHandle(thread);
+    }
+    EXPECT_GT(failed, 0);
 }

@@ -74,3 +74,21 @@ TEST(BoundedReader, WalksAndJumpsGiveTheFilesOwnBytes) {
     ASSERT_TRUE(reader.ReadAt(0, whole.data(), size));
     EXPECT_TRUE(whole == file);
 }
+
+// Two readers of one file have the same file; a file of the same size and bytes elsewhere, or
+// bytes in memory, is another.
+TEST(BoundedReader, ReadersOfOneFileHaveTheSameFile) {
+    const Bytes bytes = Pattern(5000);
+    const std::string path = TempPath("same.bin"), copy = TempPath("copy.bin");
+    testing_support::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    testing_support::WriteFileBytes(copy, std::string(bytes.begin(), bytes.end()));
+    BoundedReader first, second, other, memory;
+    ASSERT_TRUE(first.Open(path));
+    ASSERT_TRUE(second.Open(path));
+    ASSERT_TRUE(other.Open(copy));
+    memory.UseBytes(bytes);
+    EXPECT_TRUE(first.SameFileAs(second));
+    EXPECT_FALSE(first.SameFileAs(other));
+    EXPECT_FALSE(first.SameFileAs(memory));
+    EXPECT_FALSE(memory.SameFileAs(memory));
+}

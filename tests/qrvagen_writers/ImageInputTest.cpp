@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 using namespace qg_test;
@@ -458,6 +459,32 @@ TEST(ImageInput, FillsReadInPartsKeepTheirRowsAndEndAtTheFirstMissingRow) {
         EXPECT_EQ(reports, c.rows < height ? 1u : 0u) << text;
         EXPECT_EQ(text.find(c.name) != std::string::npos, c.rows < height) << text;
     }
+}
+
+// An image replaced by another file of the same size after it was opened (where the system
+// lets an open file be replaced): the parts of its fills are read from the file the image was
+// opened from, never some rows from one file and some from the other.
+TEST(ImageInput, AFileReplacedAfterItsOpeningIsReadFromOneFile) {
+    const int32_t width = 1500; // a fill of 300 rows spans more than a window
+    const int height = 300;
+    const auto rowsOf = [&](uint8_t seed) {
+        std::vector<Bytes> rows(height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 3 * width; ++x)
+                rows[y].push_back(static_cast<uint8_t>(x * 7 + y * 13 + seed));
+        return rows;
+    };
+    const std::vector<Bytes> first = rowsOf(0), second = rowsOf(100);
+    const std::string path = WriteFixture("replaced.bmp", BuildBmp(width, first, 24, true));
+    const std::string other = WriteFixture("replacing.bmp", BuildBmp(width, second, 24, true));
+    std::unique_ptr<ImageFile> image = Image_OpenByExtension(path);
+    ASSERT_TRUE(image && image->readable);
+    if (std::rename(other.c_str(), path.c_str()) != 0)
+        GTEST_SKIP() << "an open file cannot be replaced here";
+    RasterBuffer r = Plane(8, width), g = Plane(8, width), b = Plane(8, width);
+    ASSERT_EQ(Image_ReadRgbBlock(*image, &r, &g, &b), height);
+    for (int y = 0; y < height; ++y) // stored blue, green, red: the third byte is red
+        ASSERT_EQ(r.Row(y)[5], first[y][3 * 5 + 2]) << "row " << y;
 }
 
 // 24-bit BMP rows of widths about the sixteen pixels the byte shuffles take at once, read into
