@@ -223,6 +223,21 @@ CString TakeFailureCause(int code) {
     return cause;
 }
 
+CString SystemErrorText(DWORD error) {
+    char buffer[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, buffer, sizeof buffer, nullptr);
+    while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n' ||
+                          buffer[length - 1] == ' ' || buffer[length - 1] == '.'))
+        buffer[--length] = '\0';
+    CString text;
+    if (length == 0)
+        text.Format("Windows error %lu", static_cast<unsigned long>(error));
+    else
+        text.Format("%s (Windows error %lu)", buffer, static_cast<unsigned long>(error));
+    return text;
+}
+
 int ShowErrorMessage(HWND owner, int code, UINT captionId, UINT style, int uiLanguage) {
     const CString cause = TakeFailureCause(code);
     if (code == kResultOk || code == kResultCancelled)

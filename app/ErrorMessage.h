@@ -38,6 +38,10 @@ void SetFailureCause(int code, const CString& cause);
 // record is cleared either way.
 CString TakeFailureCause(int code);
 
+// The system's text of a Windows error code, on one line, for a cause to say why; the number
+// itself when the system has no text.
+CString SystemErrorText(DWORD error);
+
 // Shows the message of code in a message box (owner: the window, or the desktop for null) with
 // the caption string captionId and style; uiLanguage (1..9, 0 none) chooses the language of
 // the program's own texts for code 155. The code's recorded cause follows the text after an

@@ -177,6 +177,140 @@ int ReadBaseListWhenEmpty(c_printer_model& model, MediaList& list, MediaList& co
     return read;
 }
 
+RefusalReason RefusalOf(PackageFault fault) {
+    switch (fault) {
+    case kPackageFaultMediaFile:
+        return kRefusedNotMediaFile;
+    case kPackageFaultMediaCount:
+        return kRefusedMediaCount;
+    default:
+        return kRefusedDamaged;
+    }
+}
+
+CString WhyNotReadable(const char* path);
+
+// A package or archive that could not be read or unpacked through no fault of its own: the
+// start ends and it stays for the next one.
+int ImportFailure(int result, PackageFault fault, const char* path,
+                  const char* workFolder = nullptr) {
+    if (fault == kPackageFaultNotRead)
+        return StartUpFileFailure(kResultMedRead, IDS_START_FILE_NOT_READ, path,
+                                  WhyNotReadable(path));
+    if (fault == kPackageFaultNotUnpacked) {
+        CString folder(workFolder ? workFolder : "");
+        if (folder.IsEmpty())
+            GetArchiveWorkFolder(folder);
+        return StartUpFileFailure(kResultMedWrite, IDS_START_NOT_UNPACKED, path, folder);
+    }
+    return result;
+}
+
+// A set-up package looked at before it sets anything up: whether it holds together, whether
+// its model data load, and whether its media data are of the CLIP version of the installed
+// models it would replace. 0 with refuse false when it may be set up; 0 with refuse true and
+// the reason when it never can be; else the code of a failure that is not its own.
+int CheckSetUpPackage(const CString& package, int uiLanguage, bool& refuse, RefusalReason& reason) {
+    refuse = false;
+    const auto refuseFor = [&refuse, &reason](RefusalReason why) {
+        refuse = true;
+        reason = why;
+        return 0;
+    };
+    WorkFolder scratch;
+    char temp[MAX_PATH + 1] = {};
+    ::GetTempPathA(sizeof temp, temp);
+    if (scratch.Path().IsEmpty())
+        return StartUpFileFailure(kResultMedWrite, IDS_START_NOT_UNPACKED, package, temp);
+    FolderArchiveExtractor extractor(scratch.Path());
+    std::vector<ArchiveItem> items;
+    PackageFault fault = kPackageFaultNone;
+    if (ImportMediaPackage(package, nullptr, &items, nullptr, nullptr, extractor, uiLanguage,
+                           &fault) != 0) {
+        if (IsContentFault(fault))
+            return refuseFor(RefusalOf(fault));
+        return ImportFailure(kResultArchiveInvalid, fault, package, scratch.Path());
+    }
+    const ArchiveItem* shared = nullptr;
+    for (const ArchiveItem& item : items) {
+        if (item.kind == kItemPackageBaseMed && item.folderInContainer == "common") {
+            shared = &item;
+            break;
+        }
+    }
+    for (const ArchiveItem& item : items) {
+        if (item.kind != kItemNoExtension)
+            continue;
+        c_printer_info info(item.path);
+        if (!info.Load() || !IsPlainFileName(info.GetModelName()) ||
+            !IsPlainFileName(info.GetValue(kPrnBaseMedName)))
+            return refuseFor(kRefusedModelData);
+        // The model's added mini ".med" files and its users' archives are of the version of
+        // its base ".med" as it is.
+        c_printer_model installed;
+        if (shared && IsPlainFileName(item.folderInContainer) &&
+            installed.LoadModelInfo(item.folderInContainer)) {
+            const CString base = installed.ModelDataPath(kModelBaseMed);
+            if (FileExists(base) && !ClipVersionsAgree(shared->path, base))
+                return refuseFor(kRefusedClipVersion);
+        }
+    }
+    return 0;
+}
+
+// The cause of a set-up package that passed its checks and still could not be set up.
+int SetUpFailure(int code, const char* package) {
+    if (code == kResultArchiveInvalid) {
+        CString workFolder;
+        GetArchiveWorkFolder(workFolder);
+        return StartUpFileFailure(kResultMedWrite, IDS_START_NOT_UNPACKED, package, workFolder);
+    }
+    return StartUpFileFailure(code, IDS_START_NOT_SET_UP, package);
+}
+
+// Why a file that the set-up could not read cannot be read: held open by another program, or
+// what the system says when it is opened as the reading opens it; else its content.
+CString WhyNotReadable(const char* path) {
+    HANDLE file = ::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return SystemErrorText(::GetLastError());
+    ::CloseHandle(file);
+    CString text;
+    text.LoadString(IDS_START_CONTENT_DAMAGED);
+    return text;
+}
+
+// Why a file that the set-up could not rewrite cannot be written: read-only, held open by
+// another program, or what the system says when it is opened for writing.
+CString WhyNotWritable(const char* path) {
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        CString text;
+        text.LoadString(IDS_START_READ_ONLY);
+        return text;
+    }
+    HANDLE file = ::CreateFileA(path, GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return SystemErrorText(::GetLastError());
+    ::CloseHandle(file);
+    // The file itself can be written: its folder cannot take the new one.
+    const CString replacement = MakeReplacementFile(path);
+    if (replacement.IsEmpty())
+        return SystemErrorText(::GetLastError());
+    ::DeleteFileA(replacement);
+    return SystemErrorText(ERROR_WRITE_FAULT);
+}
+
+// Whether every medium's mini ".med" is of the CLIP version of the model's base ".med".
+bool MediaFitClipVersion(const MediaList& media, const CString& baseMed) {
+    return std::all_of(media.begin(), media.end(), [&baseMed](const MediaEntry& medium) {
+        return ClipVersionsAgree(medium.sourcePath, baseMed);
+    });
+}
+
 } // namespace
 
 void CVelloraApp::UnplacedMedia::Add(const char* file, const char* name) {
@@ -194,12 +328,13 @@ bool CVelloraApp::UnplacedMedia::Holds(const char* file) const {
 int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaList& added,
                                     const char* baseDate, std::vector<CString>* deleteList,
                                     int insertAtFront, c_medianame_def* names,
-                                    UnplacedMedia* unplaced) {
+                                    UnplacedMedia* unplaced, RefusedFiles* refused) {
     if (!folder)
         return kResultInvalidArgument;
     // The model whose "AddedminiMED" this is names the header the files must carry.
     const c_printer_model* model = FindPrinterModel(GetFileNamePart(ParentFolder(folder)));
     const CString headerId = model ? model->GetInfo().GetValue(kPrnMedHeader) : CString();
+    const CString baseMed = model ? model->ModelDataPath(kModelBaseMed) : CString();
     const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
     const CString date(baseDate ? baseDate : "");
 
@@ -209,13 +344,29 @@ int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaLi
     for (const CString& path : MatchingFiles(folder, "*.med")) {
         MedFileHeader header;
         code = ValidateMedFile(path, kMedKindMini, headerId, nullptr, &header);
+        if (code != 0 && refused) {
+            refused->Refuse(path, kRefusedNotMediaFile);
+            code = 0;
+            continue;
+        }
         if (code != 0)
             break;
+        // Media of the other CLIP version would fail the base ".med"'s rebuild.
+        if (refused && !baseMed.IsEmpty() && !ClipVersionsAgree(path, baseMed)) {
+            refused->Refuse(path, kRefusedClipVersion);
+            continue;
+        }
         MediaList read;
         c_medianame_def readNames;
         code = ReadMediaListFromMed(path, read, &readNames, nullptr, m_uiLanguage);
-        if (code == 0 && read.size() != 1)
+        const bool notOne = code == 0 && read.size() != 1;
+        if (notOne)
             code = kResultMediaFileInvalid;
+        if (code != 0 && refused) {
+            refused->Refuse(path, notOne ? kRefusedMediaCount : kRefusedNotMediaFile);
+            code = 0;
+            continue;
+        }
         if (code != 0)
             break;
         MediaEntry medium = read[0];
@@ -270,44 +421,73 @@ int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaLi
 int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages, MediaList& list,
                                             MediaList& copy, MediaList& added,
                                             std::vector<ArchiveItem>& items, c_printer_model& model,
-                                            bool strict, CString& version,
-                                            UnplacedMedia* unplaced) {
+                                            bool strict, CString& version, UnplacedMedia* unplaced,
+                                            RefusedFiles* refused) {
     const bool atFront = std::atoi(m_infoFile.GetValue("miniMEDPosition")) == 1;
     if (packages.empty())
         return 0;
     if (const int read = ReadBaseListWhenEmpty(model, list, copy, m_uiLanguage))
         return read;
     const CString headerId = model.GetInfo().GetValue(kPrnMedHeader);
+    const CString baseMed = model.ModelDataPath(kModelBaseMed);
     const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
     bool full = false;
     for (const CString& package : packages) {
+        if (refused && refused->Holds(package))
+            continue;
         int check = CheckPackageHeader(package, '1', headerId);
         if (check != 0 && check != kPackageWrongHeaderId)
             check = CheckPackageHeader(package, '2', headerId);
         if (check != 0) {
+            // A set-up package is no media package to merge.
+            const bool setUp = CheckPackageHeader(package, '0', nullptr) == 0;
+            if (refused) {
+                if (!setUp)
+                    refused->PassOver(package, check == kPackageWrongHeaderId ? kRefusedNoModel
+                                                                              : kRefusedDamaged);
+                continue;
+            }
             // In a strict start a broken package is told, but a set-up package is not.
-            if (strict && check != kPackageWrongHeaderId &&
-                CheckPackageHeader(package, '0', nullptr) != 0)
+            if (strict && check != kPackageWrongHeaderId && !setUp)
                 return check;
             continue;
         }
         MediaList media;
         std::vector<ArchiveItem> packageItems;
         CString packageVersion;
+        PackageFault fault = kPackageFaultNone;
         int result = ImportMediaPackage(package, &media, &packageItems, &packageVersion, nullptr,
-                                        *GetFunction(), m_uiLanguage);
-        if (result != 0)
-            return result;
-        items.insert(items.end(), packageItems.begin(), packageItems.end());
-        for (const ArchiveItem& item : packageItems) {
-            if (item.kind != kItemCsv || item.regionId != m_regionCode)
-                continue;
-            c_media_index index;
-            if (index.ReadMediaIndex(item.path) != kMediaIndexOk)
-                return kResultModelDataInvalid;
-            ApplyMediaIndexState(media, &index);
-            break;
+                                        *GetFunction(), m_uiLanguage, &fault);
+        if (result != 0 && refused && IsContentFault(fault)) {
+            refused->Refuse(package, RefusalOf(fault));
+            continue;
         }
+        if (result != 0)
+            return refused ? ImportFailure(result, fault, package) : result;
+        if (refused && !MediaFitClipVersion(media, baseMed)) {
+            refused->PassOver(package, kRefusedClipVersion);
+            continue;
+        }
+        const ArchiveItem* indexFile = nullptr;
+        for (const ArchiveItem& item : packageItems) {
+            if (item.kind == kItemCsv && item.regionId == m_regionCode) {
+                indexFile = &item;
+                break;
+            }
+        }
+        if (indexFile) {
+            c_media_index index;
+            if (index.ReadMediaIndex(indexFile->path) != kMediaIndexOk) {
+                if (!refused)
+                    return kResultModelDataInvalid;
+                refused->Refuse(package, kRefusedDamaged);
+                continue;
+            }
+            ApplyMediaIndexState(media, &index);
+        }
+        if (refused)
+            refused->Take(package);
+        items.insert(items.end(), packageItems.begin(), packageItems.end());
         // Inserted one by one at the top, the reversed media stand in their own order.
         if (atFront)
             std::reverse(media.begin(), media.end());
@@ -334,7 +514,7 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
 int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives, MediaList& list,
                                             MediaList& copy, MediaList& added,
                                             std::vector<ArchiveItem>& items, c_printer_model& model,
-                                            UnplacedMedia* unplaced) {
+                                            UnplacedMedia* unplaced, RefusedFiles* refused) {
     std::vector<CString> headerIds;
     for (const CString& name : GetModelNames()) {
         if (const c_printer_model* other = FindPrinterModel(name))
@@ -350,33 +530,63 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
     WorkFolder converted;
     MediaList media;
     std::vector<CString> origins; // the pending archive of each medium
+    const CString baseMed = model.ModelDataPath(kModelBaseMed);
+    const auto passOver = [refused](const CString& archive, RefusalReason reason) {
+        if (refused)
+            refused->PassOver(archive, reason);
+    };
     for (const CString& archive : archives) {
+        if (refused && refused->Holds(archive))
+            continue;
         int verdict = kVerdictUnusable;
         {
             MedConverter converter;
-            if (converter.ConvertMed(archive, nullptr, model.GetFolderName(), &verdict) != 0)
+            if (converter.ConvertMed(archive, nullptr, model.GetFolderName(), &verdict) != 0) {
+                passOver(archive, kRefusedNotConvertible);
                 continue;
+            }
         }
         CString usable = archive;
         if (verdict == kVerdictConvertible) {
+            // Without a folder for the copy the archive is not to blame: it stays pending.
+            if (converted.Path().IsEmpty() && refused)
+                return ImportFailure(kResultArchiveInvalid, kPackageFaultNotUnpacked, archive);
             if (converted.Path().IsEmpty())
                 continue;
             usable = converted.Path() + GetFileNamePart(archive);
             MedConverter converter;
             int again = kVerdictUnusable;
             if (converter.ConvertMed(archive, usable, model.GetFolderName(), &again) != 0 ||
-                again != kVerdictConvertible)
+                again != kVerdictConvertible) {
+                passOver(archive, kRefusedNotConvertible);
                 continue;
+            }
         } else if (verdict != kVerdictUsable) {
+            passOver(archive, kRefusedNotConvertible);
             continue;
         }
-        if (GetFunction()->CheckArchiveFile(usable, &headerIds, nullptr) != 0)
+        if (const int check = GetFunction()->CheckArchiveFile(usable, &headerIds, nullptr)) {
+            passOver(archive, check == kResultOtherModel ? kRefusedNoModel : kRefusedDamaged);
             continue;
+        }
         std::vector<ArchiveItem> archiveItems;
-        const int result = ImportMediaPackage(usable, &media, &archiveItems, nullptr, nullptr,
-                                              *GetFunction(), m_uiLanguage);
+        MediaList archiveMedia;
+        PackageFault fault = kPackageFaultNone;
+        const int result = ImportMediaPackage(usable, &archiveMedia, &archiveItems, nullptr,
+                                              nullptr, *GetFunction(), m_uiLanguage, &fault);
+        if (result != 0 && refused && IsContentFault(fault)) {
+            refused->Refuse(archive, RefusalOf(fault));
+            continue;
+        }
         if (result != 0)
-            return result;
+            return refused ? ImportFailure(result, fault, archive) : result;
+        if (refused && !MediaFitClipVersion(archiveMedia, baseMed)) {
+            refused->PassOver(archive, kRefusedClipVersion);
+            continue;
+        }
+        if (refused)
+            refused->Take(archive);
+        media.insert(media.end(), archiveMedia.begin(), archiveMedia.end());
         origins.resize(media.size(), archive);
         items.insert(items.end(), archiveItems.begin(), archiveItems.end());
     }
@@ -525,11 +735,24 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
     PackageSupportFolders supportFolders(*this);
     CString caption, text;
     bool textsMade = false;
+    RefusedFiles refused;
+    bool setUpRefused = false;
     for (const CString& package : packages) {
         if (CheckPackageHeader(package, '0', nullptr) != 0)
             continue;
+        bool refuse = false;
+        RefusalReason reason = kRefusedDamaged;
+        code = CheckSetUpPackage(package, m_uiLanguage, refuse, reason);
+        if (code != 0)
+            break;
+        if (refuse) {
+            // It is no longer pending: the next set-up package may take its place.
+            refused.Refuse(package, reason);
+            setUpRefused = true;
+            continue;
+        }
         if (!FileExists(regionPath)) {
-            code = kResultNoProgramInfo;
+            code = StartUpFileFailure(kResultNoProgramInfo, IDS_START_FILE_MISSING, regionPath);
             break;
         }
         int flag = 1;
@@ -537,7 +760,7 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
         if (regionFlag)
             *regionFlag = flag != 0;
         if (m_regionCode == 0) {
-            code = kResultNoProgramInfo;
+            code = StartUpFileFailure(kResultNoProgramInfo, IDS_START_REGION_UNKNOWN, regionPath);
             break;
         }
         job.packagePath = package;
@@ -560,6 +783,8 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
         packageSetUp = true;
         if (code == 0)
             packageVersion = job.version;
+        else
+            code = SetUpFailure(code, package);
         break;
     }
 
@@ -599,7 +824,7 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
             if (!model)
                 continue;
             code = SetUpModel(*model, packageSetUp, packageVersion, job.items, packages, archives,
-                              strict, window ? window->Window() : nullptr, unplaced);
+                              strict, window ? window->Window() : nullptr, unplaced, refused);
             if (code == kResultMediaListFull) {
                 listFullWarning = true;
                 if (strict)
@@ -614,25 +839,54 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
     }
     window.reset();
 
+    // Once every model has seen them, the media files that none took are refused too; the
+    // set-up packages other than the one set up are no media files to merge.
+    if (code == 0) {
+        std::vector<CString> mediaFiles = archives;
+        for (const CString& path : packages)
+            if (CheckPackageHeader(path, '0', nullptr) != 0)
+                mediaFiles.push_back(path);
+        refused.SettleUntaken(mediaFiles);
+    }
+    // What can never be merged goes out of the way whatever else the start met.
+    refused.SetAside(JoinPath(programFolder, kRefusedFolderName));
+
     // 8. Files processed go; after a failure they stay for the next start, and so does a file
     // whose media a full list could not take. A strict start ends at the first full list,
     // before the models after it have seen any pending medium: the media files all stay.
+    // A refused file is not deleted: it was set aside, or stays where it is when it could not
+    // be.
     if (code == kResultMediaListFull) {
         for (const CString& path : packages)
             if (CheckPackageHeader(path, '0', nullptr) != 0)
                 unplaced.Add(path, nullptr);
         for (const CString& path : archives)
             unplaced.Add(path, nullptr);
+        CString names;
+        for (const CString& name : unplaced.names)
+            names += (names.IsEmpty() ? "" : ", ") + name;
+        CString format, cause;
+        format.LoadString(IDS_LIST_FULL_UNPLACED);
+        cause.Format(format, names.GetString());
+        SetFailureCause(kResultMediaListFull, cause);
     }
-    if (code == 0)
+    // "region.txt" belongs to the set-up package: one that was set aside leaves it for the
+    // package that comes in its place.
+    if (code == 0 && !setUpRefused)
         DeleteWithAttributesCleared(regionPath);
-    if (code == 0 || code == kResultMediaListFull || code == kResultArchiveInvalid) {
+    if (code == 0 || code == kResultMediaListFull) {
         for (const std::vector<CString>* pending : {&packages, &archives})
             for (const CString& path : *pending)
-                if (!unplaced.Holds(path))
+                if (!unplaced.Holds(path) && !refused.Holds(path))
                     DeleteWithAttributesCleared(path);
     }
     DeleteArchiveWorkFolder();
+    if (!refused.Empty()) {
+        CString caption;
+        caption.LoadString(IDS_CAPTION_WARNING);
+        Seams().MessageBox(GetDesktopWindow(), refused.NoticeText(), caption,
+                           MB_OK | MB_ICONWARNING);
+    }
     if (code == 0 && listFullWarning)
         ShowListFullWarning(unplaced.names, m_uiLanguage);
     return code;
@@ -643,7 +897,7 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
                             const std::vector<ArchiveItem>& packageItems,
                             const std::vector<CString>& packages,
                             const std::vector<CString>& archives, bool strict, HWND progressWindow,
-                            UnplacedMedia& unplaced) {
+                            UnplacedMedia& unplaced, RefusedFiles& refused) {
     c_printer_info& info = model.GetInfo();
     CString version = info.GetValue(kPrnMediaArcVersion);
     if (IsLargerVersion(packageVersion, version))
@@ -651,9 +905,11 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
 
     const CString baseMed = model.ModelDataPath(kModelBaseMed);
     int region = 0;
-    if (baseMed.IsEmpty() || !FileExists(baseMed) ||
-        ValidateMedFile(baseMed, kMedKindBase, info.GetValue(kPrnMedHeader), &region, nullptr) != 0)
-        return kResultModelDataInvalid;
+    if (baseMed.IsEmpty() || !FileExists(baseMed))
+        return StartUpFileFailure(kResultModelDataInvalid, IDS_START_FILE_MISSING,
+                                  baseMed.IsEmpty() ? model.ModelDataPath(kModelPrnInfo) : baseMed);
+    if (ValidateMedFile(baseMed, kMedKindBase, info.GetValue(kPrnMedHeader), &region, nullptr) != 0)
+        return StartUpFileFailure(kResultModelDataInvalid, IDS_START_FILE_INVALID, baseMed);
     if (!packageSetUp)
         m_regionCode = region;
 
@@ -664,7 +920,7 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
     c_medianame_def baseNames, collected;
     int code = ReadMediaListFromMed(baseMed, list, &baseNames, nullptr, m_uiLanguage);
     if (code != 0)
-        return code;
+        return StartUpFileFailure(code, IDS_START_FILE_NOT_READ, baseMed, WhyNotReadable(baseMed));
     copy = list;
     if (packageSetUp) {
         for (const ArchiveItem& item : packageItems) {
@@ -673,7 +929,8 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
                 continue;
             c_media_index index;
             if (index.ReadMediaIndex(item.path) != kMediaIndexOk)
-                return kResultModelDataInvalid;
+                return StartUpFileFailure(kResultModelDataInvalid, IDS_START_FILE_INVALID,
+                                          item.containerPath);
             ApplyMediaIndexState(list, &index);
             break;
         }
@@ -682,13 +939,14 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
     CString baseDate;
     code = ReadMedHeaderFields(baseMed, nullptr, nullptr, &baseDate, nullptr);
     if (code != 0)
-        return code;
+        return StartUpFileFailure(code, IDS_START_FILE_NOT_READ, baseMed, WhyNotReadable(baseMed));
     bool full = false;
     const CString position = m_infoFile.GetValue("miniMEDPosition");
     if (!position.IsEmpty()) {
         std::vector<CString> older;
-        code = MergeAddedMiniMeds(model.ModelDataPath(kModelAddedMiniMedFolder), list, added,
-                                  baseDate, &older, std::atoi(position), &collected, &unplaced);
+        code =
+            MergeAddedMiniMeds(model.ModelDataPath(kModelAddedMiniMedFolder), list, added, baseDate,
+                               &older, std::atoi(position), &collected, &unplaced, &refused);
         for (const CString& path : older)
             DeleteWithAttributesCleared(path);
         if (code == kResultMediaListFull) {
@@ -710,20 +968,27 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
     };
     CString reported;
     code = noteFull(ProcessPackageFilesAtStart(packages, list, copy, added, items, model, strict,
-                                               reported, &unplaced));
+                                               reported, &unplaced, &refused));
     if (code == 0)
-        code = noteFull(
-            ProcessArchiveFilesAtStart(archives, list, copy, added, items, model, &unplaced));
+        code = noteFull(ProcessArchiveFilesAtStart(archives, list, copy, added, items, model,
+                                                   &unplaced, &refused));
     if (code == 0 && !items.empty())
         code = CopySupportFiles(items, &model, &collected);
     if (code != 0)
         return code;
 
     if (!IsSameMediaList(list, copy) || packageSetUp) {
+        // A read-only file is one the operator keeps as it is; not every file system refuses
+        // the replace that would overwrite it.
+        const DWORD attributes = ::GetFileAttributesA(baseMed);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            return StartUpFileFailure(kResultMedWrite, IDS_START_FILE_NOT_WRITTEN, baseMed,
+                                      WhyNotWritable(baseMed));
         code = GetFunction()->RunWorkerWithMessagePump(baseMed, list, added, m_regionCode,
                                                        progressWindow, nullptr);
         if (code != 0)
-            return code;
+            return StartUpFileFailure(code, IDS_START_FILE_NOT_WRITTEN, baseMed,
+                                      WhyNotWritable(baseMed));
     }
 
     const CString nameFile = model.ModelDataPath(kModelMediaNameDef);
@@ -743,8 +1008,11 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
     // A model that never had an archive version has none to keep in step.
     if (!version.IsEmpty()) {
         info.SetValue(kPrnMediaArcVersion, version);
-        if (!info.SetMediaArcVersion())
-            return kResultArcVersionNotWritten;
+        if (!info.SetMediaArcVersion()) {
+            const CString prnInfo = model.ModelDataPath(kModelPrnInfo);
+            return StartUpFileFailure(kResultArcVersionNotWritten, IDS_START_FILE_NOT_WRITTEN,
+                                      prnInfo, WhyNotWritable(prnInfo));
+        }
     }
     return full ? kResultMediaListFull : 0;
 }

@@ -11,6 +11,7 @@
 #include "base/RegistryUtil.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
+#include "resources/ResourceIds.h"
 
 #include <winspool.h>
 
@@ -85,7 +86,7 @@ int CVelloraApp::RunPresetMode(bool regionFlag) {
     WriteRegistryString(HKEY_LOCAL_MACHINE, kOneShotKey, "VlrAutoLoad", "1");
     const CString target = DriverFolderTarget(model->GetInfo().GetValue(kPrnBaseMedName));
     if (target.IsEmpty() || !CopyOverFile(baseMed, target))
-        return kResultDriverCopyFailed;
+        return StartUpFileFailure(kResultDriverCopyFailed, IDS_START_DRIVER_COPY, baseMed, target);
     // The driver that does not list the file would not ship it with the printer's files.
     if (byName)
         code = GetFunction()->AddDriverDependentFile(m_currentPrinter, *model);

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/ErrorMessage.h"
 #include "base/FileUtil.h"
 #include "base/PathNames.h"
 #include "base/ProgramFolders.h"
@@ -198,7 +199,8 @@ int ParseVendorIdRanges(const char* text, std::vector<VendorIdRange>& ranges) {
     }
 }
 
-int CopyAddedMediaFiles(const std::vector<CString>& paths, const char* programFolder) {
+int CopyAddedMediaFiles(const std::vector<CString>& paths, const char* programFolder,
+                        CString* failed) {
     const CString folder = WithTrailingBackslash(CString(programFolder ? programFolder : ""));
     int n = 1;
     for (const CString& source : paths) {
@@ -208,8 +210,11 @@ int CopyAddedMediaFiles(const std::vector<CString>& paths, const char* programFo
         CString target;
         target.Format("%s%s%d%s", folder.GetString(), "tmp", n,
                       dot >= 0 ? name.Mid(dot).GetString() : "");
-        if (!::CopyFileA(source, target, FALSE))
+        if (!::CopyFileA(source, target, FALSE)) {
+            if (failed)
+                *failed = source;
             return -1;
+        }
         ++n;
     }
     return 0;
@@ -231,4 +236,12 @@ int GetArchiveWorkFolder(CString& path) {
     if (FolderExists(path))
         return 0;
     return EnsureDirectory(path) == 0 ? 0 : -1;
+}
+
+int StartUpFileFailure(int code, UINT formatId, const char* path, const char* detail) {
+    CString format, cause;
+    format.LoadString(formatId);
+    cause.Format(format, path ? path : "", detail ? detail : "");
+    SetFailureCause(code, cause);
+    return code;
 }

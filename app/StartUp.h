@@ -42,6 +42,10 @@ void TakeOneShotPathList(const char* valueName, std::vector<CString>& paths, boo
 // The strings of a multi-string block of size bytes, up to the first empty one.
 std::vector<CString> SplitMultiString(const char* block, size_t size);
 
+// Records the cause of a start-up failure (ErrorMessage.h): the string formatId formatted with
+// the file and the detail. The code.
+int StartUpFileFailure(int code, UINT formatId, const char* path, const char* detail = "");
+
 // The printer name's text before its first "(", without blanks at both ends; empty when the
 // name holds no "(".
 CString PrinterSearchKey(const char* printerName);
@@ -66,8 +70,10 @@ struct VendorIdRange {
 int ParseVendorIdRanges(const char* text, std::vector<VendorIdRange>& ranges);
 
 // Copies each file, overwriting, into the program folder as "tmp<n><extension>", n counted
-// from 1; 0, or -1 at the first copy that fails.
-int CopyAddedMediaFiles(const std::vector<CString>& paths, const char* programFolder);
+// from 1; 0, or -1 at the first copy that fails (*failed, when given, then names its file and
+// the thread's last error says why).
+int CopyAddedMediaFiles(const std::vector<CString>& paths, const char* programFolder,
+                        CString* failed = nullptr);
 
 // The work folder "ArcvFile" in the user's temporary folder. Delete: 0 when it is absent or
 // was deleted, -1 when deleting failed. Get: the path in both cases; 0 when it exists or was

@@ -9,6 +9,8 @@
 #include "base/ProgramFolders.h"
 #include "base/RegistryUtil.h"
 
+#include "resources/ResourceIds.h"
+
 #include "classlib/ResourceHandle.h"
 #include "classlib/RuntimeLocale.h"
 
@@ -112,7 +114,11 @@ int CVelloraApp::CopyAddedMediaFiles(const std::vector<CString>& paths) {
     CString folder;
     if (!GetProgramFolder(folder, nullptr))
         return -1;
-    return ::CopyAddedMediaFiles(paths, folder);
+    CString failed;
+    const int code = ::CopyAddedMediaFiles(paths, folder, &failed);
+    return code == 0 ? code
+                     : StartUpFileFailure(code, IDS_START_NOT_COPIED, failed,
+                                          SystemErrorText(::GetLastError()));
 }
 
 int CVelloraApp::SetPrinterTypeParam(const char* typeText) {
@@ -228,7 +234,8 @@ int CVelloraApp::CheckImportFile() {
     }
     const ParamStringList* files = m_params.GetStringList(kParamImportFile);
     const CString file = files && files->GetSize() > 0 ? files->GetAt(0) : CString();
-    return m_function.CheckArchiveFile(file, &headerIds, nullptr);
+    const int code = m_function.CheckArchiveFile(file, &headerIds, nullptr);
+    return code == kResultOk ? code : StartUpFileFailure(code, IDS_CAUSE_FILE, file);
 }
 
 int CVelloraApp::RunMainWindow(int startPage) {
@@ -258,9 +265,12 @@ BOOL CVelloraApp::InitInstance() {
     if (code == kResultOk && !CheckSingleInstance())
         code = kResultAlreadyRunning;
     if (code == kResultOk) {
-        m_infoFile.SetPath(GetProgramPath(kPathVlrInfo));
+        const CString infoPath = GetProgramPath(kPathVlrInfo);
+        m_infoFile.SetPath(infoPath);
         if (m_infoFile.Load() == 0)
-            code = kResultNoProgramInfo;
+            code = StartUpFileFailure(
+                kResultNoProgramInfo,
+                FileExists(infoPath) ? IDS_CAUSE_FILE : IDS_START_FILE_MISSING, infoPath);
         else
             LoadVendorIdRanges();
     }

@@ -13,6 +13,7 @@
 #include "app/InfoUserMedia.h"
 #include "app/ParamMap.h"
 #include "app/ProgressWindows.h"
+#include "app/RefusedFiles.h"
 #include "device/CommunicatePrinter.h"
 #include "device/DeviceRecords.h"
 #include "device/PrinterModel.h"
@@ -121,8 +122,10 @@ public:
     // Model set-up at start-up: the pending media package of kind '0', the model map, and
     // for every model its added mini ".med" files, the pending packages and archives merged
     // into its base ".med", "MediaName.def" and "MediaArcVersion"; processed files removed.
-    // 0 or the code that ends start-up. *regionFlag: the second line of "region.txt" was not
-    // "0" (true when no package was set up).
+    // Pending files that can never be merged for what they hold are set aside into the
+    // program folder's folder of refused files and told once; the start goes on without them.
+    // 0 or the code that ends start-up, its cause recorded (ErrorMessage.h). *regionFlag: the
+    // second line of "region.txt" was not "0" (true when no package was set up).
     int SetUpModels(bool* regionFlag);
     // The mini ".med" files of folder (a model's "AddedminiMED") into list: a medium already
     // there replaces it (its old state into added), a new one goes to the front part
@@ -130,28 +133,33 @@ public:
     // replace a medium go to deleteList instead (when given); names into names (when given).
     // 0; 165 when a medium found no room (its file stays, its name into unplaced when given);
     // 184 no folder; 160 a file that holds other than one medium; the codes of the file checks
-    // and reads.
+    // and reads. With refused given, a file that cannot be merged for what it holds (invalid,
+    // of the other CLIP version than the base ".med", other than one medium) is refused there
+    // and passed over instead.
     int MergeAddedMiniMeds(const char* folder, MediaList& list, MediaList& added,
                            const char* baseDate, std::vector<CString>* deleteList,
                            int insertAtFront, c_medianame_def* names,
-                           UnplacedMedia* unplaced = nullptr);
+                           UnplacedMedia* unplaced = nullptr, RefusedFiles* refused = nullptr);
     // The media of the pending packages of kind '1' or '2' for the model (strict: a package
     // of kind '0' among them is not passed over in silence) into list, their items into items;
     // version becomes the larger archive version. A full list still takes replacements and
     // the later packages: 165 at the end when a new medium found no room, its package and
-    // name then in unplaced (when given). 0 or a code.
+    // name then in unplaced (when given). 0 or a code. With refused given, a package that
+    // cannot be merged for what it holds is refused there, one the model does not take is
+    // passed over there (and the rest taken), and the start is strict about full lists only.
     int ProcessPackageFilesAtStart(const std::vector<CString>& packages, MediaList& list,
                                    MediaList& copy, MediaList& added,
                                    std::vector<ArchiveItem>& items, c_printer_model& model,
-                                   bool strict, CString& version,
-                                   UnplacedMedia* unplaced = nullptr);
+                                   bool strict, CString& version, UnplacedMedia* unplaced = nullptr,
+                                   RefusedFiles* refused = nullptr);
     // The media of the pending media archives that suit the model (converted for it in the
     // work folder when they must be), with identifiers agreed with the printer. As for the
-    // packages, 165 at the end when a medium found no room. 0 or a code.
+    // packages, 165 at the end when a medium found no room, and refused as there. 0 or a code.
     int ProcessArchiveFilesAtStart(const std::vector<CString>& archives, MediaList& list,
                                    MediaList& copy, MediaList& added,
                                    std::vector<ArchiveItem>& items, c_printer_model& model,
-                                   UnplacedMedia* unplaced = nullptr);
+                                   UnplacedMedia* unplaced = nullptr,
+                                   RefusedFiles* refused = nullptr);
     // The mini ".med" files, ICC profiles and help pages of items into the model's folder,
     // the program's "icc" folder and the driver's support folders. 0; 184 no model; 149 a
     // model name that is no plain folder name while a help page is to go below it.
@@ -172,10 +180,6 @@ public:
     MediaList m_mediaListCopy;
     MediaList m_addedMedia;
     MediaList m_printerOnlyMedia;
-    // The printer that a media-list Execute left behind the model's files (they were changed,
-    // the media table did not reach it); empty for none. The next table sent to it brings it
-    // in step.
-    CString m_printerBehindFiles;
     std::vector<ArchiveItem> m_archiveItems[3];
     HANDLE m_globalMutex = nullptr;
     HANDLE m_localMutex = nullptr;
@@ -208,7 +212,8 @@ private:
     int SetUpModel(c_printer_model& model, bool packageSetUp, const CString& packageVersion,
                    const std::vector<ArchiveItem>& packageItems,
                    const std::vector<CString>& packages, const std::vector<CString>& archives,
-                   bool strict, HWND progressWindow, UnplacedMedia& unplaced);
+                   bool strict, HWND progressWindow, UnplacedMedia& unplaced,
+                   RefusedFiles& refused);
 
     ParamMap m_params;
     CFunction m_function;

@@ -372,6 +372,12 @@ bool CMEDFile::FindMitEntry(uint32_t mediaId, MedMediaRecord* record) {
 
 // ---- free functions ---------------------------------------------------------------------
 
+bool ClipVersionsAgree(const char* medPath, const char* otherMedPath) {
+    CString version, otherVersion;
+    return !CMEDFile(medPath).ReadClipVersion(version) ||
+           !CMEDFile(otherMedPath).ReadClipVersion(otherVersion) || version == otherVersion;
+}
+
 int ValidateMedFile(const char* path, int expectedKind, const char* headerId, int* regionOut,
                     MedFileHeader* headerOut) {
     if (!path)

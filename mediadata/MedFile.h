@@ -96,6 +96,11 @@ private:
 int ValidateMedFile(const char* path, int expectedKind, const char* headerId, int* regionOut,
                     MedFileHeader* headerOut);
 
+// False only when both files carry CLIP data and their versions differ: media of one version
+// cannot be merged into a file of the other. A file without CLIP data, or whose version cannot
+// be read, is left to the checks of its reading.
+bool ClipVersionsAgree(const char* medPath, const char* otherMedPath);
+
 // Appends the header's data version, region code, creation date and save counter to each
 // output given. 0, or 31 (cannot open) or 34 (short read).
 int ReadMedHeaderFields(const char* path, CString* dataVersionOut, CString* regionOut,

@@ -106,12 +106,36 @@ int ExtractContainerToFolder(const char* containerPath, const char* workFolder, 
     return 0;
 }
 
+PackageFault DiagnoseContainer(const char* path) {
+    ArchiveFileReader reader;
+    const ArchiveReadStatus status = reader.Open(path);
+    if (status == kArchiveCannotOpen || status == kArchiveReadFailed)
+        return kPackageFaultNotRead;
+    if (status != kArchiveReadOk)
+        return kPackageFaultDamaged;
+    for (const ArchiveEntryInfo& entry : reader.Index().entries) {
+        CString relative;
+        if (!ArchivePathToAnsi(entry.path, relative) || !IsSafeRelativePath(relative))
+            return kPackageFaultDamaged;
+    }
+    return kPackageFaultNone;
+}
+
 int ImportMediaPackage(const char* packagePath, MediaList* list, std::vector<ArchiveItem>* items,
                        CString* versionOut, CString* folderOut, IMediaArchiveExtractor& extractor,
-                       int uiLanguage) {
-    ArchiveHeader header;
-    if (!ReadContainerHeader(packagePath, header))
+                       int uiLanguage, PackageFault* fault) {
+    const auto refuse = [fault](PackageFault why) {
+        if (fault)
+            *fault = why;
         return kPackageRefused;
+    };
+    if (fault)
+        *fault = kPackageFaultNone;
+    ArchiveHeader header;
+    if (!ReadContainerHeader(packagePath, header)) {
+        const PackageFault why = DiagnoseContainer(packagePath);
+        return refuse(why == kPackageFaultNone ? kPackageFaultNotRead : why);
+    }
     const CString version(reinterpret_cast<const char*>(header.bytes + ArchiveHeader::kVersion1),
                           static_cast<int>(ArchiveHeader::kVersionSize));
     char headerId[ArchiveHeader::kHeaderIdSize + 1] = {};
@@ -122,19 +146,24 @@ int ImportMediaPackage(const char* packagePath, MediaList* list, std::vector<Arc
     int rc = extractor.ExtractMediaArchive(packagePath, &folder, &packageItems);
     if (rc == kExtractionDuplicate || rc == kExtractionListFull)
         return rc;
-    if (rc != 0)
-        return kPackageRefused;
+    if (rc != 0) {
+        // The extraction tells no more than its failure: what the container says of itself
+        // tells its own faults from a folder or file that could not be made.
+        const PackageFault why = DiagnoseContainer(packagePath);
+        return refuse(why == kPackageFaultNone ? kPackageFaultNotUnpacked : why);
+    }
 
     MediaList media;
     for (const ArchiveItem& item : packageItems) {
         if (item.kind != kItemMed)
             continue;
         if (ValidateMedFile(item.path, kMedKindMini, headerId, nullptr, nullptr) != 0)
-            return kPackageRefused;
+            return refuse(kPackageFaultMediaFile);
         MediaList one;
-        if (ReadMediaListFromMed(item.path, one, nullptr, nullptr, uiLanguage) != 0 ||
-            one.size() != 1)
-            return kPackageRefused;
+        if (ReadMediaListFromMed(item.path, one, nullptr, nullptr, uiLanguage) != 0)
+            return refuse(kPackageFaultMediaFile);
+        if (one.size() != 1)
+            return refuse(kPackageFaultMediaCount);
         media.push_back(one.front());
     }
 

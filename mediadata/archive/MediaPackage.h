@@ -15,6 +15,29 @@
 constexpr int kPackageRefused = 167;
 constexpr int kPackageWrongHeaderId = 145;
 
+// Why a container was not taken in. The first three are its own content, which no later
+// attempt changes; the last two are the reading and unpacking, which a later one may manage.
+enum PackageFault : int {
+    kPackageFaultNone = 0,
+    kPackageFaultDamaged,     // no container that holds together: cut short, a broken index, a
+                              // path that cannot be unpacked or shown
+    kPackageFaultMediaFile,   // a mini ".med" in it is invalid or of another header id
+    kPackageFaultMediaCount,  // a mini ".med" in it holds other than exactly one medium
+    kPackageFaultNotRead,     // the container could not be opened or read
+    kPackageFaultNotUnpacked, // a folder or file of the unpacking could not be made
+};
+
+// Whether a fault lies in the container's own content.
+inline bool IsContentFault(PackageFault fault) {
+    return fault == kPackageFaultDamaged || fault == kPackageFaultMediaFile ||
+           fault == kPackageFaultMediaCount;
+}
+
+// What the file says of itself as a container: kPackageFaultNone when header, index, every
+// path and every content hold together; kPackageFaultNotRead when it cannot be opened or
+// read; kPackageFaultDamaged otherwise. Nothing is unpacked.
+PackageFault DiagnoseContainer(const char* path);
+
 // Reads the container's 640-byte header: 167 when the file cannot be opened or read or its
 // kind byte (taken as a signed character) is not expectedKind; 145 when headerId is given and
 // the 8 stored bytes at 16 differ from its first 8 characters; else 0.
@@ -58,8 +81,9 @@ private:
 // exactly one medium each; uiLanguage (1 to 9) picks the names. On success only: the media
 // are appended to list (sourcePath the unpacked file), items gets the package's items,
 // versionOut the 4 characters at byte 35 of its header and folderOut the extraction folder
-// (each when given). 0; 150 or 165 passed on from the extraction; 167 for any other failure.
-// The unpacked files stay for the caller to remove, also on failure.
+// (each when given). 0; 150 or 165 passed on from the extraction; 167 for any other failure,
+// *fault (when given) then telling why. The unpacked files stay for the caller to remove,
+// also on failure.
 int ImportMediaPackage(const char* packagePath, MediaList* list, std::vector<ArchiveItem>* items,
                        CString* versionOut, CString* folderOut, IMediaArchiveExtractor& extractor,
-                       int uiLanguage);
+                       int uiLanguage, PackageFault* fault = nullptr);

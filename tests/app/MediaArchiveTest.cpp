@@ -7,12 +7,13 @@
 
 #include "app/ParamMap.h"
 #include "base/FileUtil.h"
-#include "mediadata/archive/MediaPackage.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
+#include "mediadata/archive/MediaPackage.h"
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/ProgramResources.h"
 #include "tests/support/TempFolder.h"
 
@@ -227,7 +228,7 @@ public:
         DWORD size = sizeof dir;
         EXPECT_TRUE(GetColorDirectoryA(nullptr, dir, &size));
         folder_ = std::string(dir) + "\\";
-        prefix_ = "MediaOps" + std::to_string(GetCurrentProcessId());
+        prefix_ = "MediaOps" + testing_support::ProgramFolderFiles::ProcessTag();
     }
     ~ColourProfiles() {
         for (const std::string& name : written_)

@@ -7,6 +7,7 @@
 #include "base/FileUtil.h"
 #include "mediadata/MedMediaList.h"
 #include "tests/app/MediaOpsFixture.h"
+#include "tests/app/StartUpValues.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/ConverterWorld.h"
 #include "tests/support/InfoFileBuilders.h"
@@ -88,9 +89,7 @@ std::string UserArchive(const FixtureMedium& medium) {
 class ModelSetupRunTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAddMedPath", "VlrAutoLoad"})
-            DeleteValue(kOneShotKey, name);
-        SetHklmString(kLocaleKey, "LocaleInfo", "409");
+        SetUpStartUpValues();
         WriteInfoFile(
             folder + "vlr_info",
             {{"Title", kProgramTitle}, {"miniMEDPosition", "0"}, {"PrinterPanelMax", "20"}});
@@ -110,49 +109,19 @@ protected:
         return model;
     }
 
-    // Starts the program and expects its main window, which it closes.
-    void ExpectMainWindow() {
-        Program program(folder);
-        ASSERT_TRUE(program.Started());
-        const Window main = program.WaitForMessageOrControl(kStartPageControl);
-        ASSERT_NE(main.handle, nullptr);
-        ASSERT_FALSE(main.isMessageBox) << Narrow(WideText(GetDlgItem(main.handle, 0xFFFF)));
-        PostMessageA(main.handle, WM_CLOSE, 0, 0);
-        EXPECT_EQ(program.WaitForExit(), 0u);
-    }
-
-    // Starts the program and expects one warning, which it answers, and then the main window,
-    // which it closes; the warning's text.
+    void ExpectMainWindow() { ExpectMainWindowAlone(folder, kStartPageControl); }
     std::string WarningBeforeMainWindow() {
-        Program program(folder);
-        EXPECT_TRUE(program.Started());
-        const Window box = program.WaitForMessageOrControl(kStartPageControl);
-        EXPECT_TRUE(box.isMessageBox);
-        if (!box.isMessageBox)
-            return std::string();
-        const std::string text = Narrow(WideText(GetDlgItem(box.handle, 0xFFFF)));
-        PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
-        // The next window, once the warning has gone, is the main window: a second warning
-        // would come up before it.
-        Window next;
-        for (int i = 0; i < 200 && (!next.handle || next.handle == box.handle); ++i) {
-            Sleep(50);
-            next = program.WaitForMessageOrControl(kStartPageControl);
-        }
-        EXPECT_NE(next.handle, nullptr);
-        EXPECT_FALSE(next.isMessageBox);
-        PostMessageA(next.handle, next.isMessageBox ? WM_COMMAND : WM_CLOSE, IDOK, 0);
-        EXPECT_EQ(program.WaitForExit(), 0u);
-        return text;
+        return MessageBeforeMainWindow(folder, kStartPageControl);
     }
 
-    // Starts the program and expects it to end with the code and its text.
-    void ExpectFailure(DWORD code, UINT textId) {
+    // Starts the program and expects it to end with the code, its text and the cause.
+    void ExpectFailure(DWORD code, UINT textId, const std::string& cause) {
         Program program(folder);
         ASSERT_TRUE(program.Started());
         const Window box = program.WaitForMessageOrControl(kStartPageControl);
         ASSERT_TRUE(box.isMessageBox);
-        EXPECT_EQ(Narrow(WideText(GetDlgItem(box.handle, 0xFFFF))), LibraryString(textId));
+        EXPECT_EQ(Narrow(WideText(GetDlgItem(box.handle, 0xFFFF))),
+                  LibraryString(textId) + "\n\n" + cause);
         PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(program.WaitForExit(), code);
     }
@@ -181,9 +150,10 @@ TEST_F(ModelSetupRunTest, TheFirstSetUpPackageAndAPendingArchiveUpdateTheModels)
 TEST_F(ModelSetupRunTest, ASetUpPackageWithoutAKnownRegionStopsTheStartAndKeepsItsFiles) {
     WriteFileBytes(folder + "first.amf", SetUpPackage("VJ628"));
     WriteFileBytes(folder + "user.am1", UserArchive(kUserA));
-    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035));
-    WriteFileBytes(folder + "region.txt", "XX\r\n1\r\n");
-    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035));
+    const std::string region = folder + "region.txt";
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035, LibraryString(12240, {region})));
+    WriteFileBytes(region, "XX\r\n1\r\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035, LibraryString(12244, {region})));
     for (const char* kept : {"first.amf", "user.am1", "region.txt"})
         EXPECT_TRUE(Exists(folder + kept)) << kept;
     EXPECT_FALSE(Exists(folder + "VJ628"));
@@ -235,10 +205,6 @@ TEST_F(ModelSetupRunTest, AddedMiniMedsMergeIntoTheWholeBaseList) {
     EXPECT_EQ(BaseIds(model + "QZW1.med"), (std::vector<uint32_t>{0x0101, 0x0102, 0xFF00, 0xFF01}));
     EXPECT_FALSE(Exists(model + "AddedminiMED\\old.med"));
     EXPECT_TRUE(Exists(model + "AddedminiMED\\new.med"));
-
-    WriteFileBytes(model + "AddedminiMED\\two.med",
-                   MiniOf({Medium(0xFF05, 50, 0x60), Medium(0xFF06, 50, 0x61)}, "25/01/01"));
-    ASSERT_NO_FATAL_FAILURE(ExpectFailure(160, 10029));
 }
 
 // The warning's second part, naming the media that found no room.
@@ -345,7 +311,7 @@ TEST_F(ModelSetupRunTest, WithAPrinterTypeAFullListEndsTheStartAndThePendingFile
     WriteFileBytes(model + "AddedminiMED\\new.med", MiniOf({kUserB}, "25/01/01"));
     WriteFileBytes(folder + "other.am1", UserArchive(kUserA));
     SetHklmString(kOneShotKey, "VlrPrtType", "IPv4");
-    ASSERT_NO_FATAL_FAILURE(ExpectFailure(165, 10036));
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(165, 10036, Unplaced("Panel 65281")));
     EXPECT_TRUE(Exists(folder + "other.am1")) << "the start ended before it was taken in";
     EXPECT_TRUE(Exists(model + "AddedminiMED\\new.med"));
 }

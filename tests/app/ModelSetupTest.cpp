@@ -15,8 +15,6 @@
 #include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/TempFolder.h"
 
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,25 +175,13 @@ TEST_F(ModelSetupTest, APackagesMediaGoInFrontInTheirOwnOrder) {
 }
 
 // The driver's support folder of a model of this test's own, below the 32-bit Program Files.
-std::string SupportFolder(const std::string& modelName) {
-    char programFiles[MAX_PATH] = {};
-    EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE));
-    std::string folder = programFiles;
-    for (const std::string& part :
-         {std::string("Orvik"), std::string("QLXPrinter"), modelName, std::string("Support")}) {
-        folder += "\\" + part;
-        CreateDirectoryA(folder.c_str(), nullptr);
-    }
-    return folder + "\\";
-}
-
 TEST_F(ModelSetupTest, HelpPagesOfTheLanguageGoToTheDriversSupportFolders) {
     const std::string modelName = "Support " + model.Name();
     WriteInfoFile(model.Folder() + "prn_info", {{"DriverName", "Orvik " + modelName},
                                                 {"MEDHeader", kFixtureHeaderId},
                                                 {"BaseMEDName", "QZW1BASE.med"}});
     ASSERT_NE(model.Model()->LoadModelInfo(model.Name().c_str()), 0);
-    const std::string support = SupportFolder(modelName);
+    const std::string support = DriverSupportFolder(modelName);
     const std::string from = MakeScratchFolder("pages");
     CreateDirectoryA((from + "US").c_str(), nullptr);
     CreateDirectoryA((from + "FR").c_str(), nullptr);
@@ -274,7 +260,7 @@ TEST_F(ModelSetupTest, APackagesModelFoldersRefreshTheProgramAndTheDriversSuppor
         WriteFileBytes(items[i].path.GetString(), "file");
     app.m_regionCode = 3;
     const std::string program = ProgramFolderFiles::Folder();
-    const std::string supportOne = SupportFolder(one), supportTwo = SupportFolder(two);
+    const std::string supportOne = DriverSupportFolder(one), supportTwo = DriverSupportFolder(two);
 
     // The model named: its folder alone, without region folders and ".mit" files.
     ASSERT_EQ(app.UpdateDriverSupportFolders(items, one.c_str()), 0);

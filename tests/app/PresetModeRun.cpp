@@ -8,10 +8,12 @@
 #include "base/FileUtil.h"
 #include "device/SpoolerControl.h"
 #include "tests/app/MediaOpsFixture.h"
+#include "tests/app/StartUpValues.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/PrinterQueue.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/TempFolder.h"
@@ -71,9 +73,7 @@ protected:
     static void TearDownTestSuite() { RemovePrinterQueue(kSimQueue); }
 
     void SetUp() override {
-        for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAddMedPath", "VlrAutoLoad"})
-            DeleteValue(kOneShotKey, name);
-        SetHklmString(kLocaleKey, "LocaleInfo", "409");
+        SetUpStartUpValues();
         WriteInfoFile(folder + "vlr_info", {{"Title", kProgramTitle}, {"UpdateTime", "1,1"}});
         ASSERT_EQ(EnsureDirectory(model.c_str()), 0);
         WriteInfoFile(model + "prn_info", {{"DriverName", kDriver},
@@ -124,7 +124,7 @@ protected:
     SimHarness sim;
     std::string folder = MakeProgramFolder(true, false);
     std::string model = folder + "VJ-628\\";
-    std::string baseName = "QZP" + std::to_string(GetCurrentProcessId()) + ".med";
+    std::string baseName = "QZP" + testing_support::ProgramFolderFiles::ProcessTag() + ".med";
     std::string target;
 };
 

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 
 #include "base/FileUtil.h"
+#include "tests/app/StartUpValues.h"
 #include "tests/support/ArchiveBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/ProgramResources.h"
@@ -25,15 +26,10 @@ const char* const kTitle = kProgramTitle;
 
 class ProgramRunTest : public testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAddMedPath", "VlrAutoLoad"})
-            DeleteValue(kOneShotKey, name);
-        SetHklmString(kLocaleKey, "LocaleInfo", "409");
-    }
+    void SetUp() override { SetUpStartUpValues(); }
     void TearDown() override {
         DeleteValue(kLocaleKey, "LocaleInfo");
-        for (const char* name : {"VlrprtName", "VlrPrtType", "VlrAddMedPath", "VlrAutoLoad"})
-            DeleteValue(kOneShotKey, name);
+        ClearOneShotValues();
     }
 };
 
@@ -103,12 +99,14 @@ TEST_F(ProgramRunTest, MissingLanguageLibraryIsToldInTheProgramsOwnText) {
 }
 
 TEST_F(ProgramRunTest, MissingProgramInformationFileGives156) {
-    Program program(MakeProgramFolder(true, false));
+    const std::string folder = MakeProgramFolder(true, false);
+    Program program(folder);
     std::wstring caption, text;
     ExpectMessage(program, caption, text);
     char narrow[1024] = {};
     WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
-    EXPECT_EQ(std::string(narrow), LibraryString(10035));
+    EXPECT_EQ(std::string(narrow),
+              LibraryString(10035) + "\n\n" + LibraryString(12240, {folder + "vlr_info"}));
     EXPECT_EQ(program.WaitForExit(), 156u);
 }
 
@@ -132,21 +130,17 @@ TEST_F(ProgramRunTest, OneShotValuesAreReadAndDeleted) {
     SetHklmMultiString(kOneShotKey, "VlrAddMedPath",
                        from + "update.amf" + '\0' + from + "user.am1" + '\0' + '\0');
     const std::string folder = MakeProgramFolder();
-    Program program(folder);
-    ASSERT_TRUE(program.Started());
-    // The start page's control: the progress window of the set-up may come first.
-    Window main = program.WaitForMessageOrControl(11312);
-    ASSERT_NE(main.handle, nullptr);
-    EXPECT_FALSE(main.isMessageBox);
+    // The copies were pending files of the model set-up, which set them aside: neither is a
+    // container. The notice names both before the main window opens.
+    const std::string notice = MessageBeforeMainWindow(folder, 11312);
+    EXPECT_NE(notice.find("tmp1.amf"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("tmp2.am1"), std::string::npos) << notice;
     EXPECT_FALSE(HasValue(kOneShotKey, "VlrPrtType"));
     EXPECT_FALSE(HasValue(kOneShotKey, "VlrAddMedPath"));
-    // The copies were pending files of the model set-up, which removed them: neither suits a
-    // model (there is none).
     EXPECT_EQ(GetFileAttributesA((folder + "tmp1.amf").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA((folder + "tmp2.am1").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadFileBytes(folder + "Refused\\tmp1.amf"), "package bytes");
     EXPECT_EQ(ReadFileBytes(from + "update.amf"), "package bytes");
-    PostMessageA(main.handle, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
 TEST_F(ProgramRunTest, UnknownPrinterTypeEndsThePresetStartWithTheGenericText) {
@@ -222,7 +216,9 @@ TEST_F(ProgramRunTest, AnArchiveNamedOnTheCommandLineIsCheckedBeforeThePrinterPa
         ExpectMessage(program, caption, text, std::string(VLR_TEST_RES_DIR) + r.screenshot);
         char narrow[1024] = {};
         WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
-        EXPECT_EQ(std::string(narrow), LibraryString(r.text)) << r.path;
+        EXPECT_EQ(std::string(narrow),
+                  LibraryString(r.text) + "\n\n" + LibraryString(12402, {r.path}))
+            << r.path;
         EXPECT_EQ(program.WaitForExit(), r.code) << r.path;
     }
 }

@@ -6,6 +6,7 @@
 #include "app/VelloraApp.h"
 #include "base/CodeTables.h"
 
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <aclapi.h>
@@ -124,7 +125,7 @@ TEST(StartUpOneShot, MultiStringsStayInsideTheirBlock) {
 
 std::string OwnMutexName(const char* tag) {
     return std::string("Local\\VlrStartUpTest ") + tag + " " +
-           std::to_string(GetCurrentProcessId());
+           testing_support::ProgramFolderFiles::ProcessTag();
 }
 
 TEST(StartUpInstance, MutexLetsEveryoneWaitAndNothingMore) {
@@ -184,8 +185,10 @@ TEST(StartUpFiles, AddedMediaFilesAreCopiedAsNumberedFiles) {
     paths = {CString((from + "Package.amf").c_str()), CString((from + "missing.am1").c_str()),
              CString((from + "noext").c_str())};
     const std::string second = MakeScratchFolder("program2");
-    EXPECT_EQ(CopyAddedMediaFiles(paths, second.c_str()), -1);
+    CString failed;
+    EXPECT_EQ(CopyAddedMediaFiles(paths, second.c_str(), &failed), -1);
     EXPECT_EQ(CountFiles(second), 1);
+    EXPECT_EQ(failed.str(), from + "missing.am1");
 }
 
 TEST(StartUpFiles, ArchiveWorkFolderIsMadeAndRemovedWithItsContent) {

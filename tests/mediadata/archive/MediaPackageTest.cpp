@@ -293,3 +293,64 @@ TEST_F(MediaPackageTest, ExtractionResultsArePassedOnOrTurnedInto167) {
 }
 
 } // namespace
+
+namespace {
+
+// What a refused import says of the package: its own content, or the reading and unpacking
+// that a later attempt may manage.
+TEST_F(MediaPackageTest, ARefusedImportTellsTheContainersOwnFaultsFromOurs) {
+    const std::string good =
+        ArchiveBuilder().Kind('1').Add("common\\a.med", MiniMed({0x31})).Build();
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        PackageFault fault;
+    } cases[] = {
+        {"cut.amf", good.substr(0, good.size() - 40), kPackageFaultDamaged},
+        {"header.amf", good.substr(0, 600), kPackageFaultDamaged},
+        {"unsafe.amf", ArchiveBuilder().Kind('1').Add("..\\a.med", MiniMed({0x31})).Build(),
+         kPackageFaultDamaged},
+        {"invalid.amf",
+         ArchiveBuilder().Kind('1').Add("a.med", MiniMed({0x31}, "OTHERHED")).Build(),
+         kPackageFaultMediaFile},
+        {"two.amf", ArchiveBuilder().Kind('1').Add("a.med", MiniMed({0x31, 0x32})).Build(),
+         kPackageFaultMediaCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string package = Write(c.name, c.bytes);
+        FolderArchiveExtractor extractor(work.c_str());
+        PackageFault fault = kPackageFaultNone;
+        EXPECT_EQ(ImportMediaPackage(package.c_str(), nullptr, nullptr, nullptr, nullptr, extractor,
+                                     2, &fault),
+                  167);
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_TRUE(IsContentFault(fault));
+        const PackageFault container = DiagnoseContainer(package.c_str());
+        EXPECT_EQ(container, c.fault == kPackageFaultDamaged ? c.fault : kPackageFaultNone);
+    }
+
+    // The same good package: missing, and unpacked where no folder can be made.
+    const std::string package = Write("good.amf", good);
+    PackageFault fault = kPackageFaultNone;
+    FolderArchiveExtractor extractor(work.c_str());
+    EXPECT_EQ(ImportMediaPackage((folder + "missing.amf").c_str(), nullptr, nullptr, nullptr,
+                                 nullptr, extractor, 2, &fault),
+              167);
+    EXPECT_EQ(fault, kPackageFaultNotRead);
+    WriteFileBytes(folder + "file", "not a folder");
+    FolderArchiveExtractor blocked((folder + "file\\below").c_str());
+    EXPECT_EQ(
+        ImportMediaPackage(package.c_str(), nullptr, nullptr, nullptr, nullptr, blocked, 2, &fault),
+        167);
+    EXPECT_EQ(fault, kPackageFaultNotUnpacked);
+    EXPECT_FALSE(IsContentFault(fault));
+    MediaList list;
+    EXPECT_EQ(
+        ImportMediaPackage(package.c_str(), &list, nullptr, nullptr, nullptr, extractor, 2, &fault),
+        0);
+    EXPECT_EQ(fault, kPackageFaultNone);
+    EXPECT_EQ(list.size(), 1u);
+}
+
+} // namespace
