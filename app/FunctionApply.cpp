@@ -16,10 +16,12 @@
 #include "base/LevelTables.h"
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
+#include "device/AdminSession.h"
 #include "device/CommunicatePrinter.h"
 #include "device/DeletedIdList.h"
 #include "device/PrinterMitCopy.h"
 #include "device/PrinterModel.h"
+#include "device/PrinterPutBack.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "mediadata/MediaList.h"
@@ -38,26 +40,6 @@ constexpr int kPrinterStateOwnMessage = 8;
 constexpr DWORD kSettingsReadBackDelayMs = 500;
 // Reads of the settings block after a read-back that differed, before the step gives up.
 constexpr int kSettingsReadBackRetries = 5;
-
-// An admin session of the device object, closed again only when this one opened it.
-class AdminSession {
-public:
-    explicit AdminSession(CCommunicatePrinter& device)
-        : m_device(device), m_opened(device.OpenAdmin()) {}
-    ~AdminSession() { Close(); }
-    AdminSession(const AdminSession&) = delete;
-    AdminSession& operator=(const AdminSession&) = delete;
-    bool IsOpen() const { return m_opened != 0; }
-    void Close() {
-        if (m_opened == 1)
-            m_device.CloseAdmin();
-        m_opened = 0;
-    }
-
-private:
-    CCommunicatePrinter& m_device;
-    int m_opened;
-};
 
 // 0 when the printer is ready; 159 when its state cannot be read; 181 for state 8; 180.
 int CheckPrinterReady(CCommunicatePrinter& device) {
@@ -94,15 +76,13 @@ void ReplaceChangedEntry(MediaList& list, MediaList& added, size_t position,
     found = entry;
 }
 
-// The medium's own mini ".med" in "AddedminiMED", named after its key. 0 or 200.
+// The medium's own mini ".med" in "AddedminiMED", named after its key. 0; 200; 162 the copy
+// failed (the old file is whole).
 int CopyIntoMiniFolder(const c_printer_model& model, const char* source, const MediaKey& key) {
     const CString folder = model.ModelDataPath(kModelAddedMiniMedFolder);
     if (folder.IsEmpty() || EnsureDirectory(folder) != 0)
         return kEnsureDirectoryFailed;
-    // The copy is the last step of an applied change: a copy that fails leaves the old file
-    // whole, and the base ".med" already holds the medium.
-    CopyOverFile(source, JoinPath(folder, MakeKeyMedFileName(key)));
-    return 0;
+    return CopyOverFile(source, JoinPath(folder, MakeKeyMedFileName(key))) ? 0 : kResultMedWrite;
 }
 
 // The key of a user medium as its record stores it: its first group and the two after it
@@ -111,20 +91,34 @@ void StoreKeyInRecord(MedMediaRecord& record, const MediaKey& key) {
     key.ToStored(record.bytes + MedMediaRecord::kMediaKey);
 }
 
-// The printer given back the MIT and trays it held before a user medium's commit fixed it,
-// and the operator told whether it was: the medium under definition is on the printer again,
-// or the printer holds a medium that the computer's files do not.
-void TakeBackCommit(CVelloraApp& app, CInfoUserMedia& userMedia, CCommunicatePrinter& device,
-                    const PrinterMitCopy& before) {
-    const int undone = RestorePrinterMitCopy(device, before);
-    if (undone == 0)
-        userMedia.definitionSent = 1;
+void Tell(CVelloraApp& app, UINT textId, bool warning) {
     CString text, caption;
-    text.LoadString(undone == 0 ? IDS_COMMIT_TAKEN_BACK : IDS_COMMIT_NOT_TAKEN_BACK);
-    caption.LoadString(undone == 0 ? IDS_CAPTION_NOTICE : IDS_CAPTION_WARNING);
+    text.LoadString(textId);
+    caption.LoadString(warning ? IDS_CAPTION_WARNING : IDS_CAPTION_NOTICE);
     HWND owner = app.m_pMainWnd ? app.m_pMainWnd->GetSafeHwnd() : nullptr;
     Seams().MessageBox(owner, text, caption,
-                       MB_OK | (undone == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
+                       MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
+}
+
+// The printer given back the MIT and trays it held before a user medium's commit fixed it,
+// and the operator told whether it was, naming the cause (the printer, or this computer's
+// files): the medium under definition is on the printer again, or the printer holds a medium
+// that the computer's files do not; trays that could not be set back are said on their own.
+void TakeBackCommit(CVelloraApp& app, CInfoUserMedia& userMedia, CCommunicatePrinter& device,
+                    const PrinterMitCopy& before, bool printerFailed) {
+    PrinterPutBack what;
+    what.mit = &before;
+    const unsigned failed = PutPrinterBack(device, what);
+    const bool mitBack = !(failed & kPutBackMit);
+    if (mitBack)
+        userMedia.definitionSent = 1;
+    if (printerFailed)
+        Tell(app, mitBack ? IDS_COMMIT_PRINTER_TAKEN_BACK : IDS_COMMIT_PRINTER_NOT_TAKEN_BACK,
+             !mitBack);
+    else
+        Tell(app, mitBack ? IDS_COMMIT_TAKEN_BACK : IDS_COMMIT_NOT_TAKEN_BACK, !mitBack);
+    if (mitBack && (failed & kPutBackTrays))
+        Tell(app, IDS_TRAYS_NOT_PUT_BACK, true);
 }
 
 } // namespace
@@ -534,7 +528,7 @@ int CFunction::CommitUserMedia() {
     if (result != 0) {
         // A fix whose answer was lost may have been made all the same.
         session.Close();
-        TakeBackCommit(app, *userMedia, device, before);
+        TakeBackCommit(app, *userMedia, device, before, true);
         return result;
     }
 
@@ -593,20 +587,33 @@ int CFunction::CommitUserMedia() {
     }
     session.Close();
 
+    // The base ".med" as it stood, so that a mini ".med" that cannot be written after the
+    // rebuild leaves the files as they were, as the printer is.
+    const CString baseMed = model->ModelDataPath(kModelBaseMed);
+    TempFile baseBefore;
+    if (result == 0 && (baseBefore.Path().IsEmpty() || !CopyOverFile(baseMed, baseBefore.Path())))
+        result = kResultMedWrite;
     window.SetTexts(IDS_UPDATE_PROGRESS_TITLE, IDS_UPDATE_PROGRESS_TEXT);
     if (result == 0)
-        result =
-            RunWorkerWithMessagePump(model->ModelDataPath(kModelBaseMed), app.m_mediaList,
-                                     app.m_addedMedia, app.m_regionCode, window.Window(), nullptr);
+        result = RunWorkerWithMessagePump(baseMed, app.m_mediaList, app.m_addedMedia,
+                                          app.m_regionCode, window.Window(), nullptr);
     window.Close();
-    if (result == 0)
+    bool rebuilt = false;
+    if (result == 0) {
+        rebuilt = true;
         result = CopyIntoMiniFolder(*model, temp.Path(), key);
+    }
     if (result != 0) {
-        // The base ".med" is replaced whole or not at all: a failure leaves the files as they
-        // were, and the printer is given back what it held before the fix.
         app.m_mediaList = listBefore;
         app.m_addedMedia = addedBefore;
-        TakeBackCommit(app, *userMedia, device, before);
+        // The base ".med" is replaced whole or not at all. One that keeps the medium because
+        // it cannot be put back keeps the printer as it is too, so that the two agree; the
+        // caller tells the failure.
+        if (!rebuilt || CopyOverFile(baseBefore.Path(), baseMed))
+            TakeBackCommit(app, *userMedia, device, before, false);
     }
+    // The definition has become the medium for good: the trays name it now.
+    if (result == 0)
+        userMedia->traysBeforeDefinition.clear();
     return result;
 }

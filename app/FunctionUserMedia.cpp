@@ -12,6 +12,8 @@
 #include "base/FileUtil.h"
 #include "base/PathNames.h"
 #include "base/ProgramFolders.h"
+#include "device/AdminSession.h"
+#include "device/PrinterPutBack.h"
 #include "device/CommunicatePrinter.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
@@ -159,21 +161,6 @@ int MakeTemporaryDefinition(MedMediaRecord& record, const CInfoUserMedia& userMe
     return 0;
 }
 
-// Hides the edited medium on the printer: its definition as the printer holds it, with the
-// panel flag cleared. A medium the printer does not hold is left alone.
-int HideEditedMedium(CCommunicatePrinter& device, const MediaEntry& edited, uint8_t mitId) {
-    GUID key;
-    std::memcpy(&key, edited.mitParams.mediaKey.bytes, sizeof key);
-    MedMediaRecord record;
-    const int found = device.AppointMediaByKey(key, record.bytes);
-    if (found == kResultKeyNotOnPrinter)
-        return 0;
-    if (found != 0)
-        return found;
-    record.bytes[MedMediaRecord::kUserMediaFlag] = 0;
-    return device.SendMediaInfoJob(record.bytes, mitId, 1);
-}
-
 // The trays holding the edited medium are told they now hold a user medium.
 int SetTraysToUserMedia(CCommunicatePrinter& device, const MediaEntry& edited) {
     LoadedMediaRecord* raw = nullptr;
@@ -307,13 +294,14 @@ int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {
         return kResultInvalidArgument;
     const uint8_t mitId = static_cast<uint8_t>(model->GetInfo().GetMitId());
     CCommunicatePrinter& device = *m_app->GetPrinter();
-    const int opened = device.OpenAdmin();
-    if (opened == 0)
+    AdminSession session(device);
+    if (!session.IsOpen())
         return kResultConnectFailed;
 
     int result = 0;
     if (userMedia->editedMedia)
-        result = HideEditedMedium(device, *userMedia->editedMedia, mitId);
+        result =
+            ShowMediumOnPanel(device, userMedia->editedMedia->mitParams.mediaKey, mitId, false);
     if (result == 0) {
         TempFile built;
         result = !built.Path().IsEmpty()
@@ -330,12 +318,13 @@ int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {
         if (result == 0)
             result = device.SendMediaInfoJob(record.bytes, mitId, 0);
     }
-    if (result == 0 && userMedia->editedMedia)
-        result = SetTraysToUserMedia(device, *userMedia->editedMedia);
-    if (opened == 1)
-        device.CloseAdmin();
+    // From here on the definition is on the panel, whatever the trays' step does: a printer
+    // that goes away during it can no longer be asked, and the put-back must still know.
     if (result == 0)
         userMedia->definitionSent = 1;
+    if (result == 0 && userMedia->editedMedia)
+        result = SetTraysToUserMedia(device, *userMedia->editedMedia);
+    session.Close();
     return result;
 }
 

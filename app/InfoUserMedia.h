@@ -102,7 +102,16 @@ public:
     // 1 once the temporary definition is off the panel while the edited medium, hidden for
     // it, is not shown there again yet.
     int editedMediumHidden = 0;
+    // The trays as they stood before the registration set them to the temporary definition,
+    // while they may still name it: leaving the operation sets them back. Empty once they are
+    // back, or once the definition has become the medium.
+    std::vector<LoadedMediaRecord> traysBeforeDefinition;
     int adjustmentDone = 0;
+    // The custom-media settings a device adjustment could not give back (its head height
+    // stays changed on the printer): the next run gives back these and not the code it finds,
+    // and leaving the operation puts them back.
+    bool adjustmentSettingsLeft = false;
+    CustomMediaSettings adjustmentSettings = {};
     uint8_t calibrationDone = 0;
     uint8_t secondStepDone = 0;
 

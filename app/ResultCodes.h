@@ -1,6 +1,8 @@
 // Result codes of the application's operations: 0 success, 174 cancelled by the operator (never
-// shown), the failures from 121 on. ShowErrorMessage (ErrorMessage.h) owns the one table that
-// turns a code into the text the operator sees; the names here are for the callers.
+// shown), 207 the printer could not be put back (never shown either: the put-back told the
+// operator what the printer holds), the failures from 121 on. ShowErrorMessage (ErrorMessage.h)
+// owns the one table that turns a code into the text the operator sees; the names here are for
+// the callers.
 #pragma once
 
 constexpr int kResultOk = 0;
@@ -52,6 +54,9 @@ constexpr int kResultArchiveNotAdaptable = 199;
 constexpr int kResultPrinterOperationFailed = 201;
 constexpr int kResultUnfinishedUserMedium = 202;
 constexpr int kResultKeyNotOnPrinter = 203;
+// The printer could not be put back as it was; the operator has been told what it holds, so
+// the code itself is never shown. Not 174: the operator did not decline anything.
+constexpr int kResultNotPutBack = 207;
 
 // The temporary media identifier under which the user medium under definition stands on the
 // printer until it is committed or abandoned.

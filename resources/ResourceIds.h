@@ -219,6 +219,28 @@
 #define IDS_UPDATE_PROGRESS_TITLE 224
 #define IDS_MODEL_SETUP_TEXT 255
 #define IDS_LIST_FULL_UNPLACED 12200 // "%s": the names of the media that found no room
+// The pending files the model set-up set aside, and the causes of the failures that end it.
+#define IDS_REFUSED_NOTICE 12230
+#define IDS_REFUSED_SET_ASIDE 12231     // "%s" the file, "%s" why, "%s" where it is now
+#define IDS_REFUSED_NOT_SET_ASIDE 12232 // "%s" the file, "%s" why, "%s" why it was not moved
+#define IDS_REFUSED_DAMAGED 12233
+#define IDS_REFUSED_NOT_MEDIA_FILE 12234
+#define IDS_REFUSED_CLIP_VERSION 12235
+#define IDS_REFUSED_MEDIA_COUNT 12236
+#define IDS_REFUSED_NO_MODEL 12237
+#define IDS_REFUSED_NOT_CONVERTIBLE 12238
+#define IDS_REFUSED_MODEL_DATA 12239
+#define IDS_START_FILE_MISSING 12240     // "%s": the file
+#define IDS_START_FILE_INVALID 12241     // "%s": the file
+#define IDS_START_FILE_NOT_READ 12242    // "%s": the file, "%s": why
+#define IDS_START_FILE_NOT_WRITTEN 12243 // "%s": the file, "%s": why
+#define IDS_START_REGION_UNKNOWN 12244   // "%s": the file
+#define IDS_START_NOT_UNPACKED 12245     // "%s": the file, "%s": the work folder
+#define IDS_START_NOT_SET_UP 12246       // "%s": the set-up package
+#define IDS_START_READ_ONLY 12247
+#define IDS_START_CONTENT_DAMAGED 12248
+#define IDS_START_NOT_COPIED 12249  // "%s": the file, "%s": why
+#define IDS_START_DRIVER_COPY 12250 // "%s": the file, "%s": the copy in the driver's folder
 #define IDS_CONFIRM_LIST_UPDATE 271
 
 // The media list page (150), the update confirmation page (141) and the wizard operations of
@@ -320,7 +342,7 @@
 #define IDC_RENAME_NAME 1251
 #define IDC_RENAME_PANEL_NAME 1252
 #define IDS_NAME_USED 245
-#define IDS_NAME_TOO_LONG 252 // "%s": the part beyond the limit
+#define IDS_NAME_TOO_LONG 252 // "%s": the field, "%d": its limit, "%s": the part beyond it
 #define IDS_NAME_BAD_CHAR 253 // "%s": the character
 
 // The model choice and the version window of the start page.
@@ -595,12 +617,23 @@
 #define IDS_TRAYS_NOT_PUT_BACK 12105
 #define IDS_ADJUST_SETTINGS_NOT_PUT_BACK 12106
 #define IDS_DEFINITION_NOT_REMOVED 12107
+#define IDS_COMMIT_PRINTER_TAKEN_BACK 12108
+#define IDS_COMMIT_PRINTER_NOT_TAKEN_BACK 12109
+// The close box's question when the printer could not be put back: "%s" the lines below.
+#define IDS_LEAVE_NOT_PUT_BACK 12110
+#define IDS_LEFT_DEFINITION 12111
+#define IDS_LEFT_EDITED_HIDDEN 12112
+#define IDS_LEFT_SAVED_ENTRY 12113
+#define IDS_LEFT_ADJUST_SETTINGS 12114
+#define IDS_LEFT_TRAYS 12116
+// A Cancel that could not give back the settings a device adjustment left on the printer.
+#define IDS_SETTINGS_NOT_PUT_BACK 12115
 // What a failure's message says beyond its code's text: the file, profile or reason, and the
 // counts of the files a list leaves out.
 #define IDS_CAUSE_FILE_DAMAGED 12400        // "%s": the file's name
 #define IDS_CAUSE_FILE_NO_MODEL_DATA 12401  // "%s": the file's name
 #define IDS_CAUSE_FILE 12402                // "%s": the file's name
-#define IDS_ADD_LEFT_OUT 12403              // "%d": other model, "%d": damaged
+#define IDS_ADD_LEFT_OUT 12403              // "%s": the files, each as one of the two below
 #define IDS_IMPORT_LEFT_OUT 12404           // "%d": left out, "%d": greyed
 #define IDS_CAUSE_PROFILE_MISSING 12405     // "%s": the profile, "%s": the colour folder
 #define IDS_CAUSE_PROFILE_NOT_ICC 12406     // "%s": the profile
@@ -620,6 +653,12 @@
 #define IDS_ADJUST_PROGRESS_CAPTION 12420
 #define IDS_MIT_SEND_TEXT 12421
 #define IDS_IMPORT_COLUMN_PANEL 12422
+#define IDS_ADD_LEFT_OTHER_MODEL 12423 // "%s": the file's name
+#define IDS_ADD_LEFT_DAMAGED 12424     // "%s": the file's name
+// The name fields that a name's message names.
+#define IDS_NAME_FIELD_MEDIA 12425
+#define IDS_NAME_FIELD_PANEL 12426
+#define IDS_NAME_FIELD_ASCII 12427
 // The left-out counts under the add-media page's file list.
 #define IDC_ADD_LEFT_OUT 12599
 // The archive import page's counts of archives left out and greyed.

@@ -118,20 +118,10 @@ BOOL CDlgMainFrame::OnInitDialog() {
 }
 
 void CDlgMainFrame::OnClose() {
-    const int mode = CurrentOperationMode();
-    if (mode == kModeEditMediaList) {
-        if (!ConfirmLeavePrinterBehind() || !ConfirmDiscardMediaListEdits())
-            return;
-    } else if (mode != -1) {
-        // What a user medium left on the printer is undone before the program goes.
-        const int result = AbandonOperation();
-        if (result == kResultCancelled)
-            return;
-        if (result != 0)
-            ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                             GetVelloraApp()->m_uiLanguage);
-    }
-    EndDialog(IDCANCEL);
+    // What the operation left on the printer is put back before the program goes; a printer
+    // that cannot be is said, and the operator may go all the same.
+    if (LeaveOperation(LeaveWay::kCloseBox) == LeaveAnswer::kLeft)
+        EndDialog(IDCANCEL);
 }
 
 void CDlgMainFrame::OnPaint() {

@@ -40,7 +40,7 @@ enum SimOp : uint8_t {
     // str printer (empty: any), u8 reset -> u32 faults still waiting, u32 n, n x request: the
     // library's requests received, in order, each as u32 k, k x str target (what a fault may
     // name), u32 d, d x (str name, u32 size) (the data blocks its reply carried); reset
-    // forgets them and drops the waiting faults.
+    // forgets them, drops the waiting faults and brings back the printers gone.
     kSimOpCtlRequests = 29,
 };
 
@@ -51,6 +51,10 @@ enum SimFaultKind : uint8_t {
     kSimFaultDelay = 3,    // the reply waits value milliseconds
     kSimFaultWithhold = 4, // no reply at all; the connection stays open
     kSimFaultDrop = 5,     // the connection is closed without a reply
+    // The printer is gone from the matching request on: that request and every later one
+    // for it, new sessions and jobs included, lose their connection without a reply, and a
+    // search no longer finds it. It lasts until a reset of the request list.
+    kSimFaultGone = 6,
 };
 
 // The names a fault may target besides attribute names.

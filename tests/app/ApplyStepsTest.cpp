@@ -290,12 +290,7 @@ protected:
         ApplyStepsTest::SetUp();
         user.SetUserMediaEntry(app.m_mediaList[2]);
         printer.definition = MitRecordOf(kUserA);
-        std::memset(user.calibrationTable, 0xC1, sizeof user.calibrationTable);
-        std::memset(user.measurementBytes, 0xC2, sizeof user.measurementBytes);
-        std::memset(user.curveTable, 0xC3, sizeof user.curveTable);
-        std::memset(user.linearizationTable, 0xC4, sizeof user.linearizationTable);
-        user.secondStepDone = 1;
-        user.calibrationDone = 1;
+        FillCalibrationTables(user);
     }
     CInfoUserMedia user;
 };
@@ -413,7 +408,8 @@ TEST_F(CommitTest, TheRecordTakesTheChoicesLevelsAndCalibrationBytesOfItsKind) {
     // The reference media of the level codes the cases use.
     const std::string custom = ProgramFolderFiles::Folder() + "Custom\\";
     CreateDirectoryA(custom.c_str(), nullptr);
-    const std::string reference = "ref" + std::to_string(GetCurrentProcessId()) + ".cip";
+    const std::string reference =
+        "ref" + testing_support::ProgramFolderFiles::ProcessTag() + ".cip";
     WriteFileBytes(custom + reference,
                    ClipDataOfMedia({Medium(0x0103, 3, 0x31), Medium(0x0903, 3, 0x32),
                                     Medium(0x0102, 3, 0x33)}));

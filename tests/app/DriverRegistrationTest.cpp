@@ -2,6 +2,7 @@
 #include "app/VelloraApp.h"
 #include "base/ProgramFolders.h"
 
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/TempFolder.h"
 
@@ -110,7 +111,7 @@ TEST(InstallIccProfiles, ProfilesMoveIntoTheColourFolderAndOnlyBareNamesAreTaken
     CreateDirectoryA(icc.c_str(), nullptr);
     const std::string colour = ColourFolder();
     ASSERT_FALSE(colour.empty());
-    const std::string tag = std::to_string(GetCurrentProcessId());
+    const std::string tag = testing_support::ProgramFolderFiles::ProcessTag();
     const std::string profile = "vlr" + tag + ".icc";
     const std::string victim = "vlr" + tag + "_victim.icc";
 

@@ -5,8 +5,11 @@
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -206,7 +209,7 @@ std::string EmptyBaseMed() {
 ModelFixture::ModelFixture(CVelloraApp& app, const char* hint, const std::string& mitId)
     : app_(app) {
     static int counter = 0;
-    name_ = "MediaOps_" + std::to_string(GetCurrentProcessId()) + "_" + hint + "_" +
+    name_ = "MediaOps_" + testing_support::ProgramFolderFiles::ProcessTag() + "_" + hint + "_" +
             std::to_string(++counter);
     CString program;
     EXPECT_TRUE(GetProgramFolder(program, nullptr));
@@ -245,6 +248,27 @@ std::vector<std::string> FolderEntries(const std::string& folder, const char* pa
     } while (FindNextFileA(search, &data));
     FindClose(search);
     return names;
+}
+
+std::string DriverSupportFolder(const std::string& modelName) {
+    char programFiles[MAX_PATH] = {};
+    EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE));
+    std::string folder = programFiles;
+    for (const std::string& part :
+         {std::string("Orvik"), std::string("QLXPrinter"), modelName, std::string("Support")}) {
+        folder += "\\" + part;
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    return folder + "\\";
+}
+
+void FillCalibrationTables(CInfoUserMedia& user) {
+    std::memset(user.calibrationTable, 0xC1, sizeof user.calibrationTable);
+    std::memset(user.measurementBytes, 0xC2, sizeof user.measurementBytes);
+    std::memset(user.curveTable, 0xC3, sizeof user.curveTable);
+    std::memset(user.linearizationTable, 0xC4, sizeof user.linearizationTable);
+    user.secondStepDone = 1;
+    user.calibrationDone = 1;
 }
 
 } // namespace testing_support

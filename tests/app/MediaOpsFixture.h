@@ -4,6 +4,7 @@
 // ".med" files holding both).
 #pragma once
 
+#include "app/InfoUserMedia.h"
 #include "app/VelloraApp.h"
 
 #include <cstdint>
@@ -110,10 +111,19 @@ private:
     std::string name_, folder_;
 };
 
+// The printer driver's support folder of a model name below the 32-bit Program Files folder
+// (trailing backslash), made as the driver's installation makes it.
+std::string DriverSupportFolder(const std::string& modelName);
+
 // The bytes of a file, or empty when it cannot be read.
 std::string FileBytes(const std::string& path);
 // Names of the files and folders directly in a folder (given with its trailing backslash) that
 // match the pattern.
 std::vector<std::string> FolderEntries(const std::string& folder, const char* pattern = "*");
+
+// A user medium's calibration with both steps done: each of its tables filled with a byte of
+// its own (0xC1 the calibration table, 0xC2 the measurement, 0xC3 the curve, 0xC4 the
+// linearization), so that a table stored in another's place shows.
+void FillCalibrationTables(CInfoUserMedia& user);
 
 } // namespace testing_support

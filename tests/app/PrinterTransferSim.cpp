@@ -4,10 +4,11 @@
 #include "app/VelloraApp.h"
 #include "base/ProgramFolders.h"
 
-#include "tests/support/SimHarness.h"
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/SeamRecorder.h"
+#include "tests/support/SimHarness.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ protected:
         // A model folder of this process's own beside the test program.
         CString folder;
         ASSERT_TRUE(GetProgramFolder(folder, nullptr));
-        modelName = "TransferModel" + std::to_string(GetCurrentProcessId());
+        modelName = "TransferModel" + testing_support::ProgramFolderFiles::ProcessTag();
         modelFolder = std::string(folder) + "\\" + modelName + "\\";
         CreateDirectoryA(modelFolder.c_str(), nullptr);
         WriteInfoFile(

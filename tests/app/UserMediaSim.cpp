@@ -186,18 +186,47 @@ TEST_F(UserMediaSimTest, ACommitWhoseFilesCannotBeBuiltLeavesThePrinterAsItWas) 
     EXPECT_TRUE(seams.MessageBoxes().empty());
 }
 
+// The medium's own mini ".med" that cannot be written after the base ".med" was rebuilt: the
+// base ".med" goes back to what it was, so that the printer given back and the files agree,
+// and the failure is returned.
+TEST_F(UserMediaSimTest, AMiniMedThatCannotBeWrittenTakesBackTheBaseMedAndThePrinter) {
+    ProgramResources resources;
+    SeamRecorder seams;
+    sim.SetInt("qelvo.PrinterStateAndReason", 6 << 16);
+    CInfoUserMedia& user = DefinedUserMedium(app, true, 0);
+    const std::vector<uint8_t> mit = sim.DumpMit();
+    const std::string base = FileBytes(model.BaseMedPath());
+    // A folder in the place of the medium's file: no file can replace it.
+    const std::string blocked =
+        model.MiniFolder() + MakeKeyMedFileName(user.editedMedia->mitParams.mediaKey).GetString();
+    ASSERT_TRUE(CreateDirectoryA(blocked.c_str(), nullptr));
+
+    EXPECT_EQ(function.CommitUserMedia(), kResultMedWrite);
+    EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
+    EXPECT_TRUE(sim.DumpMit() == mit) << "the printer holds the definition again";
+    EXPECT_EQ(user.definitionSent, 1);
+    EXPECT_EQ(app.m_mediaList.size(), media.size());
+    ASSERT_EQ(seams.MessageBoxes().size(), 1u);
+    EXPECT_EQ(seams.MessageBoxes()[0].text, LoadedText(IDS_COMMIT_TAKEN_BACK));
+    RemoveDirectoryA(blocked.c_str());
+}
+
 // A step after the fix that still fails gives the printer back its MIT and trays (the fix
-// whose answer came too late was made all the same), and the operator hears whether it did.
+// whose answer came too late was made all the same), and the operator hears whether it did,
+// with the printer as the cause; trays that alone could not be set back are said on their own.
 TEST_F(UserMediaSimTest, AFixThatIsNotConfirmedIsTakenBackAndSaid) {
     ProgramResources resources;
     SeamRecorder seams;
     sim.SetInt("qelvo.PrinterStateAndReason", 6 << 16);
     const struct {
-        int jobOpenFaults;
-        UINT text;
-    } cases[] = {{0, IDS_COMMIT_TAKEN_BACK}, {2, IDS_COMMIT_NOT_TAKEN_BACK}};
+        int jobOpenFaults, trayFaults;
+        std::vector<UINT> texts;
+    } cases[] = {{0, 0, {IDS_COMMIT_PRINTER_TAKEN_BACK}},
+                 {2, 0, {IDS_COMMIT_PRINTER_NOT_TAKEN_BACK}},
+                 {0, 2, {IDS_COMMIT_PRINTER_TAKEN_BACK, IDS_TRAYS_NOT_PUT_BACK}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jobOpenFaults);
+        SCOPED_TRACE(c.trayFaults);
         CInfoUserMedia& user = DefinedUserMedium(app, true, 0);
         const std::vector<uint8_t> mit = sim.DumpMit();
         const std::string base = FileBytes(model.BaseMedPath());
@@ -206,10 +235,13 @@ TEST_F(UserMediaSimTest, AFixThatIsNotConfirmedIsTakenBackAndSaid) {
         sim.Fault("qelvo.KTXFixCustomMedia", kSimFaultDelay, 6000);
         for (int i = 0; i < c.jobOpenFaults; ++i)
             sim.Fault(SIM_TARGET_JOB_OPEN, kSimFaultFail, 7);
+        for (int i = 0; i < c.trayFaults; ++i)
+            sim.Fault("qelvo.KTXSetMediaType", kSimFaultFail, 7);
 
         EXPECT_EQ(function.CommitUserMedia(), kResultPrinterWrite);
-        ASSERT_EQ(seams.MessageBoxes().size(), boxes + 1);
-        EXPECT_EQ(seams.MessageBoxes().back().text, LoadedText(c.text));
+        ASSERT_EQ(seams.MessageBoxes().size(), boxes + c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(seams.MessageBoxes()[boxes + i].text, LoadedText(c.texts[i]));
         EXPECT_EQ(FileBytes(model.BaseMedPath()), base) << "the files never knew it";
         EXPECT_EQ(app.m_mediaList.size(), media.size());
         const std::vector<uint8_t> now = sim.DumpMit();
@@ -219,9 +251,9 @@ TEST_F(UserMediaSimTest, AFixThatIsNotConfirmedIsTakenBackAndSaid) {
         std::unique_ptr<LoadedMediaRecord[]> trays(raw);
         ASSERT_EQ(sim.Device().CloseAdmin(), 1);
         ASSERT_EQ(count, 3);
-        if (c.text == IDS_COMMIT_TAKEN_BACK) {
+        if (c.jobOpenFaults == 0) {
             EXPECT_TRUE(now == mit);
-            EXPECT_EQ(trays[0].mediumCode, 0x9999);
+            EXPECT_EQ(trays[0].mediumCode, c.trayFaults ? 0xFF00 : 0x9999);
             EXPECT_EQ(user.definitionSent, 1);
         } else {
             EXPECT_TRUE(MitEntryOf(now, 0x9999).empty()) << "the printer keeps the fix";

@@ -9,9 +9,9 @@
 #include "base/PathNames.h"
 #include "base/ProgramFolders.h"
 #include "device/CommunicatePrinter.h"
-#include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
+#include "mediadata/clip/ClipManager.h"
 #include "resources/ResourceIds.h"
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/MediaFileBuilders.h"
@@ -211,7 +211,7 @@ TEST_F(UserMediaTest, AnInkLevelOfItsOwnTakesTheReferenceMediumOfItsCode) {
     // its own that the build leaves alone; the base medium's record carries neither.
     const std::string custom = ProgramFolderFiles::Folder() + "Custom\\";
     CreateDirectoryA(custom.c_str(), nullptr);
-    const std::string name = "ref" + std::to_string(GetCurrentProcessId()) + ".cip";
+    const std::string name = "ref" + testing_support::ProgramFolderFiles::ProcessTag() + ".cip";
     FixtureMedium level = MakeMedium(0x0302, 3, 0x0302), higher = MakeMedium(0x0312, 3, 0x0312);
     level.clipFlags = 0x200;
     higher.clipFlags = 0x400;

@@ -5,6 +5,7 @@
 #include "base/ProgramFolders.h"
 
 #include "tests/support/InfoFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ class DeletedIdModel : public testing::Test {
 protected:
     void SetUp() override {
         static int counter = 0;
-        name_ =
-            "DelIdTest_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
+        name_ = "DelIdTest_" + testing_support::ProgramFolderFiles::ProcessTag() + "_" +
+                std::to_string(++counter);
         CString program;
         ASSERT_TRUE(GetProgramFolder(program, nullptr));
         folder_ = std::string(program.GetString()) + "\\" + name_ + "\\";

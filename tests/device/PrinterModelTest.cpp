@@ -6,6 +6,7 @@
 
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ class ModelFolder {
 public:
     explicit ModelFolder(const char* hint) {
         static int counter = 0;
-        name_ = "PrnModelTest_" + std::to_string(GetCurrentProcessId()) + "_" + hint + "_" +
-                std::to_string(++counter);
+        name_ = "PrnModelTest_" + testing_support::ProgramFolderFiles::ProcessTag() + "_" + hint +
+                "_" + std::to_string(++counter);
         CString program;
         EXPECT_TRUE(GetProgramFolder(program, nullptr));
         path_ = std::string(program.GetString()) + "\\" + name_ + "\\";

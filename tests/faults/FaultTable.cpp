@@ -1,6 +1,10 @@
 #include "tests/faults/FaultTable.h"
 
+#include "app/PrinterBehind.h"
 #include "device/CommunicatePrinter.h"
+#include "resources/ResourceIds.h"
+#include "tests/support/MediaFileBuilders.h"
+#include "tests/support/ProgramResources.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +29,9 @@ struct FaultRow {
     int32_t value = 0;
 };
 
-const SimFaultKind kKinds[] = {kSimFaultFail, kSimFaultShorten, kSimFaultDelay, kSimFaultWithhold,
-                               kSimFaultDrop};
+const SimFaultKind kKinds[] = {kSimFaultFail,     kSimFaultShorten, kSimFaultDelay,
+                               kSimFaultWithhold, kSimFaultDrop,    kSimFaultGone};
+constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 
 const char* KindName(SimFaultKind kind) {
     switch (kind) {
@@ -38,6 +43,8 @@ const char* KindName(SimFaultKind kind) {
         return "delay";
     case kSimFaultWithhold:
         return "withhold";
+    case kSimFaultGone:
+        return "gone";
     default:
         return "drop";
     }
@@ -55,7 +62,7 @@ bool Names(const SimRequest& request, const std::string& target) {
            request.targets.end();
 }
 
-// Every row of the clean run's requests: the four kinds that meet a request at its first
+// Every row of the clean run's requests: the five kinds that meet a request at its first
 // target, and a shorten (by one byte) of each data block its reply carried.
 std::vector<FaultRow> AllRows(const std::vector<SimRequest>& log) {
     std::vector<FaultRow> rows;
@@ -90,27 +97,121 @@ std::vector<FaultRow> AllRows(const std::vector<SimRequest>& log) {
     return rows;
 }
 
-// Each kind once, spread over the run: kind k at the (2k + 1)/10 point of its rows.
+// Each kind once, spread over the run: kind k of n at the (2k + 1)/2n point of its rows.
 std::vector<FaultRow> SampleRows(const std::vector<FaultRow>& all) {
     std::vector<FaultRow> sample;
-    for (size_t k = 0; k < sizeof kKinds / sizeof kKinds[0]; ++k) {
+    for (size_t k = 0; k < kKindCount; ++k) {
         std::vector<const FaultRow*> ofKind;
         for (const FaultRow& row : all)
             if (row.kind == kKinds[k])
                 ofKind.push_back(&row);
         if (!ofKind.empty())
-            sample.push_back(*ofKind[ofKind.size() * (2 * k + 1) / 10]);
+            sample.push_back(*ofKind[ofKind.size() * (2 * k + 1) / (2 * kKindCount)]);
     }
     return sample;
 }
 
-FaultSnapshot Snap(FaultOperation& op) {
+// The file of the marks of the printers behind the model's files, for the operations of a
+// model; empty for the others.
+std::string BehindMarkPath() {
+    CVelloraApp* app = GetVelloraApp();
+    const c_printer_model* model = app ? app->FindPrinterModel(nullptr) : nullptr;
+    return model ? PrinterBehindFilesPath(*model).str() : std::string();
+}
+
+bool PrinterMarkedBehind() {
+    CVelloraApp* app = GetVelloraApp();
+    return app && IsCurrentPrinterBehindFiles(*app);
+}
+
+// withState false: the printer's own view is not read (a printer gone cannot be asked).
+FaultSnapshot Snap(FaultOperation& op, bool withState = true) {
     FaultSnapshot s;
     s.mit = op.Sim().DumpMit();
-    s.printerState = op.PrinterState();
-    for (const std::string& path : op.Files())
-        s.files.push_back(PathExists(path) ? ReadFileBytes(path) : std::string("<none>"));
+    s.printerState = withState ? op.PrinterState() : std::string();
+    const std::string mark = BehindMarkPath();
+    const std::vector<std::string> files = op.Files();
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string bytes = PathExists(files[i]) ? ReadFileBytes(files[i]) : std::string("<none>");
+        // The mark's file emptied of its last printer marks nothing, as no file does.
+        if (files[i] == mark && bytes.empty())
+            bytes = "<none>";
+        s.files.push_back(op.Comparable(i, bytes));
+    }
     return s;
+}
+
+// What the operator was told the printer still holds: the message of a Cancel, or of an
+// operation, that could not give a part back, and the lines of the close box's question.
+struct Told {
+    bool definition = false; // the temporary definition stays on the panel
+    bool edited = false;     // the edited medium stays off the panel
+    bool entry = false;      // the printer keeps a changed entry
+    bool trays = false;      // the trays may still name the definition
+    bool settings = false;   // the head height of the adjustment stays
+    bool Any() const { return definition || edited || entry || trays || settings; }
+};
+
+// closeBoxOnly: only the close box's question counts, what the operator left the printer
+// holding.
+Told WhatWasTold(const std::vector<std::string>& texts, bool closeBoxOnly = false) {
+    struct Claim {
+        UINT message, line;
+        bool Told::*part;
+    };
+    static const Claim kClaims[] = {
+        {IDS_DEFINITION_NOT_REMOVED, IDS_LEFT_DEFINITION, &Told::definition},
+        {IDS_EDITED_NOT_SHOWN_AGAIN, IDS_LEFT_EDITED_HIDDEN, &Told::edited},
+        {IDS_EDITED_NOT_RESTORED, IDS_LEFT_SAVED_ENTRY, &Told::entry},
+        {IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS, &Told::trays},
+        {IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS, &Told::settings},
+        {IDS_ADJUST_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS, &Told::settings},
+    };
+    Told told;
+    const std::string question = LoadedText(IDS_LEAVE_NOT_PUT_BACK);
+    const std::string head = question.substr(0, question.find("%s"));
+    for (const std::string& text : texts) {
+        const bool isQuestion = text.compare(0, head.size(), head) == 0;
+        for (const Claim& claim : kClaims) {
+            if (isQuestion ? text.find(LoadedText(claim.line)) != std::string::npos
+                           : !closeBoxOnly && text == LoadedText(claim.message))
+                told.*claim.part = true;
+        }
+    }
+    return told;
+}
+
+// The first byte at which two files differ, and their sizes.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    // A few bytes from there on of each, so that a log tells a date from a count or a name.
+    const auto around = [at](const std::string& s) {
+        std::string shown;
+        for (size_t i = at; i < s.size() && i < at + 12; ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown +=
+                c >= 0x20 && c < 0x7F && c != '\\' ? std::string(1, static_cast<char>(c)) : hex;
+        }
+        return shown;
+    };
+    return " (first difference at byte " + std::to_string(at) + " of " + std::to_string(a.size()) +
+           "/" + std::to_string(b.size()) + ": \"" + around(a) + "\" against \"" + around(b) +
+           "\")";
+}
+
+// The temporary definition of a user medium (0x9999) on the printer's panel.
+bool DefinitionOnPanel(const std::vector<uint8_t>& mit) {
+    const std::string entry = MitEntryOf(mit, 0x9999);
+    return entry.size() > 402 && entry[402] != 0;
+}
+
+int LeaveButton(UINT style) {
+    const UINT type = style & MB_TYPEMASK;
+    return type == MB_YESNO || type == MB_YESNOCANCEL ? IDYES : IDOK;
 }
 
 // The media ids of the MIT's slots that differ between two images.
@@ -119,8 +220,15 @@ std::string DifferingSlots(const std::vector<uint8_t>& a, const std::vector<uint
     if (a.size() != b.size())
         return "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size());
     std::string out;
-    if (!std::equal(a.begin(), a.begin() + kHead, b.begin()))
-        out += " head";
+    // The head's differing bytes with their values: a byte sum, a count and a version read
+    // differently.
+    for (size_t at = 0; at < kHead; ++at)
+        if (a[at] != b[at]) {
+            char text[40];
+            std::snprintf(text, sizeof text, " head byte %u (0x%02X/0x%02X)",
+                          static_cast<unsigned>(at), a[at], b[at]);
+            out += text;
+        }
     for (size_t at = kHead; at + kEntry <= a.size(); at += kEntry) {
         if (std::equal(a.begin() + at, a.begin() + at + kEntry, b.begin() + at))
             continue;
@@ -137,6 +245,15 @@ std::string DifferingSlots(const std::vector<uint8_t>& a, const std::vector<uint
     return out;
 }
 
+// Whether the printer holds the same table: the same slots and head, but for the head's byte
+// sum (bytes 0 and 1). A medium's definition makes the printer count that sum itself, and a
+// send whose version the printer already reports sends nothing, so a retry after a send that
+// went through leaves the printer's own sum where a clean run leaves the sent one.
+bool SameTable(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return a.size() == b.size() && a.size() >= 2 &&
+           std::equal(a.begin() + 2, a.end(), b.begin() + 2);
+}
+
 struct CleanRun {
     FaultSnapshot before, after, undone;
     bool hasUndo = false;
@@ -146,6 +263,12 @@ struct CleanRun {
 template <class T> bool OneOf(const T& value, const CleanRun& clean, T FaultSnapshot::*part) {
     return value == clean.before.*part || value == clean.after.*part ||
            (clean.hasUndo && value == clean.undone.*part);
+}
+
+const char* AnswerName(LeaveAnswer answer) {
+    return answer == LeaveAnswer::kLeft       ? "left"
+           : answer == LeaveAnswer::kDeclined ? "declined"
+                                              : "not put back";
 }
 
 // The problems of one row; empty when it went well. *absorbed: the run ended with 0 and left
@@ -159,63 +282,149 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
         return "the set-up failed";
     std::string problems;
     auto problem = [&](const std::string& text) { problems += "\n    - " + text; };
-    if (!(Snap(*op) == clean.before))
-        return "the printer or the files before the run differ from the clean run's";
+    const FaultSnapshot before = Snap(*op);
+    if (!(before == clean.before)) {
+        std::string parts;
+        if (before.mit != clean.before.mit)
+            parts += " the MIT:" + DifferingSlots(clean.before.mit, before.mit) + ";";
+        if (before.printerState != clean.before.printerState)
+            parts += " the printer's state " + before.printerState + " (clean " +
+                     clean.before.printerState + ");";
+        const std::vector<std::string> files = op->Files();
+        for (size_t i = 0; i < before.files.size() && i < clean.before.files.size(); ++i)
+            if (before.files[i] != clean.before.files[i])
+                parts +=
+                    " " + files[i] + FirstDifference(clean.before.files[i], before.files[i]) + ";";
+        return "the printer or the files before the run differ from the clean run's:" + parts;
+    }
 
     SimHarness& sim = op->Sim();
+    SeamRecorder& seams = op->Seams();
+    // A printer gone stays gone through the way out; only the end of the row brings it back.
+    const bool gone = row.kind == kSimFaultGone;
     sim.Requests(true);
     sim.Fault(row.target.c_str(), row.kind, row.value, row.skip);
+    const size_t boxesBefore = seams.MessageBoxes().size();
     const auto start = std::chrono::steady_clock::now();
     const int result = op->Run();
-    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - start)
-                             .count();
     uint32_t waiting = 0;
-    sim.Requests(true, &waiting);
-    const FaultSnapshot after = Snap(*op);
+    sim.Requests(false, &waiting);
+    const FaultSnapshot after = Snap(*op, !gone);
     if (waiting != 0)
         problem("the fault never met its request (the run went another way)");
     // Success is the truth only when the printer and the files are all as a clean run leaves
     // them; anything less is a failure reported as success.
-    if (result == 0 && after == clean.after)
+    const bool asClean = after.mit == clean.after.mit && after.files == clean.after.files &&
+                         (gone || after.printerState == clean.after.printerState);
+    if (result == 0 && asClean)
         *absorbed = true;
     else if (result == 0)
         problem("ended with 0, but the printer or the files are not as after a clean run");
-    if (ms > kFaultRowBoundMs)
-        problem("took " + std::to_string(ms) + " ms");
-    if (!OneOf(after.mit, clean, &FaultSnapshot::mit))
+    // A part the operation could not give back (the operator is told) leaves the MIT between.
+    std::vector<std::string> runTexts = seams.MessageBoxTexts();
+    runTexts.erase(runTexts.begin(), runTexts.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+    if (!OneOf(after.mit, clean, &FaultSnapshot::mit) && !WhatWasTold(runTexts).Any())
         problem("printer-sim's MIT is neither the old one nor the complete new one: against the "
                 "old," +
                 DifferingSlots(clean.before.mit, after.mit) + "; against the new," +
                 DifferingSlots(clean.after.mit, after.mit));
-    if (!OneOf(after.printerState, clean, &FaultSnapshot::printerState))
+    if (!gone && !OneOf(after.printerState, clean, &FaultSnapshot::printerState))
         problem(
             "the printer's state is neither the old one nor the new one: " + after.printerState +
             " (old " + clean.before.printerState + ", new " + clean.after.printerState + ")");
+    const std::vector<std::string> files = op->Files();
     for (size_t i = 0; i < after.files.size() && i < clean.before.files.size(); ++i) {
         const std::string& now = after.files[i];
         if (!(now == clean.before.files[i] || now == clean.after.files[i] ||
-              (clean.hasUndo && now == clean.undone.files[i])))
-            problem("file " + op->Files()[i] + " is neither as before nor completely updated");
+              (clean.hasUndo && now == clean.undone.files[i])) &&
+            !PrinterMarkedBehind())
+            problem("file " + files[i] + " is neither as before nor completely updated" +
+                    FirstDifference(clean.after.files[i], now));
     }
     const std::string failure = op->CheckFailure(result);
     if (!failure.empty())
         problem(failure);
+
+    // The way out, every question answered so as to leave.
+    seams.handlers.MessageBox = [](HWND, const char*, const char*, UINT style) {
+        return LeaveButton(style);
+    };
+    const size_t boxesBeforeLeaving = seams.MessageBoxes().size();
+    const LeaveAnswer closed = op->LeaveAfterFault();
+    seams.handlers.MessageBox = nullptr;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    sim.Requests(true);
+    if (ms > kFaultRowBoundMs)
+        problem("the run and the way out took " + std::to_string(ms) + " ms");
+    if (closed != LeaveAnswer::kLeft)
+        problem(std::string("the close box did not let the program go: ") + AnswerName(closed));
+
+    // After the way out the printer and the files agree (the printer holds the table of the
+    // operation's first file, as before, after or undone), or the mark says the printer is
+    // behind them, or the operator heard what the printer still holds.
+    const FaultSnapshot left = Snap(*op);
+    std::vector<std::string> texts = seams.MessageBoxTexts();
+    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+    const Told told = WhatWasTold(texts);
+    // What the operator left the printer holding, as the close box said.
+    const Told leftKnowingly =
+        WhatWasTold(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(
+                                                                 boxesBeforeLeaving - boxesBefore),
+                                             texts.end()),
+                    true);
+    const bool marked = PrinterMarkedBehind();
+    bool agree = false;
+    for (const FaultSnapshot* s : {&clean.before, &clean.after, &clean.undone}) {
+        if (s == &clean.undone && !clean.hasUndo)
+            continue;
+        agree = agree || (left.mit == s->mit && left.printerState == s->printerState &&
+                          (left.files.empty() || left.files[0] == s->files[0]));
+    }
+    if (!agree && !marked && !told.Any())
+        problem("after the way out the printer and the files do not agree, and neither the mark "
+                "nor a message says so: the MIT against the old," +
+                DifferingSlots(clean.before.mit, left.mit) + "; against the new," +
+                DifferingSlots(clean.after.mit, left.mit) + "; the printer's state " +
+                left.printerState + " (old " + clean.before.printerState + ", new " +
+                clean.after.printerState + ")");
+    if (!OneOf(left.mit, clean, &FaultSnapshot::mit) && !told.Any())
+        problem("after the way out the MIT is neither the old one nor the new one:" +
+                DifferingSlots(clean.before.mit, left.mit));
+    const bool onPanel = DefinitionOnPanel(left.mit);
+    if (leftKnowingly.definition && !onPanel)
+        problem("the operator was told the temporary definition stays on the panel, but it is "
+                "off");
+    if (onPanel && !DefinitionOnPanel(clean.before.mit) && !leftKnowingly.definition)
+        problem("the temporary definition stays on the panel, and the operator was not told");
+    for (size_t i = 0; i < left.files.size() && i < clean.before.files.size(); ++i) {
+        const std::string& now = left.files[i];
+        if (!(now == clean.before.files[i] || now == clean.after.files[i] ||
+              (clean.hasUndo && now == clean.undone.files[i])) &&
+            !marked)
+            problem("after the way out file " + files[i] +
+                    " is neither as before nor completely updated" +
+                    FirstDifference(clean.after.files[i], now));
+    }
 
     const int retried = op->Retry();
     if (retried != 0) {
         problem("the retry ended with " + std::to_string(retried));
     } else {
         const FaultSnapshot again = Snap(*op);
-        if (again.mit != clean.after.mit)
+        if (!SameTable(again.mit, clean.after.mit))
             problem("after the retry the MIT differs from a clean run's:" +
                     DifferingSlots(clean.after.mit, again.mit));
-        if (again.printerState != clean.after.printerState)
+        // Settings the operator left as the printer kept them are not the retry's to give
+        // back.
+        if (again.printerState != clean.after.printerState && !leftKnowingly.settings)
             problem("after the retry the printer's state differs from a clean run's: " +
                     again.printerState + " (clean " + clean.after.printerState + ")");
         for (size_t i = 0; i < again.files.size() && i < clean.after.files.size(); ++i)
             if (again.files[i] != clean.after.files[i])
-                problem("after the retry file " + op->Files()[i] + " differs from a clean run's");
+                problem("after the retry file " + files[i] + " differs from a clean run's" +
+                        FirstDifference(clean.after.files[i], again.files[i]));
     }
     return problems;
 }
@@ -260,6 +469,13 @@ void RunFaultTable(const char* name, const FaultOperationFactory& make) {
         std::to_string(failed) + " failed";
     std::printf("%s\n", outcome.c_str());
     std::fflush(stdout);
+}
+
+LeaveAnswer FaultOperation::LeaveAfterFault() {
+    // A page that stays open (its printer could not be put back) leaves the operation to
+    // the close box.
+    LeaveOperation(LeaveWay::kPage);
+    return LeaveOperation(LeaveWay::kCloseBox);
 }
 
 std::string TraysAndSettings(SimHarness& sim) {

@@ -1,9 +1,14 @@
 // The fault table: an operation that changes the printer is run once cleanly against
 // printer-sim, which lists the requests it received; then, on a fresh printer and fresh files
-// each time, every fault kind is put at each of those requests in turn. Every row must end
-// in a failure within a bounded time, leave the printer's MIT, its trays and settings and the
-// driver folder's files as they were or as the clean run left them (or as the operation's
-// promised undo leaves them), and a retry must then end as the clean run did. A run that
+// each time, every fault kind is put at each of those requests in turn (the printer gone
+// stays gone for the rest of the row, the way out included). Every row must end in a failure
+// within a bounded time, leave the printer's MIT, its trays and settings and the files as
+// they were or as the clean run left them (or as the operation's promised undo leaves them).
+// Then the operator takes the way out: Cancel, then the main window's close box, answering
+// so as to leave. The close box must let the program go, and afterwards the printer and the
+// files must agree, or the mark of the printer behind its files must say they do not, or the
+// operator must have been told what the printer still holds (and nothing told falsely). A
+// retry, a new operation after the way out, must then end as the clean run did. A run that
 // ends with 0 passes only when it left everything exactly as the clean run does: the
 // operation tried the request again and got through.
 //
@@ -11,7 +16,9 @@
 // in the environment runs every row (scripts/faults).
 #pragma once
 
+#include "tests/support/SeamRecorder.h"
 #include "tests/support/SimHarness.h"
+#include "ui/operations/WizardOperations.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +32,7 @@ namespace testing_support {
 // reply costs a row this long, not the 5 s of the other tests.
 constexpr uint32_t kFaultReplyTimeoutMs = 1500;
 constexpr uint32_t kFaultDelayMs = 2000;
-// A row that takes longer than this counts as a hang.
+// A row (its run, and the way out after it) that takes longer than this counts as a hang.
 constexpr uint32_t kFaultRowBoundMs = 30000;
 
 // What the table compares before and after a run.
@@ -47,13 +54,23 @@ public:
     // needs; a fatal failure ends the row.
     virtual void SetUp() = 0;
     virtual SimHarness& Sim() = 0;
+    // The seam recorder that answers and records the operation's message boxes.
+    virtual SeamRecorder& Seams() = 0;
     // The operation; 0 or its failure code.
     virtual int Run() = 0;
-    // The operator's second try after a failed run; the run itself unless the operation must
-    // be prepared again.
+    // The operator's way out after the run, every question answered so as to leave: Cancel
+    // on the operation's page (the leave the page's Cancel makes), then the main window's
+    // close box. The close box's answer.
+    virtual LeaveAnswer LeaveAfterFault();
+    // The operator's next try after the way out: the operation begun again and run; the run
+    // itself unless the operation must be prepared again.
     virtual int Retry() { return Run(); }
-    // The files the operation changes on the computer.
+    // The files the operation changes on the computer; the first is the one whose media table
+    // the printer is to hold (the printer and it must agree after the way out).
     virtual std::vector<std::string> Files() { return {}; }
+    // The bytes of the file of Files() at that index as the table compares them: an
+    // operation blanks what it rightly writes anew each time it runs; all count by default.
+    virtual std::string Comparable(size_t /*file*/, const std::string& bytes) { return bytes; }
     // The printer's state the operation changes besides the MIT, read outside the run.
     virtual std::string PrinterState() { return std::string(); }
     // What the operation promises to undo after a clean run, when it has such an undo (the

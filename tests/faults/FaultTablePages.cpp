@@ -32,6 +32,7 @@ namespace {
 class PageOperation : public FaultOperation {
 public:
     SimHarness& Sim() override { return sim_; }
+    SeamRecorder& Seams() override { return seams_; }
     std::string PrinterState() override { return TraysAndSettings(sim_); }
 
 protected:
@@ -63,23 +64,41 @@ public:
         ASSERT_NO_FATAL_FAILURE(Start(MitImageBuilder().Build(),
                                       "State=0x00060000\r\nTrays=201:1:39321;101:1:257\r\n"
                                       "Custom=3,0,2,0,0,0,0,3\r\nOperations=18,19,19,1\r\n"));
+        ASSERT_NO_FATAL_FAILURE(NewMedium());
+        ASSERT_TRUE(wizard_.Open(IDD_PAGE_MIT_PARAMETER));
+        ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_MIT_PARAMETER));
+    }
+    // Run on the page, as the operator presses it: 0 for the notice that the adjustment has
+    // finished, -3 for the warning that the settings stay changed after a run that ended
+    // well, 1 for another message, -1 for none.
+    int Run() override {
+        boxesBefore_ = seams_.MessageBoxes().size();
+        wizard_.Click(IDC_ADJUST_RUN);
+        if (Shown(IDS_ADJUST_DONE))
+            return 0;
+        if (Shown(IDS_ADJUST_SETTINGS_NOT_PUT_BACK))
+            return -3;
+        // The question before the run is one box.
+        return seams_.MessageBoxes().size() > boxesBefore_ + 1 ? 1 : -1;
+    }
+    // After the way out the operator begins a new user medium and comes back to the page.
+    int Retry() override {
+        if (CurrentOperationMode() == -1)
+            NewMedium();
+        return Run();
+    }
+    std::string CheckFailure(int result) override {
+        return result == -1 ? "the failure was not shown" : std::string();
+    }
+
+private:
+    void NewMedium() {
         ASSERT_TRUE(app_.CreateUserMedia());
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeAddUserMedia);
         app_.GetUserMedia()->paperSource = kPaperSourceRollPaper;
         app_.GetUserMedia()->panelName = "My Paper";
-        ASSERT_TRUE(wizard_.Open(IDD_PAGE_MIT_PARAMETER));
-        ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_MIT_PARAMETER));
-    }
-    // A run whose settings could not be given back is not done, whatever its result.
-    int Run() override {
-        auto* page =
-            dynamic_cast<CDlgPageSetMITParameter*>(wizard_.Frame().GetPage(IDD_PAGE_MIT_PARAMETER));
-        bool putBackFailed = false;
-        const int result = page ? page->RunAdjustment(&putBackFailed) : -1;
-        return result == 0 && putBackFailed ? -3 : result;
     }
 
-private:
     RoadWizard wizard_{"FaultTable\\Adjustment"};
 };
 
@@ -152,6 +171,12 @@ public:
         if (Shown(IDS_CALIB_DONE))
             return app_.GetUserMedia()->calibrationDone == 1 ? 0 : -2;
         return seams_.MessageBoxes().size() > boxesBefore_ ? 1 : -1;
+    }
+    // After the way out the operator chooses the medium's calibration on the hub again.
+    int Retry() override {
+        if (CurrentOperationMode() == -1)
+            app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
+        return Run();
     }
     // Cancel on the page puts the printer's entry back.
     bool Undo() override { return AbandonOperation() == 0; }

@@ -1,6 +1,6 @@
 // The fault table of the operations that run without a page of their own: the printer
-// transfer at start-up, the media-list apply, a user medium's registration, its abandon and
-// the ink test print.
+// transfer at start-up, the media-list apply, a user medium's registration, its abandon, its
+// deletion, a calibration's apply and the ink test print.
 // Each runs in this process against a printer-sim of its own through the real stand-in
 // library, with the message boxes and sleeps of the seam recorder.
 #include "tests/faults/FaultTable.h"
@@ -18,14 +18,18 @@
 #include "app/Function.h"
 #include "app/InfoUserMedia.h"
 #include "app/ParamMap.h"
+#include "app/PrinterBehind.h"
 #include "app/PrinterTransfer.h"
+#include "base/CodeTables.h"
 #include "mediadata/MedMediaList.h"
+#include "mediadata/clip/MedFileHeader.h"
 #include "ui/operations/InkTestPrint.h"
 #include "ui/operations/UserMediaOperations.h"
 #include "ui/operations/WizardOperations.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +50,7 @@ std::vector<FixtureMedium> ModelMedia() {
 class RoadOperation : public FaultOperation {
 public:
     SimHarness& Sim() override { return sim_; }
+    SeamRecorder& Seams() override { return seams_; }
     // The driver folder's copy of the base ".med": the file the printer's driver ships.
     std::vector<std::string> Files() override { return {DriverFolderCopy(model_->BaseMedName())}; }
     std::string PrinterState() override { return TraysAndSettings(sim_); }
@@ -72,6 +77,14 @@ protected:
                                        nullptr, app_.m_uiLanguage),
                   0);
         app_.m_mediaListCopy = app_.m_mediaList;
+    }
+    // The file of the marks of the printers behind the model's files.
+    std::string BehindMark() {
+        return PrinterBehindFilesPath(*app_.FindPrinterModel(nullptr)).str();
+    }
+    // The user medium's own file in the model's mini folder, by that name.
+    std::string MiniFile(const std::string& name) {
+        return model_->Path(kModelAddedMiniMedFolder) + "\\" + name;
     }
     // The user medium 0xFF00 under edit, on base medium 0x0101.
     void EditUserMedium() {
@@ -122,9 +135,10 @@ public:
         bool current = false;
         return ApplyOperationToPrinter(kModeEditMediaList, true, &current);
     }
-    // The operator's second Execute: the list page shows what the base ".med" holds now, and
-    // the edit is made again when it was lost.
+    // The operator's next media-list operation: the list page shows what the base ".med"
+    // holds now, and the edit is made again when it was lost.
     int Retry() override {
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
         ReadList();
         Edit();
         return Run();
@@ -187,6 +201,116 @@ public:
         ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(app_.GetUserMedia()), 0);
     }
     int Run() override { return AbandonOperation(); }
+    // After the way out the operator edits the medium again, Next sends its definition, and
+    // Cancel abandons it.
+    int Retry() override {
+        if (CurrentOperationMode() == -1) {
+            ReadList();
+            EditUserMedium();
+            const int sent = app_.GetFunction()->SendUserMediaDefinition(app_.GetUserMedia());
+            if (sent != 0)
+                return sent;
+        }
+        return Run();
+    }
+};
+
+// Execute of a user medium's deletion: the medium taken out of the base ".med" and its own
+// file out of the mini folder, its identifier listed for the printer, the MIT sent and the
+// base ".med" copied to the driver folder. The files are written before the printer gets the
+// table.
+class DeleteUserMedium : public RoadOperation {
+public:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start(MitOf(PrinterMedia())));
+        CreateDirectoryA(model_->Path(kModelAddedMiniMedFolder).c_str(), nullptr);
+        WriteFileBytes(MiniFile("own.med"), MedOf({ModelMedia()[2]}, '1'));
+        Choose();
+    }
+    int Run() override {
+        bool current = false;
+        return ApplyOperationToPrinter(kModeDeleteUserMedia, true, &current);
+    }
+    // After the way out the operator chooses the medium on the hub again, when the list still
+    // shows it, and deletes.
+    int Retry() override {
+        ReadList();
+        Choose();
+        return Run();
+    }
+    std::vector<std::string> Files() override {
+        return {model_->BaseMedPath(), DriverFolderCopy(model_->BaseMedName()), MiniFile("own.med"),
+                model_->Path(kModelDeletedIdList), BehindMark()};
+    }
+
+private:
+    void Choose() {
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeDeleteUserMedia);
+        MediaList* selected = app_.GetParamMap()->GetMediaList(kParamSelectedMedia);
+        selected->clear();
+        for (const MediaEntry& entry : app_.m_mediaList)
+            if (entry.mediaId == 0xFF00)
+                selected->push_back(entry);
+    }
+};
+
+// Execute after a calibration of the user medium 0xFF00: its entry on the printer fixed and
+// read, the calibration's tables put into it, the base ".med" rebuilt and the medium's own
+// file written to the mini folder, the MIT sent and the base ".med" copied to the driver
+// folder. The files are written before the printer gets the table.
+class CalibrationApply : public RoadOperation {
+public:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start(MitOf(PrinterMedia())));
+        // The region the model's files carry: the medium's own file, taken from the base
+        // ".med", then names the same region before and after a rebuild.
+        app_.m_regionCode = GetRegionId("EU");
+        ASSERT_NE(app_.m_regionCode, 0);
+        ASSERT_NO_FATAL_FAILURE(Calibrated());
+    }
+    int Run() override {
+        bool current = false;
+        return ApplyOperationToPrinter(kModeCalibrateUserMedia, true, &current);
+    }
+    // After the way out the operator calibrates the medium again and applies it.
+    int Retry() override {
+        ReadList();
+        Calibrated();
+        return Run();
+    }
+    std::vector<std::string> Files() override {
+        return {model_->BaseMedPath(), DriverFolderCopy(model_->BaseMedName()),
+                MiniFile(MakeKeyMedFileName(app_.m_mediaList[2].mitParams.mediaKey).str()),
+                BehindMark()};
+    }
+    // The medium's own file is compared by its MIT entries: its heads and CLIP data come from
+    // the base ".med" as it stands, which each rebuild moves on, so an apply after a failed
+    // one rightly writes them otherwise.
+    std::string Comparable(size_t file, const std::string& bytes) override {
+        if (file != 2 || bytes.size() < MedFileHeader::kSize)
+            return bytes;
+        const auto u32 = [&](size_t at) {
+            uint32_t value = 0;
+            for (size_t i = 0; i < 4; ++i)
+                value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+            return value;
+        };
+        const size_t at = u32(MedFileHeader::kMitOffset), size = u32(MedFileHeader::kMitSize);
+        if (size < testing_support::kMitHeadSize || at > bytes.size() || bytes.size() - at < size)
+            return bytes;
+        return bytes.substr(at + testing_support::kMitHeadSize,
+                            size - testing_support::kMitHeadSize);
+    }
+
+private:
+    // The calibration's tables of the user medium, both steps done.
+    void Calibrated() {
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
+        ASSERT_EQ(app_.CreateUserMedia(), 1);
+        CInfoUserMedia& user = *app_.GetUserMedia();
+        user.SetUserMediaEntry(app_.m_mediaList[2]);
+        FillCalibrationTables(user);
+    }
 };
 
 // The dialogs of the ink test print: the operator's own image at level 3, pattern 3 chosen.
@@ -230,6 +354,7 @@ public:
         dialogs_.choices.resolution = 300;
     }
     SimHarness& Sim() override { return sim_; }
+    SeamRecorder& Seams() override { return seams_; }
     int Run() override {
         level_ = -7;
         return RunInkTestPrint(&level_, app_.app, dialogs_);
@@ -266,6 +391,14 @@ TEST(FaultTable, UserMediumRegistration) {
 
 TEST(FaultTable, UserMediumAbandon) {
     RunFaultTable("user-medium abandon", [] { return std::make_unique<Abandon>(); });
+}
+
+TEST(FaultTable, UserMediumDelete) {
+    RunFaultTable("user-medium delete", [] { return std::make_unique<DeleteUserMedium>(); });
+}
+
+TEST(FaultTable, CalibrationApply) {
+    RunFaultTable("calibration apply", [] { return std::make_unique<CalibrationApply>(); });
 }
 
 TEST(FaultTable, InkTestPrint) {

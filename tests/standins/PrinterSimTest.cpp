@@ -603,6 +603,39 @@ TEST_F(PrinterSimTest, ADroppedOrSilentConnectionEndsTheOperationWithItsFailure)
     EXPECT_EQ(device_->GetPrinterState(&state), 0);
 }
 
+// A printer switched off mid-operation: from the fault's request on, nothing of it answers,
+// new sessions and jobs included, until the request list is reset.
+TEST_F(PrinterSimTest, APrinterGoneStaysGoneUntilTheRequestListIsReset) {
+    ConnectOffice();
+    int32_t state = 0;
+    ASSERT_EQ(device_->GetPrinterState(&state), 0);
+    Fault("qelvo.PrinterStateAndReason", kSimFaultGone);
+    EXPECT_EQ(device_->GetPrinterState(&state), 152);
+    device_->CloseAdmin();
+    EXPECT_EQ(device_->OpenAdmin(), 0);
+    NdxAddress address = nullptr;
+    ASSERT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, &address), 0);
+    NdxJob job = nullptr;
+    EXPECT_NE(api_.NDX_JobOpen(&job, address, 0, 0), 0);
+    api_.NDX_PrinterAddressDispose(address);
+    PrinterEntryList found;
+    EXPECT_EQ(device_->SearchPrinters(Keys(kModel), kPortKindIpv4, kLoopback4, &found), 0);
+    EXPECT_EQ(found.GetSize(), 0);
+    // Only that printer went: another one of the simulator still answers.
+    CCommunicatePrinter six(api_);
+    ASSERT_EQ(six.ConnectByAddress("Six Queue"), 0);
+    EXPECT_EQ(six.OpenAdmin(), 1);
+    EXPECT_EQ(six.GetPrinterState(&state), 0);
+    six.CloseAdmin();
+
+    // Switched on again.
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlRequests).Str("").U8(1)), 0);
+    EXPECT_EQ(device_->OpenAdmin(), 1);
+    EXPECT_EQ(device_->GetPrinterState(&state), 0);
+    EXPECT_EQ(device_->SearchPrinters(Keys(kModel), kPortKindIpv4, kLoopback4, &found), 0);
+    EXPECT_EQ(found.GetSize(), 1);
+}
+
 TEST_F(PrinterSimTest, TheRequestListNamesEachRequestAndACountLetsMatchingOnesPass) {
     ConnectOffice();
     auto requests = [&](uint8_t reset, uint32_t* waiting) {

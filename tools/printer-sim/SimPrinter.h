@@ -106,6 +106,8 @@ struct SimPrinter {
     int modelChannels = 0;
     int chartMode = 2;
     uint32_t nextJobId = 1;
+    // Switched off by a lasting fault: no request for it is answered and no search finds it.
+    bool gone = false;
     std::vector<SimJob> listed;   // the job list the printer reports
     std::vector<SimJob> received; // every job taken, in order
 

@@ -36,6 +36,11 @@ bool TakeFault(SimWorld& w, const std::string& printer, const std::vector<std::s
     return false;
 }
 
+bool Gone(SimWorld& w, const std::string& printer) {
+    const SimPrinter* p = FindPrinter(w, printer);
+    return p && p->gone;
+}
+
 // Applies the faults that match a request; true when the request is not to run.
 bool Inject(SimWorld& w, const std::string& printer, const std::vector<std::string>& targets,
             SimOutcome& out) {
@@ -44,6 +49,10 @@ bool Inject(SimWorld& w, const std::string& printer, const std::vector<std::stri
         w.requests.push_back({printer, targets, {}});
     else
         w.requestsDropped = true;
+    if (Gone(w, printer)) {
+        out.action = SimAction::kDrop;
+        return true;
+    }
     SimFault f;
     if (!TakeFault(w, printer, targets, f))
         return false;
@@ -58,6 +67,13 @@ bool Inject(SimWorld& w, const std::string& printer, const std::vector<std::stri
         out.action = SimAction::kWithhold;
         return true;
     case kSimFaultDrop:
+        out.action = SimAction::kDrop;
+        return true;
+    case kSimFaultGone:
+        // The fault's printer, else the request's; a search names none: every printer goes.
+        for (SimPrinter& p : w.printers)
+            if (f.printer.empty() ? printer.empty() || p.name == printer : p.name == f.printer)
+                p.gone = true;
         out.action = SimAction::kDrop;
         return true;
     default:
@@ -110,7 +126,7 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
             return out;
         std::vector<std::string> found;
         for (const SimPrinter& p : w.printers) {
-            if (p.port != port || p.addressBytes != address)
+            if (p.gone || p.port != port || p.addressBytes != address)
                 continue;
             bool match = keys.empty();
             for (const std::string& k : keys)
@@ -137,6 +153,8 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
         return out;
     }
     case kSimOpCloseSession:
+        if (Gone(w, c.session))
+            out.action = SimAction::kDrop;
         c.session.clear();
         return out;
     case kSimOpGetInfo:
@@ -252,7 +270,7 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
         f.value = r.I32();
         if (r.Ok() && !r.AtEnd())
             f.skip = r.U32();
-        if (!r.Ok() || !r.AtEnd() || f.kind < kSimFaultFail || f.kind > kSimFaultDrop)
+        if (!r.Ok() || !r.AtEnd() || f.kind < kSimFaultFail || f.kind > kSimFaultGone)
             return malformed();
         w.faults.push_back(f);
         return out;
@@ -281,6 +299,8 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
             w.requests.clear();
             w.requestsDropped = false;
             w.faults.clear();
+            for (SimPrinter& p : w.printers)
+                p.gone = false;
         }
         return out;
     }

@@ -3,9 +3,11 @@
 
 #include "app/DriverRegistration.h"
 #include "app/ErrorMessage.h"
+#include "app/PrinterBehind.h"
 #include "app/PrinterTransfer.h"
 #include "app/ResultCodes.h"
 #include "base/FileUtil.h"
+#include "device/AdminSession.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/MedFile.h"
 #include "resources/ResourceIds.h"
@@ -18,19 +20,16 @@ constexpr int kPrinterStateReady = 6;
 constexpr int kPrinterStateBusy = 8;
 
 int CheckPrinterReady(CCommunicatePrinter& device) {
-    const int opened = device.OpenAdmin();
-    if (opened == 0)
+    AdminSession session(device);
+    if (!session.IsOpen())
         return kResultPrinterWrite;
     int32_t state = 0;
-    int result = 0;
     if (device.GetPrinterState(&state) != 0)
-        result = kResultUpdateCommunication;
-    else if (((state >> 16) & 0xFFFF) != kPrinterStateReady)
-        result = ((state >> 16) & 0xFFFF) == kPrinterStateBusy ? kResultPrinterNotReadyState8
-                                                               : kResultPrinterNotReady;
-    if (opened == 1)
-        device.CloseAdmin();
-    return result;
+        return kResultUpdateCommunication;
+    if (((state >> 16) & 0xFFFF) != kPrinterStateReady)
+        return ((state >> 16) & 0xFFFF) == kPrinterStateBusy ? kResultPrinterNotReadyState8
+                                                             : kResultPrinterNotReady;
+    return 0;
 }
 
 int RunApplyStep(CFunction& function, int mode, CInfoUserMedia* userMedia) {
@@ -120,12 +119,13 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         return applied;
 
     if (mode != kModeEditMediaList || updatePrinter) {
-        // The media list's files are written now and are not taken back: a printer that could
-        // take their table but did not get it is behind them until the next Execute sends it.
+        // The files of the list, of a deletion and of a calibration are written now and are
+        // not taken back: a printer that could take their table but did not get it is behind
+        // them until the next Execute sends it. The mark outlives the program.
         const auto leftBehind = [&](int code) {
-            if (mode == kModeEditMediaList && code != kResultMitFormatLevel &&
+            if (WritesFilesBeforePrinter(mode) && code != kResultMitFormatLevel &&
                 code != kResultMediaFileInvalid)
-                app.m_printerBehindFiles = app.m_currentPrinter.name;
+                MarkCurrentPrinterBehindFiles(app, true);
         };
         int differs = 0;
         int checked = app.RunPrinterTransfer(kTransferCheck, MainWindow(), &differs,
@@ -145,12 +145,12 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
             if (sent != 0) {
                 if (mode != kModeEditMediaList)
                     app.m_mediaList = kept;
-                else if (differs != 0)
+                if (differs != 0)
                     leftBehind(sent);
                 return sent;
             }
-            if (app.m_printerBehindFiles == app.m_currentPrinter.name)
-                app.m_printerBehindFiles.Empty();
+            if (IsCurrentPrinterBehindFiles(app))
+                MarkCurrentPrinterBehindFiles(app, false);
         }
     }
 

@@ -2,6 +2,7 @@
 #include "ui/operations/WizardOperations.h"
 
 #include "app/PrinterTransfer.h"
+#include "app/PrinterBehind.h"
 #include "app/ResultCodes.h"
 #include "app/StartUp.h"
 #include "device/PrinterMediaList.h"
@@ -167,8 +168,7 @@ int LoadSelectedPrinterMedia(const PrinterEntry& printer, int* next) {
         if (next)
             *next = IDD_PAGE_EDIT_MEDIA_LIST;
         // The list shown is the model's files; the printer has not got all of it yet.
-        if (result == 0 && !app->m_printerBehindFiles.IsEmpty() &&
-            app->m_printerBehindFiles == printer.name)
+        if (result == 0 && IsCurrentPrinterBehindFiles(*app))
             Warning(LoadText(IDS_LIST_NOT_ON_PRINTER));
     } else if (mode == kModeImportCommandLine) {
         if (result == 0) {

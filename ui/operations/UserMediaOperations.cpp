@@ -10,7 +10,9 @@
 #include "app/ResultCodes.h"
 #include "base/LevelTables.h"
 #include "device/PrinterMediaList.h"
+#include "device/AdminSession.h"
 #include "device/PrinterMitCopy.h"
+#include "device/PrinterPutBack.h"
 #include "mediadata/clip/ClipManager.h"
 #include "resources/ResourceIds.h"
 
@@ -42,11 +44,6 @@ void Report(CVelloraApp& app, int code) {
     if (code != kResultCancelled)
         ShowErrorMessage(MainWindow(), code, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
                          app.m_uiLanguage);
-}
-
-uint8_t MitIdOf(CVelloraApp& app) {
-    const c_printer_model* model = app.FindPrinterModel(nullptr);
-    return model ? static_cast<uint8_t>(model->GetInfo().GetMitId() & 0xFF) : 0;
 }
 
 // The connection progress window of the registration: shown while the printer is written,
@@ -140,48 +137,25 @@ int ChoosePaperSource(CVelloraApp& app, CInfoUserMedia& user, IPaperSourceDialog
     }
 }
 
-// The edited medium back on the panel when a failed registration left it off (the list
-// entry says it was shown there).
-void ShowEditedMediumAgain(CVelloraApp& app, const MediaEntry& edited) {
-    if (!(edited.flags & kMediaFlagUserMedium))
-        return;
-    CCommunicatePrinter& device = *app.GetPrinter();
-    const int opened = device.OpenAdmin();
-    if (opened == 0)
-        return;
-    GUID key;
-    std::memcpy(&key, edited.mitParams.mediaKey.bytes, sizeof key);
-    MedMediaRecord record;
-    if (device.AppointMediaByKey(key, record.bytes) == 0 &&
-        record.bytes[MedMediaRecord::kUserMediaFlag] == 0) {
-        record.bytes[MedMediaRecord::kUserMediaFlag] = 1;
-        device.SendMediaInfoJob(record.bytes, MitIdOf(app), 1);
-    }
-    if (opened == 1)
-        device.CloseAdmin();
-}
-
 // A registration that failed past the point of trying again ends the operation: what it left
-// on the printer is undone as an abandon undoes it, without the abandon's question. The
+// on the printer is put back as an abandon puts it back, without the abandon's question. The
 // temporary definition may stand on the panel although its sending did not end well (a later
-// step failed); then it is taken off as well.
-void EndFailedRegistration(CVelloraApp& app) {
+// step failed), and the edited medium may have left the panel for it; both are put back then.
+// False when the printer could not be put back: the operator has been told, and the operation
+// stays open so that Cancel tries again.
+bool EndFailedRegistration(CVelloraApp& app) {
     CInfoUserMedia* user = app.GetUserMedia();
     if (user && !user->definitionSent) {
         CCommunicatePrinter& device = *app.GetPrinter();
-        const int opened = device.OpenAdmin();
+        AdminSession session(device);
         MedMediaRecord record;
-        if (opened != 0 && device.AppointMediaType(kTemporaryDefinition, record.bytes) == 0 &&
+        if (session.IsOpen() && device.AppointMediaType(kTemporaryDefinition, record.bytes) == 0 &&
             record.bytes[MedMediaRecord::kUserMediaFlag] != 0)
             user->definitionSent = 1;
-        if (opened == 1)
-            device.CloseAdmin();
     }
-    // Without an operation mode the abandon asks nothing.
-    app.GetParamMap()->RemoveParam(kParamOperationMode);
-    AbandonOperation();
-    if (user && user->editedMedia)
-        ShowEditedMediumAgain(app, *user->editedMedia);
+    if (user && user->editedMedia && (user->editedMedia->flags & kMediaFlagUserMedium))
+        user->editedMediumHidden = 1;
+    return LeaveOperation(LeaveWay::kQuiet) == LeaveAnswer::kLeft;
 }
 
 } // namespace
@@ -251,32 +225,34 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
         Seams().Sleep(kFirstStepPauseMs);
         progress.SetBar(20);
         // The trays as they stand before the registration changes them: a registration that
-        // fails after that gives them back.
+        // fails after that gives them back. A printer whose trays cannot be read is not
+        // changed at all, since they could not be given back.
         CCommunicatePrinter& device = *app.GetPrinter();
-        const int session = device.OpenAdmin();
-        haveTrays = session != 0 && ReadPrinterTrays(device, traysBefore) == 0;
-        if (session == 1)
-            device.CloseAdmin();
+        {
+            AdminSession session(device);
+            haveTrays = session.Run([&] { return ReadPrinterTrays(device, traysBefore); },
+                                    kResultConnectFailed) == 0;
+        }
         const size_t held = app.m_printerOnlyMedia.size() + app.m_mediaList.size() +
                             (*mode == kModeAddUserMedia ? 1 : 0);
-        result = held < kPrinterCapacity ? app.GetFunction()->SendUserMediaDefinition(user)
-                                         : kResultMediaListFull;
+        result = !haveTrays                ? kResultConnectFailed
+                 : held < kPrinterCapacity ? app.GetFunction()->SendUserMediaDefinition(user)
+                                           : kResultMediaListFull;
         progress.SetBar(100);
         progress.Hide();
 
-        int opened = 0;
         if (result == 0) {
-            opened = app.GetPrinter()->OpenAdmin();
-            if (opened == 0)
-                result = kResultConnectFailed;
+            AdminSession session(device);
+            result = session.IsOpen() ? ChoosePaperSource(app, *user, dialog, progress)
+                                      : kResultConnectFailed;
         }
-        if (result == 0)
-            result = ChoosePaperSource(app, *user, dialog, progress);
-        if (opened == 1)
-            app.GetPrinter()->CloseAdmin();
     }
 
     if (result == 0) {
+        // Leaving the operation gives the trays back; a registration again (after Back)
+        // keeps the trays from before the first.
+        if (user->traysBeforeDefinition.empty())
+            user->traysBeforeDefinition = traysBefore;
         if (CWizardFrame* frame = MainFrame())
             frame->GoToPage(IDD_PAGE_MIT_PARAMETER);
         return 0;
@@ -285,16 +261,19 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
         return result;
     Report(app, result);
     if (haveTrays) {
-        const int putBack = RestorePrinterTrays(*app.GetPrinter(), traysBefore);
-        if (putBack > 0)
-            Notice(LoadText(IDS_TRAYS_PUT_BACK));
-        else if (putBack < 0)
+        PrinterPutBack trays;
+        trays.trays = &traysBefore;
+        int setBack = 0;
+        if (PutPrinterBack(*app.GetPrinter(), trays, &setBack) != 0)
             Warning(LoadText(IDS_TRAYS_NOT_PUT_BACK));
+        else if (setBack > 0)
+            Notice(LoadText(IDS_TRAYS_PUT_BACK));
     }
     if (result == kResultConnectFailed || result == kResultPrinterNotReady ||
         result == kResultPrinterNotReadyState8)
         return result;
-    EndFailedRegistration(app);
+    if (!EndFailedRegistration(app))
+        return result;
     if (CWizardFrame* frame = MainFrame())
         frame->GoBackPage(IDD_PAGE_USER_MEDIA);
     return result;
@@ -373,12 +352,10 @@ int CheckSpectrophotometer() {
     if (!app)
         return kResultNothingFound;
     CCommunicatePrinter& device = *app->GetPrinter();
-    const int opened = device.OpenAdmin();
-    if (opened == 0)
+    AdminSession session(device);
+    if (!session.IsOpen())
         return kResultNothingFound;
     const int state = device.GetSpectrophotometerState();
-    if (opened == 1)
-        device.CloseAdmin();
     constexpr int kSpectrophotometerReady = 4;
     return state == kSpectrophotometerReady ? 0 : kResultSpectrophotometerNotReady;
 }

@@ -33,9 +33,31 @@ int ImportMediaFromArchives(int* next, std::vector<int>& failed, bool confirm);
 int ApplyOperationToPrinter(int mode, bool updatePrinter, bool* tableCurrent);
 
 // Ends the running operation: what a user medium left on the printer is undone, the list
-// read again and "OPERATION_MODE" removed. 174 when the operator declined; otherwise the
-// first failure of the undo, else the result of reading the list again.
+// read again and "OPERATION_MODE" removed. 174 when the operator declined; 207 when the
+// printer could not be put back (the operator has been told what it holds, and the operation
+// stays open for the next Cancel); else the result of reading the list again.
 int AbandonOperation();
+
+// The end of every operation that ends on the user-media hub: the list read again from the
+// model's base ".med" (its copy set equal when that works), the added list emptied and
+// "OPERATION_MODE" removed. The read's result.
+int EndOperation();
+
+// How the operator leaves: Cancel on a page (or Esc there), or a Back that drops the work;
+// the main window's close box, Alt+F4 or Esc; or a failed step that ends the operation
+// itself (nothing is asked then).
+enum class LeaveWay { kPage, kCloseBox, kQuiet };
+enum class LeaveAnswer {
+    kLeft,       // the operation has ended; the caller goes on
+    kDeclined,   // the operator chose to stay
+    kNotPutBack, // the printer could not be put back; the operation stays open
+};
+
+// The one leave decision of every operation mode, which every way out calls: the question of
+// a printer behind the model's files, the media list's edits (mode 1), or AbandonOperation.
+// On the close box a printer that could not be put back is said, with what stays on it, and
+// the operator may leave all the same.
+LeaveAnswer LeaveOperation(LeaveWay way);
 
 // True when the media list's edits are thrown away (the operator agreed, or there were
 // none); the lists are emptied then.
@@ -45,6 +67,10 @@ bool ConfirmDiscardMediaListEdits();
 // files (an Execute wrote them but the printer did not get their table): true when the
 // operator leaves all the same, or when the printer is not behind.
 bool ConfirmLeavePrinterBehind();
+
+// The operations whose apply writes the model's files before the printer gets their table
+// (1, 5 and 8): a failed send leaves the printer behind them.
+bool WritesFilesBeforePrinter(int mode);
 
 // "OPERATION_MODE" of the application's parameter map; -1 when it is absent.
 int CurrentOperationMode();

@@ -10,6 +10,7 @@
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/ByteReader.h"
+#include "device/AdminSession.h"
 #include "device/CalibrationRun.h"
 #include "device/PrinterOperation.h"
 #include "mediadata/MedFile.h"
@@ -292,12 +293,9 @@ void CDlgPageCalibration::OnBnClickedRun() {
     if (user && user->editedMedia && model) {
         CMEDFile baseMed(model->ModelDataPath(kModelBaseMed));
         const uint8_t mitId = static_cast<uint8_t>(model->GetInfo().GetMitId());
-        CCommunicatePrinter& device = *app->GetPrinter();
-        const int opened = device.OpenAdmin();
-        result = opened == 0 ? kResultPrinterWrite
-                             : CalibrateInSession(this, *app, *user, baseMed, mitId, entries);
-        if (opened == 1)
-            device.CloseAdmin();
+        AdminSession session(*app->GetPrinter());
+        result = session.IsOpen() ? CalibrateInSession(this, *app, *user, baseMed, mitId, entries)
+                                  : kResultPrinterWrite;
     }
 
     if (result == kResultCancelled)

@@ -438,7 +438,7 @@ void CDlgPageEditMediaList::OnBnClickedNext() {
 }
 
 void CDlgPageEditMediaList::OnCancel() {
-    if (GetVelloraApp() && ConfirmDiscardMediaListEdits() && Frame())
+    if (GetVelloraApp() && LeaveOperation(LeaveWay::kPage) == LeaveAnswer::kLeft && Frame())
         Frame()->GoBackPage(IDD_PAGE_TOP);
 }
 

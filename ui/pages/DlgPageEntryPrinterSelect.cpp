@@ -214,11 +214,8 @@ void CDlgPageEntryPrinterSelect::OnBnClickedNext() {
 
 void CDlgPageEntryPrinterSelect::OnCancel() {
     CWaitCursor wait;
-    const int mode = OperationMode();
-    if (mode == kModeEditMediaList && m_operations && !m_operations->ConfirmDiscardMediaListEdits())
+    if (m_operations && !m_operations->LeaveOperation())
         return;
-    if (mode == kModeImportCommandLine && Frame())
-        Frame()->EndDialog(IDCANCEL);
     if (Frame())
         Frame()->GoBackPage(IDD_PAGE_TOP);
 }

@@ -21,6 +21,9 @@ public:
     virtual int LoadSelectedPrinterMedia(const PrinterEntry& printer, int* nextPage) = 0;
     // True when the edits are discarded (or there were none).
     virtual bool ConfirmDiscardMediaListEdits() = 0;
+    // The operation's leave decision (LeaveOperation): true when it has ended (in mode 6 the
+    // wizard with it).
+    virtual bool LeaveOperation() = 0;
 
 protected:
     ~IPrinterSelectOperations() = default;

@@ -6,6 +6,7 @@
 #include "ui/WizardFrame.h"
 
 #include "app/ErrorMessage.h"
+#include "app/PrinterBehind.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "mediadata/MediaList.h"
@@ -132,16 +133,6 @@ void CDlgPageEntryUpdateConfirmation::ShowPrinter() {
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_UPDATE_PORT), SW_HIDE);
 }
 
-void CDlgPageEntryUpdateConfirmation::ReloadList() {
-    CVelloraApp& app = App();
-    if (c_printer_model* model = app.FindPrinterModel(nullptr))
-        if (ReadMediaListFromMed(model->ModelDataPath(kModelBaseMed), app.m_mediaList, nullptr,
-                                 nullptr, app.m_uiLanguage) == 0)
-            app.m_mediaListCopy = app.m_mediaList;
-    app.m_addedMedia.clear();
-    app.GetParamMap()->RemoveParam(kParamOperationMode);
-}
-
 void CDlgPageEntryUpdateConfirmation::EndWizard(int result) {
     if (Frame())
         Frame()->EndDialog(result);
@@ -172,9 +163,8 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
         ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
                          app.m_uiLanguage);
         // The page stays for Execute, which sends what the printer did not get.
-        if (mode == kModeEditMediaList && result != kResultMitFormatLevel &&
-            result != kResultMediaFileInvalid && !app.m_printerBehindFiles.IsEmpty() &&
-            app.m_printerBehindFiles == app.m_currentPrinter.name)
+        if (WritesFilesBeforePrinter(mode) && result != kResultMitFormatLevel &&
+            result != kResultMediaFileInvalid && IsCurrentPrinterBehindFiles(app))
             Seams().MessageBox(m_hWnd, LoadText(IDS_PRINTER_NOT_UPDATED),
                                LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);
     }
@@ -193,13 +183,13 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
             EndWizard(IDOK);
             return;
         }
-        ReloadList();
+        EndOperation();
         Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
     } else if (result == kResultMediaFileInvalid) {
         app.GetParamMap()->RemoveParam(kParamOperationMode);
         EndWizard(IDCANCEL);
     } else if (result == kResultMitFormatLevel) {
-        ReloadList();
+        EndOperation();
         Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
     }
 }
@@ -208,20 +198,9 @@ void CDlgPageEntryUpdateConfirmation::OnCancel() {
     if (!GetVelloraApp())
         return;
     CWaitCursor wait;
-    if (CurrentOperationMode() == kModeEditMediaList) {
-        if (ConfirmLeavePrinterBehind() && ConfirmDiscardMediaListEdits() && Frame())
-            Frame()->GoBackPage(IDD_PAGE_TOP);
-        return;
-    }
-    const int result = AbandonOperation();
-    if (result == kResultCancelled)
-        return;
-    // A failed undo is the operator's to hear about; the operation has ended all the same.
-    if (result != 0)
-        ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                         App().m_uiLanguage);
-    if (Frame())
-        Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
+    const int mode = CurrentOperationMode();
+    if (LeaveOperation(LeaveWay::kPage) == LeaveAnswer::kLeft && Frame())
+        Frame()->GoBackPage(mode == kModeEditMediaList ? IDD_PAGE_TOP : IDD_PAGE_USER_MEDIA);
 }
 
 BOOL CDlgPageEntryUpdateConfirmation::OnCommand(WPARAM wParam, LPARAM lParam) {

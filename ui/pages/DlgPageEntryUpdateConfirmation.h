@@ -34,7 +34,5 @@ protected:
 private:
     CVelloraApp& App() const;
     void ShowPrinter();
-    // Reads the model's media list again, ending the operation.
-    void ReloadList();
     void EndWizard(int result);
 };

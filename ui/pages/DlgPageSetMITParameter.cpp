@@ -7,6 +7,8 @@
 #include "app/ProgressWindows.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
+#include "device/AdminSession.h"
+#include "device/PrinterPutBack.h"
 #include "resources/ResourceIds.h"
 
 #include "classlib/CWinApp.h"
@@ -90,8 +92,8 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
     CVelloraApp& app = *GetVelloraApp();
     CInfoUserMedia& medium = *app.GetUserMedia();
     CCommunicatePrinter* device = app.GetPrinter();
-    const int open = device->OpenAdmin();
-    if (open == 0)
+    AdminSession session(*device);
+    if (!session.IsOpen())
         return kResultPrinterWrite;
 
     int result = 0;
@@ -112,7 +114,10 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
         result = device->GetCustomMediaSettings(&settings);
     if (result == 0) {
         settingsRead = true;
-        headHeight = settings.headHeight;
+        // After a run that could not give the settings back the printer shows that run's own
+        // code: the one to give back is still the code from before it.
+        headHeight = medium.adjustmentSettingsLeft ? medium.adjustmentSettings.headHeight
+                                                   : settings.headHeight;
         settings.headHeight = kAdjustmentHeadHeight;
         result = device->SetCustomMediaSettings(&settings);
     }
@@ -148,17 +153,16 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
         }
     }
     // The printer keeps code 1 for a medium whose code was 0; any other code goes back, on
-    // every way out, over a new session when the fault that ended the run cost the old one
-    // its connection.
+    // every way out.
     if (settingsRead && headHeight != 0) {
         settings.headHeight = headHeight;
-        int putBack = device->SetCustomMediaSettings(&settings);
-        if (putBack != 0 && device->RenewAdmin())
-            putBack = device->SetCustomMediaSettings(&settings);
-        *putBackFailed = putBack != 0;
+        PrinterPutBack what;
+        what.settings = &settings;
+        *putBackFailed = PutPrinterBack(*device, what) != 0;
+        medium.adjustmentSettingsLeft = *putBackFailed;
+        if (*putBackFailed)
+            medium.adjustmentSettings = settings;
     }
-    if (open == 1)
-        device->CloseAdmin();
     return result;
 }
 

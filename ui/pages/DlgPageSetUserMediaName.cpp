@@ -1,5 +1,6 @@
 #include "ui/pages/DlgPageSetUserMediaName.h"
 
+#include "ui/dialogs/DlgChangeMediaName.h"
 #include "ui/operations/OperationSupport.h"
 #include "ui/operations/UserMediaOperations.h"
 #include "ui/operations/WizardOperations.h"
@@ -35,6 +36,19 @@ CString WindowText(CWnd* window) {
     return text;
 }
 
+// What the ASCII panel name takes of the panel name: the characters it may hold, so that the
+// field never shows a name it could not keep.
+CString AsciiPart(const CString& panelName) {
+    CString ascii;
+    for (int i = 0; i < panelName.GetLength(); ++i) {
+        const char one[2] = {panelName[i], 0};
+        CString bad;
+        if (static_cast<unsigned char>(one[0]) < 0x80 && ValidateAsciiNameChars(one, bad) == 0)
+            ascii += one[0];
+    }
+    return ascii;
+}
+
 } // namespace
 
 void ShowEditWarning(CWnd* edit, const CString& text) {
@@ -66,8 +80,7 @@ bool ValidateNameEdit(CWnd* edit, const MediaList& list, int kind) {
     CString copy = text;
     CString rest;
     if (TruncateToByteLength(copy, GetNameByteLimit(kind), &rest)) {
-        message.Format(LoadText(IDS_NAME_TOO_LONG), GetNameByteLimit(kind), rest.GetString());
-        ShowEditWarning(edit, message);
+        ShowEditWarning(edit, NameTooLongText(kind, rest));
         return false;
     }
     if (IsMediaNameUsed(list, text, kind)) {
@@ -160,9 +173,9 @@ void CDlgPageSetUserMediaName::OnEnChangeName() {
 }
 
 void CDlgPageSetUserMediaName::OnEnChangePanelName() {
-    // In English the ASCII panel name is the panel name.
+    // In English the ASCII panel name is the panel name, as far as ASCII can hold it.
     if (UiLanguage() == kEnglish)
-        SetDlgItemText(IDC_NAME_ASCII, Text(IDC_NAME_PANEL));
+        SetDlgItemText(IDC_NAME_ASCII, AsciiPart(Text(IDC_NAME_PANEL)));
     UpdateNextButton();
 }
 

@@ -9,3 +9,7 @@ int CPrinterSelectOperations::LoadSelectedPrinterMedia(const PrinterEntry& print
 bool CPrinterSelectOperations::ConfirmDiscardMediaListEdits() {
     return ::ConfirmDiscardMediaListEdits();
 }
+
+bool CPrinterSelectOperations::LeaveOperation() {
+    return ::LeaveOperation(LeaveWay::kPage) == LeaveAnswer::kLeft;
+}

@@ -8,4 +8,5 @@ class CPrinterSelectOperations : public IPrinterSelectOperations {
 public:
     int LoadSelectedPrinterMedia(const PrinterEntry& printer, int* nextPage) override;
     bool ConfirmDiscardMediaListEdits() override;
+    bool LeaveOperation() override;
 };

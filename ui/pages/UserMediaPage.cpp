@@ -5,9 +5,10 @@
 #include "ui/WizardFrame.h"
 #include "ui/operations/WizardOperations.h"
 
-int CUserMediaPage::CancelToUserMediaHub() {
-    const int result = AbandonOperation();
-    if (result != kResultCancelled && Frame())
+bool CUserMediaPage::CancelToUserMediaHub() {
+    if (LeaveOperation(LeaveWay::kPage) != LeaveAnswer::kLeft)
+        return false;
+    if (Frame())
         Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
-    return result;
+    return true;
 }

@@ -11,6 +11,7 @@ public:
 
     void OnCancel() override { CancelToUserMediaHub(); }
 
-    // AbandonOperation, then back to page 249 unless the operator declined; the abandon's code.
-    int CancelToUserMediaHub();
+    // The operation's leave decision, then back to page 249 once it has ended; false when the
+    // page stays.
+    bool CancelToUserMediaHub();
 };

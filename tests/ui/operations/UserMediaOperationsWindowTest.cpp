@@ -4,6 +4,7 @@
 // and a failure after the temporary definition reached the printer, which ends the operation
 // with the printer as it was).
 #include "ui/operations/UserMediaOperations.h"
+#include "ui/operations/WizardOperations.h"
 
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/MediaFileBuilders.h"
@@ -227,6 +228,35 @@ TEST_F(RegisterSimTest, AnEmptySourceWarnsAndAsksAgainThenTheTrayTakesTheDefinit
     delete[] trays;
 }
 
+// Cancel after a registration takes the definition off the panel and gives the trays back
+// what they held before it, once: a second Cancel finds nothing more to set back.
+TEST_F(RegisterSimTest, CancelAfterTheRegistrationGivesTheTraysBack) {
+    ASSERT_NO_FATAL_FAILURE(Start("201:1:65280;101:1:257"));
+    ASSERT_NO_FATAL_FAILURE(Operation(kModeEditUserMedia));
+    sources_.answers = {101};
+    seams_.AnswerMessageBox(IDOK);
+    ASSERT_EQ(RegisterUserMedia(app_, sources_), 0);
+    auto trayCodes = [&] {
+        LoadedMediaRecord* raw = nullptr;
+        EXPECT_NE(sim_->Device().OpenAdmin(), 0);
+        const int count = sim_->Device().GetLoadedMedia(&raw);
+        std::unique_ptr<LoadedMediaRecord[]> trays(raw);
+        sim_->Device().CloseAdmin();
+        std::vector<uint16_t> codes;
+        for (int i = 0; i < count; ++i)
+            codes.push_back(trays[i].mediumCode);
+        return codes;
+    };
+    ASSERT_EQ(trayCodes().at(1), 0x9999);
+
+    seams_.AnswerMessageBox(IDOK); // the abandon's question
+    EXPECT_EQ(AbandonOperation(), 0);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 0);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0xFF00), 1);
+    EXPECT_EQ(trayCodes(), (std::vector<uint16_t>{0xFF00, 257}));
+    EXPECT_TRUE(app_.GetUserMedia()->traysBeforeDefinition.empty());
+}
+
 TEST_F(RegisterSimTest, AFullPrinterRefusesANewMediumBeforeAnythingIsSent) {
     ASSERT_NO_FATAL_FAILURE(Start("101:1:257"));
     // 127 media in the lists: a new one would be the 128th.
@@ -299,6 +329,73 @@ TEST_F(RegisterSimTest, ARefusedTraySettingEndsTheEditWithThePrinterAsItWas) {
         EXPECT_EQ(frame_.pagesGoneBackTo, std::vector<int>({IDD_PAGE_USER_MEDIA}));
         EXPECT_EQ(app_.m_mediaList.size(), media_.size()) << "the list is read again";
     }
+}
+
+// Trays that cannot be read (once more over a new session) could not be given back: the
+// registration stops before the printer is changed, and the page stays for Next.
+TEST_F(RegisterSimTest, TraysThatCannotBeReadStopTheRegistrationBeforeAnythingIsSent) {
+    ASSERT_NO_FATAL_FAILURE(Start("201:1:257;101:1:257"));
+    ASSERT_NO_FATAL_FAILURE(Operation(kModeAddUserMedia));
+    const uint32_t jobs = sim_->JobCount();
+    sim_->Fault("qelvo.KTXLoadedMediaTrayAlias", kSimFaultFail, 7);
+    sim_->Fault("qelvo.KTXLoadedMediaTrayAlias", kSimFaultFail, 7);
+    sources_.answers = {101};
+    seams_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultConnectFailed);
+    EXPECT_EQ(sim_->JobCount(), jobs);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), -1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{GetErrorMessageText(kResultConnectFailed).str()});
+    EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+    EXPECT_TRUE(frame_.pagesGoneBackTo.empty());
+}
+
+// A failed registration whose temporary definition cannot be taken off the panel keeps the
+// operation open on its page, so that Cancel, as the message says, tries again, and the
+// definition's mark stays for it.
+TEST_F(RegisterSimTest, AFailedRegistrationThatCannotPutThePrinterBackKeepsTheOperationForCancel) {
+    ASSERT_NO_FATAL_FAILURE(Start("201:1:257;101:1:257"));
+    ASSERT_NO_FATAL_FAILURE(Operation(kModeEditUserMedia));
+    sim_->Fault("qelvo.KTXSetMediaType", kSimFaultFail, 7);
+    // The edited medium's hiding and the definition pass; the hide after the failure and its
+    // second try over a new session do not.
+    sim_->Fault(SIM_TARGET_JOB_OPEN, kSimFaultFail, 7, 2);
+    sim_->Fault(SIM_TARGET_JOB_OPEN, kSimFaultFail, 7, 2);
+    sources_.answers = {101};
+    seams_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultPrinterWrite);
+    EXPECT_EQ(Texts().back(), LoadedText(IDS_DEFINITION_NOT_REMOVED));
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 1);
+    EXPECT_EQ(app_.GetUserMedia()->definitionSent, 1);
+    EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+    EXPECT_TRUE(frame_.pagesGoneBackTo.empty());
+
+    seams_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(AbandonOperation(), 0);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 0);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0xFF00), 1);
+    EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+}
+
+// A printer that goes away while the trays are set to the definition can no longer say what it
+// holds: the close box still knows the definition it was sent, says it stays on the panel, and
+// lets the program go.
+TEST_F(RegisterSimTest, APrinterGoneAfterTheDefinitionIsNamedByTheCloseBox) {
+    ASSERT_NO_FATAL_FAILURE(Start("201:1:65280;101:1:257"));
+    ASSERT_NO_FATAL_FAILURE(Operation(kModeEditUserMedia));
+    sim_->Fault("qelvo.KTXSetMediaType", kSimFaultGone, 0);
+    sources_.answers = {101};
+    seams_.AnswerMessageBox(IDOK);
+    EXPECT_NE(RegisterUserMedia(app_, sources_), 0);
+    EXPECT_EQ(app_.GetUserMedia()->definitionSent, 1);
+
+    const size_t before = seams_.MessageBoxes().size();
+    EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kLeft);
+    const std::vector<std::string> texts = Texts();
+    ASSERT_GT(texts.size(), before);
+    EXPECT_NE(texts.back().find(LoadedText(IDS_LEFT_DEFINITION)), std::string::npos)
+        << texts.back();
+    sim_->Requests(true); // the printer back, to read what it holds
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 1);
 }
 
 // A registration that fails once the temporary definition is on the printer gives the trays

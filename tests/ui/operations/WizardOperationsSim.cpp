@@ -15,6 +15,7 @@
 #include "tests/support/TempFolder.h"
 
 #include "app/ErrorMessage.h"
+#include "app/PrinterBehind.h"
 #include "app/ParamMap.h"
 #include "app/ResultCodes.h"
 #include "mediadata/MediaList.h"
@@ -130,6 +131,8 @@ TEST_F(AbandonSimTest, TheTemporaryDefinitionLeavesThePanelAndTheEditedMediumCom
     const std::vector<uint8_t> mit = sim_.DumpMit();
     EXPECT_EQ(MitEntryOf(mit, 0x9999)[402], 0);
     EXPECT_EQ(MitEntryOf(mit, 0xFF00)[402], 1);
+    // The entry stays in the printer's table, hidden: the notice says so, not that it is gone.
+    EXPECT_EQ(LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED).find("removed"), std::string::npos);
     const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, LoadedText(IDS_ABANDON_EDITED_MEDIUM));
@@ -163,7 +166,7 @@ TEST_F(AbandonSimTest, WhatThePrinterRefusesIsToldAndTheNextCancelTriesAgain) {
             sim_.Fault(c.target, kSimFaultFail, 7);
         seams_.AnswerMessageBox(IDOK);
         const size_t before = seams_.MessageBoxes().size();
-        EXPECT_EQ(AbandonOperation(), kResultCancelled);
+        EXPECT_EQ(AbandonOperation(), kResultNotPutBack);
         const std::vector<std::string> texts = seams_.MessageBoxTexts();
         EXPECT_EQ(texts.back(), LoadedText(c.told));
         const bool removedTold =
@@ -208,7 +211,7 @@ TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
         sim_.Fault(target, kSimFaultFail, 7);
         sim_.Fault(target, kSimFaultFail, 7);
         seams_.AnswerMessageBox(IDOK);
-        EXPECT_EQ(AbandonOperation(), kResultCancelled);
+        EXPECT_EQ(AbandonOperation(), kResultNotPutBack);
         EXPECT_EQ(seams_.MessageBoxTexts().back(), LoadedText(IDS_EDITED_NOT_RESTORED));
         EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[412], 99);
         EXPECT_EQ(user.undoStack.size(), 1u);
@@ -219,6 +222,42 @@ TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
     EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), 0xFF00) == saved);
     EXPECT_TRUE(user.undoStack.empty());
     EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+}
+
+// The close box on a printer that refuses every session: the abandon's question, then what
+// stays on the printer and whether to leave all the same. Declined, the operation stays open
+// (not "declined": the printer could not be put back); accepted, it ends with the printer as
+// it is. A page's Cancel never leaves so: it says what to do and stays.
+TEST_F(AbandonSimTest, TheCloseBoxSaysWhatStaysOnThePrinterAndLeavesWhenTheOperatorAccepts) {
+    for (int i = 0; i < 40; ++i)
+        sim_.Fault(SIM_TARGET_OPEN_SESSION, kSimFaultFail, 7);
+    // The edited medium stays off the panel while the definition is on it.
+    const std::string question =
+        LoadedFormat(IDS_LEAVE_NOT_PUT_BACK,
+                     LoadedText(IDS_LEFT_DEFINITION) + LoadedText(IDS_LEFT_EDITED_HIDDEN));
+
+    seams_.AnswerMessageBox(IDOK); // the question of string 108
+    EXPECT_EQ(LeaveOperation(LeaveWay::kPage), LeaveAnswer::kNotPutBack);
+    EXPECT_EQ(seams_.MessageBoxTexts().back(), LoadedText(IDS_DEFINITION_NOT_REMOVED));
+
+    seams_.AnswerMessageBox(IDOK);
+    seams_.AnswerMessageBox(IDCANCEL);
+    const size_t before = seams_.MessageBoxes().size();
+    EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kNotPutBack);
+    std::vector<std::string> texts = seams_.MessageBoxTexts();
+    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(texts, (std::vector<std::string>{LoadedText(IDS_ABANDON_EDITED_MEDIUM), question}));
+    EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+
+    seams_.AnswerMessageBox(IDOK);
+    seams_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kLeft);
+    EXPECT_EQ(seams_.MessageBoxTexts().back(), question);
+    EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+    EXPECT_EQ(app_.m_mediaList.size(), 3u) << "the list is read again";
+    sim_.Requests(true);
+    EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0x9999)[402], 1) << "the printer as it is";
+    EXPECT_EQ(app_.GetUserMedia()->definitionSent, 1);
 }
 
 TEST_F(AbandonSimTest, DecliningKeepsEverything) {
@@ -332,6 +371,45 @@ TEST_F(ApplySimTest, OnlyTheComputerKeepsTheDeletedListAndSendsNothing) {
     EXPECT_EQ(sim_.JobCount(), jobs);
     EXPECT_TRUE(PathExists(DriverFolderCopy(model_->BaseMedName())));
     EXPECT_TRUE(seams_.MessageBoxes().empty());
+}
+
+// A deletion writes the model's files before the printer: a table that does not reach the
+// printer leaves it behind them, marked with the files (a restart knows it), and the next
+// table sent clears the mark.
+TEST_F(ApplySimTest, ADeletionWhoseTableFailsLeavesThePrinterMarkedBehindItsFiles) {
+    MediaList* selected = app_.GetParamMap()->GetMediaList(kParamSelectedMedia);
+    ASSERT_NE(selected, nullptr);
+    selected->assign(1, app_.m_mediaList[2]); // the user medium 0xFF00
+    DeleteFileA(deletedList_.c_str());        // the deletion's own list, nothing else in it
+    const c_printer_model& model = *app_.FindPrinterModel(nullptr);
+    ASSERT_FALSE(IsPrinterBehindFiles(model, kSimQueue));
+    sim_.Fault(SIM_TARGET_JOB_DATA, kSimFaultDrop);
+    bool current = true;
+    EXPECT_NE(ApplyOperationToPrinter(kModeDeleteUserMedia, true, &current), 0);
+    EXPECT_FALSE(MitEntryOf(sim_.DumpMit(), 0xFF00).empty()) << "the printer keeps it";
+    EXPECT_TRUE(IsPrinterBehindFiles(model, kSimQueue));
+    EXPECT_FALSE(IsPrinterBehindFiles(model, "Another Queue"));
+
+    EXPECT_EQ(ApplyOperationToPrinter(kModeEditMediaList, true, &current), 0);
+    EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), 0xFF00).empty());
+    EXPECT_FALSE(IsPrinterBehindFiles(model, kSimQueue));
+}
+
+// The job of the deletion's table opened too late for the library: the printer stays behind
+// the files, and Execute again sends the table.
+TEST_F(ApplySimTest, ADeletionWhoseJobOpenedTooLateIsSentByTheNextExecute) {
+    MediaList* selected = app_.GetParamMap()->GetMediaList(kParamSelectedMedia);
+    ASSERT_NE(selected, nullptr);
+    selected->assign(1, app_.m_mediaList[2]);
+    DeleteFileA(deletedList_.c_str());
+    const c_printer_model& model = *app_.FindPrinterModel(nullptr);
+    sim_.Fault(SIM_TARGET_JOB_OPEN, kSimFaultDelay, 6000);
+    bool current = true;
+    EXPECT_NE(ApplyOperationToPrinter(kModeDeleteUserMedia, true, &current), 0);
+    EXPECT_TRUE(IsPrinterBehindFiles(model, kSimQueue));
+    EXPECT_EQ(ApplyOperationToPrinter(kModeDeleteUserMedia, true, &current), 0);
+    EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), 0xFF00).empty());
+    EXPECT_FALSE(IsPrinterBehindFiles(model, kSimQueue));
 }
 
 TEST_F(ApplySimTest, APrinterThatIsNotReadyStopsBeforeAnythingChanges) {

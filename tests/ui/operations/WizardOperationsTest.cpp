@@ -38,11 +38,7 @@ protected:
     void SetUp() override {
         model_.reset(new RoadModel(app_, MedOf({Medium(0x10, 3, 1)}), "Import Queue"));
         folder_ = MakeScratchFolder("archives");
-        // The converter looks for the program's information file; every test process of this
-        // folder may find it there already, so it is written once and left.
-        const std::string info = ProgramFolderFiles::Folder() + "vlr_info";
-        if (GetFileAttributesA(info.c_str()) == INVALID_FILE_ATTRIBUTES)
-            WriteFileBytes(info, "Title,Road\r\n");
+        ProgramFolderFiles::EnsureInfoFile();
         // 120 media on the list and 5 only on the printer: seeds 0..124.
         for (uint32_t i = 0; i < 120; ++i)
             app_.m_mediaList.push_back(ListEntry(0x100 + i, static_cast<uint8_t>(i)));

@@ -60,6 +60,10 @@ public:
         ++confirmations;
         return discard;
     }
+    bool LeaveOperation() override {
+        ++confirmations;
+        return discard;
+    }
     int result = 0;
     int next = 150;
     bool discard = true;
@@ -412,7 +416,7 @@ TEST_F(PrinterSelectTest, ImportModeOffersOnlyPrintersOfModelsThatCanTakeTheArch
     const std::string archive = MakeScratchFolder("import") + "user.am1";
     WriteFileBytes(archive,
                    ArchiveBuilder().Kind('4').HeaderId(headerA).Add("user.med", med).Build());
-    files_.Write("vlr_info", InfoFileText({{"Title", "Media Wizard"}}));
+    ProgramFolderFiles::EnsureInfoFile();
     ParamMap& params = *app_.GetParamMap();
     params.SetParamInt(kParamOperationMode, 6);
     params.GetStringList(kParamImportFile)->Add(archive.c_str());

@@ -367,8 +367,10 @@ TEST_F(UserMediaPagesTest, NamesAreCheckedAgainstEveryMediumButTheEditedOne) {
         {"10", "Canvas A", "CA", GetErrorMessageText(kResultConnectFailed).str(), 0},
         {"10", "Canvas A", "PO", Text(IDS_NAME_USED), IDC_NAME_PANEL},
         {"10", "Canvas B", "CA", Text(IDS_NAME_USED), IDC_NAME_MEDIA},
-        {"10", longName, "CA", LoadedFormat(IDS_NAME_TOO_LONG, 32, "n"), IDC_NAME_MEDIA},
-        {"0", "Canvas A", "CA", LoadedFormat(IDS_NAME_TOO_LONG, 0, "CA"), IDC_NAME_PANEL},
+        {"10", longName, "CA", LoadedFormat(IDS_NAME_TOO_LONG, Text(IDS_NAME_FIELD_MEDIA), 32, "n"),
+         IDC_NAME_MEDIA},
+        {"0", "Canvas A", "CA",
+         LoadedFormat(IDS_NAME_TOO_LONG, Text(IDS_NAME_FIELD_PANEL), 0, "CA"), IDC_NAME_PANEL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.media + "/" + c.panel + "/" + c.panelMax);

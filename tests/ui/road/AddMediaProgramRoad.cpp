@@ -106,7 +106,9 @@ TEST_F(AddMediaProgramRoad, APackageAndAMiniMedReachThePrinterAndTheModelsFiles)
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA_CONFIRMATION, 30000)) << vlr.AnswerMessageBox(0);
     std::vector<std::string> lines;
     for (int row = 0; row < vlr.RowCount(IDC_ADDCONF_LIST); row += 2)
-        lines.push_back(vlr.Cell(IDC_ADDCONF_LIST, row, 0));
+        lines.push_back(vlr.Cell(IDC_ADDCONF_LIST, row, 0) + " | " +
+                        vlr.Cell(IDC_ADDCONF_LIST, row, 1) + " | " +
+                        vlr.Cell(IDC_ADDCONF_LIST, row, 2));
     EXPECT_EQ(lines, AddRoadConfirmationLines());
     vlr.Click(IDC_ADDCONF_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
@@ -224,8 +226,8 @@ TEST_F(AddMediaProgramRoad, MediaDataOfAnotherVersionAreRefusedAndAFailedExecute
 
 // A good package and a damaged one checked: the Add is refused with a message that names the
 // damaged file and why; the files the page cannot use at all (another model's package, a file
-// that is no media file) are not listed, and the page says how many and why.
-TEST_F(AddMediaProgramRoad, TheDamagedFileIsNamedAndTheFilesLeftOutAreCounted) {
+// that is no media file) are not listed, and the page names each and why.
+TEST_F(AddMediaProgramRoad, TheDamagedFileIsNamedAndTheFilesLeftOutAreListed) {
     WriteAddRoadFolder(media_);
     const std::string whole =
         ArchiveBuilder()
@@ -243,7 +245,10 @@ TEST_F(AddMediaProgramRoad, TheDamagedFileIsNamedAndTheFilesLeftOutAreCounted) {
     ASSERT_TRUE(vlr.Drop(IDC_ADD_FILES, {WithoutBackslash(media_)}));
     ASSERT_EQ(vlr.RowCount(IDC_ADD_FILES), 3);
     EXPECT_EQ(vlr.Cell(IDC_ADD_FILES, 0, 1), "broken.amf");
-    EXPECT_EQ(vlr.Text(IDC_ADD_LEFT_OUT), LoadedFormat(IDS_ADD_LEFT_OUT, 1, 1));
+    EXPECT_EQ(
+        vlr.Text(IDC_ADD_LEFT_OUT),
+        LoadedFormat(IDS_ADD_LEFT_OUT, LoadedFormat(IDS_ADD_LEFT_DAMAGED, "junk.med") + ", " +
+                                           LoadedFormat(IDS_ADD_LEFT_OTHER_MODEL, "foreign.amf")));
     vlr.Shot("files left out");
 
     vlr.Click(IDC_ADD_ADD);

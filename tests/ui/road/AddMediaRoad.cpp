@@ -74,7 +74,9 @@ TEST(AddMediaRoad, APackageAndAMiniMedReachThePrinterAndTheModelsFiles) {
     ASSERT_TRUE(wizard.WaitForPage(IDD_PAGE_ADD_MEDIA_CONFIRMATION));
     std::vector<std::string> lines;
     for (int row = 0; row < wizard.RowCount(IDC_ADDCONF_LIST); row += 2)
-        lines.push_back(wizard.Cell(IDC_ADDCONF_LIST, row, 0));
+        lines.push_back(wizard.Cell(IDC_ADDCONF_LIST, row, 0) + " | " +
+                        wizard.Cell(IDC_ADDCONF_LIST, row, 1) + " | " +
+                        wizard.Cell(IDC_ADDCONF_LIST, row, 2));
     EXPECT_EQ(lines, AddRoadConfirmationLines());
     wizard.Click(IDC_ADDCONF_NEXT);
     ASSERT_TRUE(wizard.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));

@@ -46,9 +46,8 @@ void WriteAddRoadFolder(const std::string& folder) {
 }
 
 std::vector<std::string> AddRoadConfirmationLines() {
-    return {"- road.amf [" + LoadedText(IDS_FILEKIND_PACKAGE) + "]",
-            "     Canvas paper       Canvas", "     Film paper       Film",
-            "- Bond paper       Bond"};
+    return {"- road.amf [" + LoadedText(IDS_FILEKIND_PACKAGE) + "] |  | ",
+            " | Canvas paper | Canvas", " | Film paper | Film", "- bond.med | Bond paper | Bond"};
 }
 
 void ExpectAddRoadApplied(const std::string& baseMed, const std::vector<uint8_t>& printerMit,

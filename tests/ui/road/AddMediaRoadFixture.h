@@ -13,7 +13,8 @@ namespace testing_support {
 
 // "road.amf" (Canvas and Film, "road.icc") and "bond.med" (Bond) in the folder.
 void WriteAddRoadFolder(const std::string& folder);
-// What the confirmation page lists for them, each line's empty line left out.
+// What the confirmation page lists for them, each line's empty line left out, each line's three
+// columns (file, media name, panel name) joined by " | ".
 std::vector<std::string> AddRoadConfirmationLines();
 // After Execute: the model's base ".med" and the printer's MIT hold the three after the
 // model's Glossy and Luster, its mini-MED folder (trailing backslash) their three files, the

@@ -19,6 +19,7 @@
 #include "tests/ui/pages/PageTestKit.h"
 
 #include "app/ParamMap.h"
+#include "app/PrinterBehind.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "resources/ResourceIds.h"
@@ -310,6 +311,38 @@ TEST_F(MediaListRoad, AListThatDidNotReachThePrinterIsSaidAndSentByTheNextExecut
     EXPECT_EQ(BoxTexts().size(), seen) << BoxTexts().back();
 }
 
+// After a table that did not reach the printer, going back from page 141 keeps the list as
+// its own copy (the apply made it so): Cancel on page 150 and on page 140 still ask before the
+// printer is left behind its files, and leaving keeps the mark with the model's files.
+TEST_F(MediaListRoad, BackThenCancelAfterAFailedSendAsksBeforeLeavingThePrinterBehind) {
+    ASSERT_NO_FATAL_FAILURE(ChooseInstalledPrinter());
+    ASSERT_NO_FATAL_FAILURE(EditTheList());
+    sim_.Fault(SIM_TARGET_JOB_DATA, kSimFaultDrop);
+    wizard_.Click(IDC_UPDATE_EXECUTE);
+    ASSERT_EQ(BoxTexts().back(), LoadedText(IDS_PRINTER_NOT_UPDATED));
+    const c_printer_model& model = *app_.FindPrinterModel(nullptr);
+    EXPECT_TRUE(IsPrinterBehindFiles(model, kSimQueue));
+
+    wizard_.Click(IDC_UPDATE_BACK);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
+    seams_.AnswerMessageBox(IDCANCEL);
+    size_t seen = BoxTexts().size();
+    wizard_.Click(IDC_MEDIA_LIST_CANCEL);
+    ASSERT_EQ(BoxTexts().size(), seen + 1);
+    EXPECT_EQ(BoxTexts().back(), LoadedText(IDS_LEAVE_PRINTER_NOT_UPDATED));
+    EXPECT_EQ(wizard_.CurrentPage(), IDD_PAGE_EDIT_MEDIA_LIST);
+
+    wizard_.Click(IDC_MEDIA_LIST_BACK);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    seams_.AnswerMessageBox(IDOK);
+    seen = BoxTexts().size();
+    wizard_.Click(IDC_SELECT_CANCEL);
+    ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_TOP));
+    ASSERT_EQ(BoxTexts().size(), seen + 1);
+    EXPECT_EQ(BoxTexts().back(), LoadedText(IDS_LEAVE_PRINTER_NOT_UPDATED));
+    EXPECT_TRUE(IsPrinterBehindFiles(model, kSimQueue)) << "until a table reaches it";
+}
+
 // A found printer that no longer answers: the operator agrees to go on without it and
 // edits the list read from the model's files.
 TEST_F(MediaListRoad, APrinterThatCannotBeReachedIsLeftOutWhenTheOperatorAgrees) {
@@ -341,7 +374,21 @@ protected:
     static void TearDownTestSuite() { RemoveSimQueue(); }
     void TearDown() override { DeleteFileA(DriverFolderCopy(baseName_).c_str()); }
 
+    // The simulator holding Glossy, Luster and Plain in that order, a program folder whose
+    // model's base ".med" holds the same, and a TEMP folder of the program's own.
+    void SetUpPrinterAndFolder() {
+        ASSERT_NO_FATAL_FAILURE(sim_.Start(MitOf(media_), "State=0x00060000\r\n"));
+        program_ = MakeProgramFolder();
+        model_ = MakeProgramModel(program_, baseName_, MedOf(media_));
+        temp_ = MakeScratchFolder("programtemp");
+    }
+
     std::string baseName_ = ProgramFolderFiles::UniqueName("RoadProgram") + ".med";
+    const std::vector<FixtureMedium> media_ = {NamedMedium(0x0101, 3, "Glossy"),
+                                               NamedMedium(0x0102, 3, "Luster"),
+                                               NamedMedium(0x0103, 40, "Plain")};
+    SimHarness sim_;
+    std::string program_, model_, temp_;
 };
 
 // The list's second row chosen by the keyboard (Home, Down) once its rows are there, until
@@ -366,16 +413,9 @@ uint32_t EntryId(const std::vector<uint8_t>& mit, size_t slot) {
 }
 
 TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
-    const std::vector<FixtureMedium> media = {NamedMedium(0x0101, 3, "Glossy"),
-                                              NamedMedium(0x0102, 3, "Luster"),
-                                              NamedMedium(0x0103, 40, "Plain")};
-    SimHarness sim;
-    ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf(media), "State=0x00060000\r\n"));
-    const std::string program = MakeProgramFolder();
-    const std::string model = MakeProgramModel(program, baseName_, MedOf(media));
-    const std::string temp = MakeScratchFolder("programtemp");
+    ASSERT_NO_FATAL_FAILURE(SetUpPrinterAndFolder());
     ProgramResources resources; // the page captions the harness compares
-    RoadProgram vlr(program, temp, "ProgramRoad");
+    RoadProgram vlr(program_, temp_, "ProgramRoad");
     ASSERT_TRUE(vlr.Started());
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP));
     std::string text;
@@ -387,13 +427,13 @@ TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
     vlr.Click(IDC_SELECT_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 60000)) << vlr.AnswerMessageBox(0);
     // Luster to the top: the second row chosen by the keyboard, then Up.
-    ASSERT_NO_FATAL_FAILURE(ChooseSecondRowByKeys(vlr, media.size(), IDC_MEDIA_UP));
+    ASSERT_NO_FATAL_FAILURE(ChooseSecondRowByKeys(vlr, media_.size(), IDC_MEDIA_UP));
     vlr.Click(IDC_MEDIA_UP);
     ASSERT_NO_FATAL_FAILURE(ExecuteMediaListUpdate(vlr));
 
     std::vector<uint8_t> section;
-    ASSERT_TRUE(CMEDFile((model + baseName_).c_str()).ReadMitSection(section));
-    const std::vector<uint8_t> printer = sim.DumpMit();
+    ASSERT_TRUE(CMEDFile((model_ + baseName_).c_str()).ReadMitSection(section));
+    const std::vector<uint8_t> printer = sim_.DumpMit();
     ASSERT_EQ(printer.size(), section.size());
     EXPECT_EQ(
         (std::vector<uint32_t>{EntryId(printer, 0), EntryId(printer, 1), EntryId(printer, 2)}),
@@ -401,7 +441,7 @@ TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
     EXPECT_TRUE(std::equal(printer.begin() + 64, printer.end(), section.begin() + 64))
         << "the printer holds the rebuilt file's entries";
     EXPECT_EQ((printer[40] << 8) | printer[41], (section[0] << 8) | section[1]);
-    EXPECT_EQ(ReadFileBytes(DriverFolderCopy(baseName_)), ReadFileBytes(model + baseName_));
+    EXPECT_EQ(ReadFileBytes(DriverFolderCopy(baseName_)), ReadFileBytes(model_ + baseName_));
     const std::vector<std::string> dependent = RoadDriverDependentFiles();
     EXPECT_NE(std::find(dependent.begin(), dependent.end(), baseName_), dependent.end());
 
@@ -415,24 +455,17 @@ TEST_F(ProgramRoad, TheProgramWalksFromItsStartPageToThePrinter) {
 // neither the model's files nor the printer were touched. VLR.exe itself, with nothing of the
 // test's own in it.
 TEST_F(ProgramRoad, NoWayOutOfTheListDropsItsEditsWithoutAsking) {
-    const std::vector<FixtureMedium> media = {NamedMedium(0x0101, 3, "Glossy"),
-                                              NamedMedium(0x0102, 3, "Luster"),
-                                              NamedMedium(0x0103, 40, "Plain")};
-    SimHarness sim;
-    ASSERT_NO_FATAL_FAILURE(sim.Start(MitOf(media), "State=0x00060000\r\n"));
-    const std::string program = MakeProgramFolder();
-    const std::string model = MakeProgramModel(program, baseName_, MedOf(media));
-    const std::string baseBefore = ReadFileBytes(model + baseName_);
-    const std::vector<uint8_t> printerBefore = sim.DumpMit();
-    const std::string temp = MakeScratchFolder("programtemp");
+    ASSERT_NO_FATAL_FAILURE(SetUpPrinterAndFolder());
+    const std::string baseBefore = ReadFileBytes(model_ + baseName_);
+    const std::vector<uint8_t> printerBefore = sim_.DumpMit();
     ProgramResources resources;
     const std::string question = LoadedText(IDS_DISCARD_LIST_EDITS);
-    RoadProgram vlr(program, temp, "ProgramRoad");
+    RoadProgram vlr(program_, temp_, "ProgramRoad");
     ASSERT_NO_FATAL_FAILURE(
         WalkToOperation(vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
     // Luster hidden, chosen by the keyboard.
     const auto hideLuster = [&] {
-        ASSERT_NO_FATAL_FAILURE(ChooseSecondRowByKeys(vlr, media.size(), IDC_MEDIA_DISPLAY));
+        ASSERT_NO_FATAL_FAILURE(ChooseSecondRowByKeys(vlr, media_.size(), IDC_MEDIA_DISPLAY));
         vlr.Click(IDC_MEDIA_DISPLAY);
     };
     ASSERT_NO_FATAL_FAILURE(hideLuster());
@@ -461,8 +494,81 @@ TEST_F(ProgramRoad, NoWayOutOfTheListDropsItsEditsWithoutAsking) {
     EXPECT_EQ(vlr.AnswerMessageBox(20000), question);
     EXPECT_NE(vlr.WaitForExit(), 999u) << "the program ended";
 
-    EXPECT_EQ(ReadFileBytes(model + baseName_), baseBefore);
-    EXPECT_TRUE(sim.DumpMit() == printerBefore);
+    EXPECT_EQ(ReadFileBytes(model_ + baseName_), baseBefore);
+    EXPECT_TRUE(sim_.DumpMit() == printerBefore);
+}
+
+// A media-list Execute whose table does not reach the printer, then the program and the
+// printer started again: the mark kept with the model's files makes the list page warn, its
+// Cancel and the close box ask before the printer is left behind, and the next Execute sends
+// the table, after which nothing is said any more. VLR.exe itself and a real restart of both.
+TEST_F(ProgramRoad, APrinterBehindItsFilesIsKnownAfterARestartAndTheNextExecuteSendsIt) {
+    ASSERT_NO_FATAL_FAILURE(SetUpPrinterAndFolder());
+    const std::vector<uint8_t> printerBefore = sim_.DumpMit();
+    ProgramResources resources;
+    const std::string leave = LoadedText(IDS_LEAVE_PRINTER_NOT_UPDATED);
+    {
+        RoadProgram vlr(program_, temp_, "ProgramRoadBehind");
+        ASSERT_NO_FATAL_FAILURE(
+            WalkToOperation(vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST));
+        ASSERT_NO_FATAL_FAILURE(ChooseSecondRowByKeys(vlr, media_.size(), IDC_MEDIA_UP));
+        vlr.Click(IDC_MEDIA_UP);
+        vlr.Click(IDC_MEDIA_LIST_NEXT);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+        sim_.Fault(SIM_TARGET_JOB_DATA, kSimFaultDrop);
+        vlr.Click(IDC_UPDATE_EXECUTE);
+        EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_CONFIRM_LIST_UPDATE));
+        vlr.AnswerMessageBox(); // the failure's code
+        EXPECT_EQ(vlr.AnswerMessageBox(), LoadedText(IDS_PRINTER_NOT_UPDATED));
+        vlr.CloseBox();
+        EXPECT_EQ(vlr.AnswerMessageBox(20000), leave);
+        EXPECT_NE(vlr.WaitForExit(), 999u) << "the program ended";
+    }
+    EXPECT_TRUE(sim_.DumpMit() == printerBefore);
+    EXPECT_NE(GetFileAttributesA((model_ + "PrinterBehind.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_NO_FATAL_FAILURE(sim_.Restart());
+    EXPECT_TRUE(sim_.DumpMit() == printerBefore);
+
+    RoadProgram vlr(program_, temp_, "ProgramRoadBehind");
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_TOP_EDIT_MEDIA_LIST);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    vlr.Click(IDC_SELECT_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(60000), LoadedText(IDS_LIST_NOT_ON_PRINTER));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 60000)) << vlr.AnswerMessageBox(0);
+    for (int i = 0; i < 200 && vlr.RowCount(IDC_MEDIA_LIST) != 3; ++i)
+        Sleep(50);
+    EXPECT_EQ(vlr.Cell(IDC_MEDIA_LIST, 0, 2), "Luster") << "the computer's list";
+
+    vlr.Click(IDC_MEDIA_LIST_CANCEL);
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), leave);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 2000)) << "the page went";
+    vlr.CloseBox();
+    EXPECT_EQ(vlr.AnswerMessageBox(20000, IDCANCEL), leave);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 2000)) << "the program went on";
+
+    // Execute without an edit sends the table and clears the mark.
+    vlr.Click(IDC_MEDIA_LIST_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
+    vlr.Click(IDC_UPDATE_EXECUTE);
+    EXPECT_EQ(AnswerUntil(vlr, IDD_PAGE_TOP),
+              std::vector<std::string>{LoadedText(IDS_UPDATED_TABLE_SENT)});
+    std::vector<uint8_t> section;
+    ASSERT_TRUE(CMEDFile((model_ + baseName_).c_str()).ReadMitSection(section));
+    const std::vector<uint8_t> printer = sim_.DumpMit();
+    ASSERT_EQ(printer.size(), section.size());
+    EXPECT_EQ((std::vector<uint32_t>{EntryId(printer, 0), EntryId(printer, 1)}),
+              (std::vector<uint32_t>{0x0102, 0x0101}));
+    EXPECT_EQ(ReadFileBytes(DriverFolderCopy(baseName_)), ReadFileBytes(model_ + baseName_));
+    EXPECT_EQ(ReadFileBytes(model_ + "PrinterBehind.txt"), "") << "no printer is behind";
+
+    // Read again, the list says nothing, and the close box leaves without a question.
+    vlr.Click(IDC_TOP_EDIT_MEDIA_LIST);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+    vlr.Click(IDC_SELECT_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.CloseBox();
+    EXPECT_NE(vlr.WaitForExit(), 999u) << vlr.AnswerMessageBox(0);
 }
 
 } // namespace

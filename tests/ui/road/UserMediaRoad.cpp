@@ -36,6 +36,19 @@ namespace {
 constexpr uint32_t kUserId = 0xFF00;
 constexpr uint32_t kDefinitionId = 0x9999;
 
+// From the user-media hub: the first medium edited, named and its definition sent to the roll.
+void EditFirstOnTheRoll(RoadProgram& vlr, const std::string& panelName) {
+    vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
+    vlr.Click(IDC_USER_MEDIA_EDIT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_USER_MEDIA_NEXT);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
+    vlr.SetText(IDC_NAME_PANEL, panelName);
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, panelName);
+    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, panelName));
+}
+
 struct BaseMedium {
     FixtureMedium medium;
     uint8_t category;
@@ -114,7 +127,7 @@ protected:
         const std::string shots =
             RoadShotFolder(std::string("UserMediaRoad\\") +
                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const std::string& name : FolderEntries(shots, "*.bmp"))
+        for (const std::string& name : FolderEntries(shots, "*.png"))
             DeleteFileA((shots + name).c_str());
         // A user medium takes byte 406 from medium 50 of the model.
         std::vector<BaseMedium> media = {{NamedMedium(50, 3, "Photo"), 3, 200},
@@ -124,10 +137,14 @@ protected:
         if (withUserMedium_)
             media.push_back({NamedMedium(kUserId, 50, "Canvas"), 1, 250, 258});
         ASSERT_NO_FATAL_FAILURE(sim_.Start(MitOfBase(media), "State=0x00060000\r\n"
-                                                             "Trays=201:1:258;101:1:257\r\n"
-                                                             "Custom=3,0,2,0,1,0,19,3\r\n"
-                                                             "Operations=18,1\r\n"
-                                                             "Spectrophotometer=4\r\n"));
+                                                             "Trays=" +
+                                                                 trays_ +
+                                                                 "\r\n"
+                                                                 "Custom=3,0,2,0,1,0,19,3\r\n"
+                                                                 "Operations=" +
+                                                                 operations_ +
+                                                                 "\r\n"
+                                                                 "Spectrophotometer=4\r\n"));
         program_ = MakeProgramFolder();
         WriteInfoFile(
             program_ + "vlr_info",
@@ -199,6 +216,8 @@ protected:
     }
 
     bool withUserMedium_ = false; // the model and the printer hold user medium kUserId
+    std::string trays_ = "201:1:258;101:1:257"; // the roll holds Matte, the front tray Glossy
+    std::string operations_ = "18,1";           // the status scripts of the printer's operations
     SimHarness sim_;
     ProgramResources resources_; // the page captions and texts the road compares
     std::string program_, model_, temp_;
@@ -302,15 +321,7 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     EXPECT_EQ(edited.substr(384, 16), first.substr(384, 16)) << "the same key";
 
     // An edit abandoned on the ink page: the definition off the panel, the medium on it.
-    vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
-    vlr.Click(IDC_USER_MEDIA_EDIT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
-    vlr.Click(IDC_USER_MEDIA_NEXT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
-    vlr.SetText(IDC_NAME_PANEL, "Never");
-    if (vlr.Enabled(IDC_NAME_ASCII))
-        vlr.SetText(IDC_NAME_ASCII, "Never");
-    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Never"));
+    ASSERT_NO_FATAL_FAILURE(EditFirstOnTheRoll(vlr, "Never"));
     vlr.Click(IDC_USER_MEDIA_NEXT);
     ASSERT_NO_FATAL_FAILURE(ChooseSettings(vlr));
     vlr.Click(IDC_PAGE_CANCEL);
@@ -404,15 +415,7 @@ TEST_F(UserMediaCloseRoad, TheCloseBoxLeavesEachOperationAsItsCancelDoes) {
 
     // The medium edited and defined on the printer, then Alt+F4: the question, the undo, the
     // end of the program.
-    vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
-    vlr.Click(IDC_USER_MEDIA_EDIT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
-    vlr.Click(IDC_USER_MEDIA_NEXT);
-    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
-    vlr.SetText(IDC_NAME_PANEL, "Never");
-    if (vlr.Enabled(IDC_NAME_ASCII))
-        vlr.SetText(IDC_NAME_ASCII, "Never");
-    ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Never"));
+    ASSERT_NO_FATAL_FAILURE(EditFirstOnTheRoll(vlr, "Never"));
     EXPECT_EQ(Shown(kDefinitionId), 1);
     EXPECT_EQ(Shown(kUserId), 0) << "off the panel while its definition is made";
     vlr.KeyOnMainWindow(VK_F4, true);
@@ -425,6 +428,84 @@ TEST_F(UserMediaCloseRoad, TheCloseBoxLeavesEachOperationAsItsCancelDoes) {
     EXPECT_EQ(PanelName(MitEntryOf(sim_.DumpMit(), kUserId)), "Canvas");
     EXPECT_EQ(ReadFileBytes(Base()), baseBefore);
     EXPECT_TRUE(FolderEntries(MiniFolder(), "*.med").empty());
+}
+
+// A printer that refuses every request from some point on (every session, new ones too),
+// with an operation on it: the close box asks the operation's question, says what stays on
+// the printer and ends the program when the operator accepts; the printer keeps what was said.
+// A new medium's definition (mode 4), an edit's definition with the edited medium off the
+// panel (mode 7), and a calibration whose preparation failed after the printer took the
+// calibrating entry (mode 8). VLR.exe itself.
+class UserMediaRefusedRoad : public UserMediaCloseRoad {
+protected:
+    UserMediaRefusedRoad() {
+        trays_ = "201:1:65280;101:1:257"; // the roll holds the user medium, to be calibrated
+        operations_ = "18,2";             // the calibration's preparation fails
+    }
+    void RefuseEverything() {
+        for (int i = 0; i < 400; ++i)
+            sim_.Fault("", kSimFaultFail, 7);
+    }
+    // The close box: the question, then what stays and the question whether to leave all the
+    // same, accepted; the program ends. The faults left are dropped.
+    void CloseAndLeave(RoadProgram& vlr, UINT question, const std::string& stays) {
+        vlr.CloseBox();
+        EXPECT_EQ(vlr.AnswerMessageBox(20000), LoadedText(question));
+        EXPECT_EQ(vlr.AnswerMessageBox(60000), LoadedFormat(IDS_LEAVE_NOT_PUT_BACK, stays));
+        EXPECT_NE(vlr.WaitForExit(), 999u) << "the program ended";
+        sim_.Requests(true);
+    }
+};
+
+TEST_F(UserMediaRefusedRoad, TheCloseBoxSaysWhatStaysOnThePrinterAndEndsTheProgram) {
+    const std::string baseBefore = ReadFileBytes(Base());
+    // The calibration first: a definition left on the printer makes its user medium unfinished.
+    {
+        const std::string entryBefore = MitEntryOf(sim_.DumpMit(), kUserId);
+        RoadProgram vlr(program_, temp_, "UserMediaRefusedRoad");
+        ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+        vlr.SelectRow(IDC_USER_MEDIA_LIST, 0);
+        vlr.Click(IDC_USER_MEDIA_CALIBRATION);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CALIBRATION, 60000)) << vlr.AnswerMessageBox(0);
+        vlr.Click(IDC_CALIB_RUN);
+        EXPECT_EQ(vlr.AnswerMessageBox(120000), LoadedText(IDS_TEST_PRINT_FAILED));
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CALIBRATION, 2000));
+        EXPECT_NE(MitEntryOf(sim_.DumpMit(), kUserId), entryBefore) << "the entry was sent";
+        RefuseEverything();
+        ASSERT_NO_FATAL_FAILURE(
+            CloseAndLeave(vlr, IDS_ABANDON_CALIBRATION, LoadedText(IDS_LEFT_SAVED_ENTRY)));
+        EXPECT_NE(MitEntryOf(sim_.DumpMit(), kUserId), entryBefore) << "it stays, as said";
+    }
+    {
+        RoadProgram vlr(program_, temp_, "UserMediaRefusedRoad");
+        ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+        ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(vlr));
+        vlr.SetText(IDC_NAME_MEDIA, "Road Board");
+        vlr.SetText(IDC_NAME_PANEL, "Board");
+        if (vlr.Enabled(IDC_NAME_ASCII))
+            vlr.SetText(IDC_NAME_ASCII, "Board");
+        ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Board"));
+        RefuseEverything();
+        // The registration set the roll to the definition, and the printer keeps it so.
+        ASSERT_NO_FATAL_FAILURE(
+            CloseAndLeave(vlr, IDS_ABANDON_NEW_MEDIUM,
+                          LoadedText(IDS_LEFT_DEFINITION) + LoadedText(IDS_LEFT_TRAYS)));
+        EXPECT_EQ(Shown(kDefinitionId), 1) << "the definition stays on the panel, as said";
+    }
+    {
+        RoadProgram vlr(program_, temp_, "UserMediaRefusedRoad");
+        ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+        ASSERT_NO_FATAL_FAILURE(EditFirstOnTheRoll(vlr, "Never"));
+        EXPECT_EQ(Shown(kUserId), 0);
+        RefuseEverything();
+        ASSERT_NO_FATAL_FAILURE(CloseAndLeave(vlr, IDS_ABANDON_EDITED_MEDIUM,
+                                              LoadedText(IDS_LEFT_DEFINITION) +
+                                                  LoadedText(IDS_LEFT_EDITED_HIDDEN) +
+                                                  LoadedText(IDS_LEFT_TRAYS)));
+        EXPECT_EQ(Shown(kDefinitionId), 1);
+        EXPECT_EQ(Shown(kUserId), 0) << "the edited medium stays off the panel, as said";
+    }
+    EXPECT_EQ(ReadFileBytes(Base()), baseBefore) << "the model's files never knew of it";
 }
 
 // An ink quantity other than the base medium's needs its record in the model's reference
@@ -459,6 +540,71 @@ TEST_F(UserMediaRoad, AnInkQuantityWithoutReferenceDataIsNamedAtExecute) {
     for (const std::string& named : {std::string("Custom\\reference.cip"),
                                      LoadedText(IDS_INK_LEVEL_2), LoadedText(IDS_INK_LEVEL_BASE)})
         EXPECT_NE(text.find(named), std::string::npos) << named << " in: " << text;
+}
+
+// A printer whose roll is its only paper source, holding a medium of its own.
+class UserMediaRollRoad : public UserMediaRoad {
+protected:
+    UserMediaRollRoad() { trays_ = "201:1:257"; }
+};
+
+// The names page's messages name the field and the part that does not fit; in English the
+// disabled ASCII panel name follows the panel name with what ASCII can hold, never a
+// character it cannot keep. The paper-source dialog opens on the roll, the printer's only
+// source, with OK enabled.
+TEST_F(UserMediaRollRoad, TheNamesPageSaysWhichNameAndTheOnlyPaperSourceIsChosen) {
+    RoadProgram vlr(program_, temp_, "UserMediaRoad");
+    ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+    ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(vlr));
+    ASSERT_FALSE(vlr.Enabled(IDC_NAME_ASCII)) << "English: the panel name serves";
+
+    vlr.SetText(IDC_NAME_MEDIA, "Road Canvas");
+    vlr.SetText(IDC_NAME_PANEL, "Papier f\xFCr Foto");
+    EXPECT_EQ(vlr.Text(IDC_NAME_ASCII), "Papier fr Foto");
+    vlr.Shot("ascii panel name");
+    vlr.Click(IDC_NAME_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_NAME_BAD_CHAR, "\xFC"));
+
+    // "PrinterPanelMax" is 20; a media name holds 32 bytes.
+    const struct {
+        std::string media, panel;
+        UINT field;
+        int limit;
+        std::string rest;
+    } tooLong[] = {
+        {"Road Canvas", "Canvas Extra Wide 1234", IDS_NAME_FIELD_PANEL, 20, "34"},
+        {"Road Canvas of a Width Beyond All Others", "Canvas", IDS_NAME_FIELD_MEDIA, 32,
+         "l Others"},
+    };
+    for (const auto& c : tooLong) {
+        SCOPED_TRACE(c.rest);
+        vlr.SetText(IDC_NAME_MEDIA, c.media);
+        vlr.SetText(IDC_NAME_PANEL, c.panel);
+        EXPECT_EQ(vlr.Text(IDC_NAME_ASCII), c.panel);
+        vlr.Click(IDC_NAME_NEXT);
+        EXPECT_EQ(vlr.AnswerMessageBox(),
+                  LoadedFormat(IDS_NAME_TOO_LONG, LoadedText(c.field), c.limit, c.rest));
+    }
+
+    vlr.SetText(IDC_NAME_MEDIA, "Road Canvas");
+    vlr.Click(IDC_NAME_NEXT);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_REGISTER_LOAD_PAPER, "Canvas"));
+    HWND sources = vlr.WaitForDialog(IDC_PAPER_SOURCE);
+    ASSERT_NE(sources, nullptr);
+    EXPECT_EQ(vlr.Chosen(IDC_PAPER_SOURCE, sources), LoadedText(IDS_PAPER_SOURCE_ROLL));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sources, IDOK)));
+    vlr.ClickIn(sources, IDOK);
+    ASSERT_TRUE(vlr.WaitUntilGone(sources));
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_MIT_PARAMETER, 60000)) << vlr.AnswerMessageBox(0);
+    EXPECT_FALSE(MitEntryOf(sim_.DumpMit(), kDefinitionId).empty()) << "defined on the roll";
+
+    // Cancel abandons the medium: back on the hub, then the start page.
+    vlr.Click(IDC_PAGE_CANCEL);
+    AnswerUntil(vlr, IDD_PAGE_USER_MEDIA);
+    vlr.Click(IDC_PAGE_CANCEL);
+    ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP)) << vlr.AnswerMessageBox(0);
+    vlr.Click(IDC_TOP_CANCEL);
+    EXPECT_EQ(vlr.WaitForExit(), 0u) << vlr.AnswerMessageBox(0);
 }
 
 } // namespace

@@ -1,0 +1,175 @@
+#include "ui/operations/OperationSupport.h"
+#include "ui/operations/WizardOperations.h"
+
+#include "app/ErrorMessage.h"
+#include "app/PrinterBehind.h"
+#include "app/ResultCodes.h"
+#include "app/StartUp.h"
+#include "app/UserMediumPutBack.h"
+#include "mediadata/MediaList.h"
+#include "mediadata/MedMediaList.h"
+#include "resources/ResourceIds.h"
+
+#include "classlib/CDialog.h"
+
+namespace {
+
+// What each part the printer did not take leaves on it: the message a page shows (the
+// operator cancels again), and the line of the close box's question.
+struct PartTexts {
+    PutBackPart part;
+    UINT onPage;
+    UINT onClose;
+};
+constexpr PartTexts kPartTexts[] = {
+    {kPutBackDefinition, IDS_DEFINITION_NOT_REMOVED, IDS_LEFT_DEFINITION},
+    {kPutBackEditedMedium, IDS_EDITED_NOT_SHOWN_AGAIN, IDS_LEFT_EDITED_HIDDEN},
+    {kPutBackSavedEntry, IDS_EDITED_NOT_RESTORED, IDS_LEFT_SAVED_ENTRY},
+    {kPutBackTrays, IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS},
+    {kPutBackSettings, IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS},
+};
+
+// The operator hears what the printer still holds. On the close box the question is whether
+// to leave all the same: true when the operator does.
+bool TellNotPutBack(unsigned failed, LeaveWay way) {
+    if (way != LeaveWay::kCloseBox) {
+        // The edited medium waits for the definition: the definition's message says it all.
+        if (failed & kPutBackDefinition)
+            failed &= ~static_cast<unsigned>(kPutBackEditedMedium);
+        for (const PartTexts& texts : kPartTexts)
+            if (failed & texts.part)
+                Warning(LoadText(texts.onPage));
+        return false;
+    }
+    CString lines;
+    for (const PartTexts& texts : kPartTexts)
+        if (failed & texts.part)
+            lines += LoadText(texts.onClose);
+    CString question;
+    question.Format(LoadText(IDS_LEAVE_NOT_PUT_BACK), lines.GetString());
+    return Ask(question, IDS_CAPTION_WARNING, MB_ICONWARNING) == IDOK;
+}
+
+// AbandonOperation as the way out asks for it: the question of the mode (none for a quiet
+// way), what the user medium left on the printer put back, the list read again and the mode
+// removed. 174 declined; 207 the printer could not be put back and the operation stays.
+int Abandon(LeaveWay way) {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultGeneric;
+    const int mode = CurrentOperationMode();
+    CInfoUserMedia* user = app->GetUserMedia();
+
+    UINT question = 0;
+    if (mode == kModeAddUserMedia)
+        question = IDS_ABANDON_NEW_MEDIUM;
+    else if (mode == kModeEditUserMedia)
+        question = IDS_ABANDON_EDITED_MEDIUM;
+    else if (mode == kModeCalibrateUserMedia)
+        question = IDS_ABANDON_CALIBRATION;
+    if (way != LeaveWay::kQuiet && question &&
+        Ask(LoadText(question), IDS_CAPTION_WARNING, MB_ICONWARNING) != IDOK)
+        return kResultCancelled;
+    if (mode == kModeImportCommandLine) {
+        if (CDialog* main = dynamic_cast<CDialog*>(AfxGetMainWnd()))
+            main->EndDialog(IDCANCEL);
+        return 0;
+    }
+
+    if (user) {
+        bool hidden = false;
+        unsigned failed;
+        {
+            CWaitCursor wait;
+            failed = PutUserMediumBack(*app, *user, &hidden);
+        }
+        if (hidden)
+            Notice(LoadText(IDS_TEMPORARY_DEFINITION_REMOVED));
+        // A printer that could not be put back keeps the operation open, so that Cancel tries
+        // again; only the close box may leave it so, when the operator says.
+        if (failed && !TellNotPutBack(failed, way))
+            return kResultNotPutBack;
+    }
+    return EndOperation();
+}
+
+} // namespace
+
+bool WritesFilesBeforePrinter(int mode) {
+    return mode == kModeEditMediaList || mode == kModeDeleteUserMedia ||
+           mode == kModeCalibrateUserMedia;
+}
+
+int CurrentOperationMode() {
+    CVelloraApp* app = GetVelloraApp();
+    const int* mode =
+        app ? static_cast<const int*>(app->GetParamMap()->GetParam(kParamOperationMode)) : nullptr;
+    return mode ? *mode : -1;
+}
+
+int EndOperation() {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return kResultGeneric;
+    int result = 0;
+    if (c_printer_model* model = app->FindPrinterModel(nullptr)) {
+        result = ReadMediaListFromMed(model->ModelDataPath(kModelBaseMed), app->m_mediaList,
+                                      nullptr, nullptr, app->m_uiLanguage);
+        if (result == 0)
+            app->m_mediaListCopy = app->m_mediaList;
+    }
+    app->m_addedMedia.clear();
+    app->GetParamMap()->RemoveParam(kParamOperationMode);
+    return result;
+}
+
+int AbandonOperation() {
+    return Abandon(LeaveWay::kPage);
+}
+
+bool ConfirmDiscardMediaListEdits() {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app)
+        return true;
+    const bool unchanged =
+        IsSameMediaList(app->m_mediaList, app->m_mediaListCopy) && app->m_addedMedia.empty();
+    if (!unchanged &&
+        Ask(LoadText(IDS_DISCARD_LIST_EDITS), IDS_CAPTION_WARNING, MB_ICONWARNING) != IDOK)
+        return false;
+    app->m_mediaList.clear();
+    app->m_mediaListCopy.clear();
+    app->m_addedMedia.clear();
+    DeleteArchiveWorkFolder();
+    for (std::vector<ArchiveItem>& items : app->m_archiveItems)
+        items.clear();
+    return true;
+}
+
+bool ConfirmLeavePrinterBehind() {
+    CVelloraApp* app = GetVelloraApp();
+    if (!app || !IsCurrentPrinterBehindFiles(*app))
+        return true;
+    return Ask(LoadText(IDS_LEAVE_PRINTER_NOT_UPDATED), IDS_CAPTION_WARNING, MB_ICONWARNING) ==
+           IDOK;
+}
+
+LeaveAnswer LeaveOperation(LeaveWay way) {
+    CVelloraApp* app = GetVelloraApp();
+    const int mode = CurrentOperationMode();
+    if (!app || mode == -1)
+        return LeaveAnswer::kLeft;
+    if (WritesFilesBeforePrinter(mode) && way != LeaveWay::kQuiet && !ConfirmLeavePrinterBehind())
+        return LeaveAnswer::kDeclined;
+    if (mode == kModeEditMediaList)
+        return ConfirmDiscardMediaListEdits() ? LeaveAnswer::kLeft : LeaveAnswer::kDeclined;
+    const int result = Abandon(way);
+    if (result == kResultCancelled)
+        return LeaveAnswer::kDeclined;
+    if (result == kResultNotPutBack)
+        return LeaveAnswer::kNotPutBack;
+    // The operation has ended all the same; what failed is the operator's to hear.
+    if (result != 0)
+        ShowErrorMessage(MainWindow(), result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                         app->m_uiLanguage);
+    return LeaveAnswer::kLeft;
+}
