@@ -25,7 +25,10 @@ std::vector<UiResourceUse> UiResourceUses() {
         {UiResourceUse::kTemplate, IDD_VERSION_INFO, nullptr},
         {UiResourceUse::kTemplate, IDD_SELECT_MEDIA_TYPE, nullptr},
         {UiResourceUse::kString, IDS_NAME_USED, nullptr},
-        {UiResourceUse::kString, IDS_NAME_TOO_LONG, "ds"},
+        {UiResourceUse::kString, IDS_NAME_TOO_LONG, "sds"},
+        {UiResourceUse::kString, IDS_NAME_FIELD_MEDIA, nullptr},
+        {UiResourceUse::kString, IDS_NAME_FIELD_PANEL, nullptr},
+        {UiResourceUse::kString, IDS_NAME_FIELD_ASCII, nullptr},
         {UiResourceUse::kString, IDS_NAME_BAD_CHAR, "s"},
         {UiResourceUse::kString, IDS_PAPER_SOURCE_ROLL, nullptr},
         {UiResourceUse::kString, IDS_PAPER_SOURCE_FRONT, nullptr},
@@ -104,10 +107,10 @@ std::vector<UiResourceUse> UiResourceUses() {
         uses.push_back({UiResourceUse::kString, id, nullptr});
     // What a failure's message adds to its code's text, and the counts of files left out.
     for (int id : {IDS_CAUSE_FILE_DAMAGED, IDS_CAUSE_FILE_NO_MODEL_DATA, IDS_CAUSE_FILE,
-                   IDS_CAUSE_PROFILE_NOT_ICC, IDS_TP_NO_GENERATOR, IDS_TP_NO_JOB_FILE})
+                   IDS_CAUSE_PROFILE_NOT_ICC, IDS_TP_NO_GENERATOR, IDS_TP_NO_JOB_FILE,
+                   IDS_ADD_LEFT_OUT, IDS_ADD_LEFT_OTHER_MODEL, IDS_ADD_LEFT_DAMAGED})
         uses.push_back({UiResourceUse::kString, id, "s"});
-    for (int id : {IDS_ADD_LEFT_OUT, IDS_IMPORT_LEFT_OUT})
-        uses.push_back({UiResourceUse::kString, id, "dd"});
+    uses.push_back({UiResourceUse::kString, IDS_IMPORT_LEFT_OUT, "dd"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_PROFILE_MISSING, "ss"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_RECORD, "sss"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_FILE, "sss"});

@@ -23,6 +23,7 @@ const char kDemoModel[] = "VJ-628";
 const char kDemoQueue[] = "VJ-628 Demo";
 const char kDemoDriver[] = "Orvik VJ-628";
 const char kDemoRefClip[] = "QZWDEMOU.cip";
+const char kDemoArchive[] = "Demo Satin.am1";
 
 namespace {
 
@@ -43,6 +44,7 @@ struct DemoMedium {
     uint16_t weight; // g/m2
     const char* name;
     const char16_t* wideName;
+    uint16_t baseId = 0; // a user medium's base medium
 };
 const DemoMedium kMedia[] = {
     {50, 3, 3, 200, "Photo Base", u"Photo Base"},
@@ -160,9 +162,11 @@ std::string MitImage(const std::vector<DemoMedium>& media) {
     mit.MitId(0x10).MitVersion(3000);
     uint8_t key[16] = {};
     for (const DemoMedium& m : media) {
+        key[14] = static_cast<uint8_t>(m.id >> 8);
         key[15] = static_cast<uint8_t>(m.id);
         MedRecordBuilder entry;
-        entry.MediaId(m.id).Kind(m.kind).Key(key).DryingTime(30).Byte(402, 1);
+        entry.MediaId(m.id).BaseMediaId(m.baseId).Kind(m.kind).Key(key).DryingTime(30);
+        entry.Byte(402, 1);
         entry.Byte(405, kBaseLevel).Byte(416, m.category).Word16BE(426, m.weight);
         for (int language = 1; language <= 6; ++language)
             entry.PanelName(language, m.name);
@@ -226,6 +230,13 @@ void WriteDemoAddFolder(const std::string& folder) {
                                         .Add("common\\demo.icc", IccProfileBytes("Demo profile"))
                                         .Build());
     WriteBytes(folder + "bond.med", MedOfDemo({bond}, '1'));
+    // A user medium on Matte Coated Paper, as another computer's export leaves it.
+    const DemoMedium satin = {0xFF01, 50, 1, 220, "Demo Satin", u"Demo Satin", 0x0102};
+    WriteBytes(folder + kDemoArchive, ArchiveBuilder()
+                                          .Kind('4')
+                                          .HeaderId(kHeaderId)
+                                          .Add("Demo Satin.med", MedOfDemo({satin}, '1'))
+                                          .Build());
 }
 
 const char* const kDemoPanelNames[4] = {kMedia[0].name, kMedia[1].name, kMedia[2].name,

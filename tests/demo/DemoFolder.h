@@ -15,6 +15,7 @@ extern const char kDemoModel[];   // the model's folder and model name
 extern const char kDemoQueue[];   // the printer queue and the simulated printer's name
 extern const char kDemoDriver[];  // the model's driver
 extern const char kDemoRefClip[]; // the reference CLIP file in "Custom"
+extern const char kDemoArchive[]; // the media archive of the files to add (below)
 // The panel names of the model's media, in the table's order.
 extern const char* const kDemoPanelNames[4];
 
@@ -26,7 +27,8 @@ std::string WriteDemoFolder(const std::string& program, const std::string& sim,
 
 // Files to add to the model's media list: "demo.amf" (a media package of Canvas 0x0201 and
 // Film 0x0202 with a colour profile) and "bond.med" (a mini ".med" of Bond 0x0203), in the
-// model's own format; the folder given with its trailing backslash.
+// model's own format, and a media archive to import (kDemoArchive: the user medium "Demo
+// Satin" 0xFF01 on Matte Coated Paper); the folder given with its trailing backslash.
 void WriteDemoAddFolder(const std::string& folder);
 
 } // namespace testing_support

@@ -1,9 +1,13 @@
-// vlr-demo-folder <program folder> <simulator folder> <build's bin folder>: writes the demo's
-// program folder and the simulator's state (DemoFolder.h), and installs the printer queue the
-// printer selection page offers: the simulator's printer behind a queue of the model's driver
-// (the demo's printer I/O library maps the queue to the simulator).
+// vlr-demo-folder <program folder> <simulator folder> <build's bin folder> <files folder>:
+// writes the demo's program folder, the simulator's state and the files to add and import
+// (DemoFolder.h), and installs the printer queue the printer selection page offers: the
+// simulator's printer behind a queue of the model's driver (the demo's printer I/O library
+// maps the queue to the simulator). vlr-demo-folder --queue installs the queue alone, for a
+// run on the folders an earlier one wrote.
 #include "tests/demo/DemoFolder.h"
 #include "tests/support/PrinterQueue.h"
+
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -11,21 +15,30 @@
 using namespace testing_support;
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    const bool queueOnly = argc == 2 && std::string(argv[1]) == "--queue";
+    if (argc != 5 && !queueOnly) {
         std::fprintf(stderr, "usage: vlr-demo-folder <program folder> <simulator folder> "
-                             "<bin folder>\n");
+                             "<bin folder> <files folder> | --queue\n");
         return 2;
     }
-    const std::string failed = WriteDemoFolder(argv[1], argv[2], argv[3]);
-    if (!failed.empty()) {
-        std::fprintf(stderr, "vlr-demo-folder: cannot write %s\n", failed.c_str());
-        return 1;
+    if (!queueOnly) {
+        std::string failed = WriteDemoFolder(argv[1], argv[2], argv[3]);
+        std::string files = argv[4];
+        if (!files.empty() && files.back() != '\\')
+            files += '\\';
+        if (failed.empty() && !CreateDirectoryA(files.c_str(), nullptr) &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            failed = files;
+        if (!failed.empty()) {
+            std::fprintf(stderr, "vlr-demo-folder: cannot write %s\n", failed.c_str());
+            return 1;
+        }
+        WriteDemoAddFolder(files);
     }
     if (!InstallPrinterQueue(kDemoQueue, kDemoDriver))
         std::fprintf(stderr,
                      "vlr-demo-folder: the printer \"%s\" could not be installed; search "
                      "for 127.0.0.1 on the printer selection page instead\n",
                      kDemoQueue);
-    std::printf("demo program folder %s\n", argv[1]);
     return 0;
 }

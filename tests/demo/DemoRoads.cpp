@@ -1,16 +1,21 @@
 // The demo without a display: VLR.exe in the demo's program folder (DemoFolder.h) against the
 // demo's printer-sim, walked along the three roads by the road tests' drivers, one program
-// run per road, each page and dialog shot into build/demo/<road>/. After each road the
-// simulator's control client (printer-sim-ctl.exe) shows the printer's media table and the
-// jobs it received, and they must be what the road asked:
+// run per road, each page and dialog shot into build/demo/<road>/, what the job-data
+// generator writes kept in the demo's "generator.log". After each road the simulator's control
+// client (printer-sim-ctl.exe) gives the printer's media table and the jobs it received, and
+// they must be what the road asked; the walk prints each road's outcome and, at its end, what
+// the client shows:
 // 1. the media list edited (the last medium moved up) and applied;
 // 2. a user medium defined on the roll with a device adjustment and an ink test print through
 //    the built job-data generator, then edited;
-// 3. media added from files (a package of two media with a profile, and a mini ".med"), the
-//    user medium's archive exported, the medium deleted and imported again from its archive.
+// 3. media added from the demo's "files" folder (a package of two media with a profile, and a
+//    mini ".med"), the user medium's archive exported there, the medium deleted and imported
+//    again from its archive together with the archive the folder holds.
 // scripts/demo runs this walk on the demo's own folder (VLR_DEMO_DIR); here it runs on a
 // scratch folder.
 #include "tests/demo/DemoFolder.h"
+
+#include "tests/demo/DemoClient.h"
 
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/PrinterQueue.h"
@@ -27,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -114,7 +120,14 @@ protected:
         program_ = demo_ + "program\\";
         simFolder_ = demo_ + "sim\\";
         shots_ = FullPath(std::string(VLR_TEST_BIN_DIR) + "..\\demo") + "\\";
+        files_ = demo_ + "files\\";
+        log_ = demo_ + "generator.log";
         ASSERT_EQ(WriteDemoFolder(program_, simFolder_, VLR_TEST_BIN_DIR), "");
+        CreateDirectoryA(files_.c_str(), nullptr);
+        WriteDemoAddFolder(files_);
+        // The archive the walk exports, and the log, are this run's.
+        DeleteFileA((files_ + kExported).c_str());
+        DeleteFileA(log_.c_str());
         ASSERT_TRUE(InstallPrinterQueue(kDemoQueue, kDemoDriver));
         ASSERT_NO_FATAL_FAILURE(sim_.Start(simFolder_, simFolder_ + "state.ini"));
         const std::string port = std::to_string(sim_.Port());
@@ -122,8 +135,6 @@ protected:
                                                      kDemoQueue + "=127.0.0.1," + port + "," +
                                                      kDemoQueue + "\r\n");
         temp_ = MakeScratchFolder("demotemp");
-        files_ = MakeScratchFolder("demofiles");
-        archives_ = MakeScratchFolder("demoarchives");
     }
 
     void TearDown() override {
@@ -133,39 +144,15 @@ protected:
 
     // The control client's view of the demo printer.
     ClientView Client() {
-        const std::string out = temp_ + "client.txt";
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(file, INVALID_HANDLE_VALUE);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = file;
-        startup.hStdError = file;
-        std::string command = "\"" + BinFile("printer-sim-ctl.exe") + "\" --port " +
-                              std::to_string(sim_.Port()) + " --printer \"" + kDemoQueue + "\"";
-        PROCESS_INFORMATION info = {};
-        const bool started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
-                                            CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
-        EXPECT_TRUE(started) << command;
-        DWORD code = 999;
-        if (started) {
-            EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
-            GetExitCodeProcess(info.hProcess, &code);
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
-        }
-        CloseHandle(file);
-        EXPECT_EQ(code, 0u);
-        const std::string output = ReadFileBytes(out);
-        std::printf("%s", output.c_str());
+        unsigned code = 999;
+        const std::string output = DemoPrinterView(sim_.Port(), temp_, &code);
+        EXPECT_EQ(code, 0u) << output;
         return ParseClient(output);
     }
 
     // The printer's table and jobs as the road asked: the rows in order, and testPrints print
     // jobs among media definitions.
-    void ExpectPrinter(const std::vector<TableRow>& rows, size_t testPrints) {
+    ClientView ExpectPrinter(const std::vector<TableRow>& rows, size_t testPrints) {
         const ClientView view = Client();
         EXPECT_EQ(view.table, ExpectedTable(rows)) << view.all;
         size_t prints = 0;
@@ -175,12 +162,22 @@ protected:
         }
         EXPECT_EQ(prints, testPrints) << view.all;
         EXPECT_GT(view.jobKinds.size(), prints) << "the media went to the printer as definitions";
+        return view;
+    }
+
+    // One line of what a road did, and whether the printer holds what it asked.
+    void Outcome(int road, const std::string& what, const ClientView& view) {
+        std::printf("demo: road %d, %s: %s; the printer holds %d media and %d jobs\n", road,
+                    what.c_str(), HasFailure() ? "FAILED" : "done",
+                    static_cast<int>(std::count(view.table.begin(), view.table.end(), '\n')) - 1,
+                    static_cast<int>(view.jobKinds.size()));
+        std::fflush(stdout);
     }
 
     // VLR.exe on the start page, its notice of the run (the shell's box with a check box
     // against showing it again) answered.
     std::unique_ptr<RoadProgram> Start(const char* road) {
-        std::unique_ptr<RoadProgram> vlr(new RoadProgram(program_, temp_, shots_ + road));
+        std::unique_ptr<RoadProgram> vlr(new RoadProgram(program_, temp_, shots_ + road, "", log_));
         EXPECT_TRUE(vlr->WaitForPage(IDD_PAGE_TOP)) << vlr->AnswerMessageBox(0);
         if (HWND notice = vlr->WaitForDialog(IDOK, 15000)) {
             vlr->ClickIn(notice, IDOK);
@@ -250,7 +247,8 @@ protected:
     ProgramResources resources_; // the page captions the harness compares, the texts expected
     DisplayFocusLock focus_;
     SimProcess sim_;
-    std::string demo_, program_, simFolder_, shots_, temp_, files_, archives_;
+    std::string demo_, program_, simFolder_, shots_, temp_, files_, log_;
+    static constexpr char kExported[] = "Canvas HW.am1";
 };
 
 TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
@@ -273,7 +271,8 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
         ASSERT_NO_FATAL_FAILURE(ExecuteMediaListUpdate(*vlr));
         ASSERT_NO_FATAL_FAILURE(End(*vlr));
         std::swap(table[2], table[3]);
-        ExpectPrinter(table, 0);
+        Outcome(1, "the media list: \"Backlit Film\" moved up and the list sent",
+                ExpectPrinter(table, 0));
     }
     {
         SCOPED_TRACE("a user medium defined with an adjustment and a test print, then edited");
@@ -296,11 +295,13 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
         ASSERT_NO_FATAL_FAILURE(End(*vlr));
         table.push_back({kUserId, kBaseOfUser, 50, "Canvas HW"});
         // The base medium's pattern and the five levels.
-        ExpectPrinter(table, 6);
+        Outcome(2,
+                "user media: \"Canvas\" defined on \"Matte Coated Paper\" with an adjustment "
+                "and a test print, then renamed \"Canvas HW\"",
+                ExpectPrinter(table, 6));
     }
     {
         SCOPED_TRACE("media added from files, an archive exported and imported");
-        WriteDemoAddFolder(files_);
         std::unique_ptr<RoadProgram> vlr = Start("FilesAndArchive");
         ASSERT_NO_FATAL_FAILURE(
             WalkToOperation(*vlr, IDC_TOP_EDIT_MEDIA_LIST, IDD_PAGE_EDIT_MEDIA_LIST, kDemoQueue));
@@ -308,10 +309,22 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
         ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_ADD_MEDIA));
         ASSERT_TRUE(vlr->Drop(IDC_ADD_FILES, {files_ + "bond.med"}));
         ASSERT_EQ(vlr->RowCount(IDC_ADD_FILES), 2);
+        EXPECT_EQ(vlr->Text(IDC_ADD_LEFT_OUT), "") << "every media file of the folder is listed";
         vlr->Shot("folder listed");
         vlr->Click(IDC_ADD_ADD);
         ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_ADD_MEDIA_CONFIRMATION, 30000))
             << vlr->AnswerMessageBox(0);
+        // Each file on its own line, each medium's two names in their own columns.
+        const std::vector<std::vector<std::string>> confirmation = {
+            {"- demo.amf [" + LoadedText(IDS_FILEKIND_PACKAGE) + "]", "", ""},
+            {"", "Canvas", "Canvas"},
+            {"", "Film", "Film"},
+            {"- bond.med", "Bond", "Bond"}};
+        ASSERT_EQ(vlr->RowCount(IDC_ADDCONF_LIST), 8);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_EQ(vlr->Cell(IDC_ADDCONF_LIST, 2 * row, column), confirmation[row][column])
+                    << row << "," << column;
         vlr->Click(IDC_ADDCONF_NEXT);
         ASSERT_TRUE(vlr->WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
         ASSERT_NO_FATAL_FAILURE(ExecuteMediaListUpdate(*vlr));
@@ -322,7 +335,7 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
 
         ASSERT_NO_FATAL_FAILURE(
             WalkToOperation(*vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA, kDemoQueue));
-        EXPECT_EQ(ExportFirstUserMedium(*vlr, archives_), "Canvas HW.am1");
+        EXPECT_EQ(ExportFirstUserMedium(*vlr, files_), kExported);
         vlr->SelectRow(IDC_USER_MEDIA_LIST, 0);
         vlr->Click(IDC_USER_MEDIA_DELETE);
         EXPECT_NE(vlr->AnswerMessageBox().find("Canvas HW"), std::string::npos);
@@ -334,16 +347,24 @@ TEST_F(DemoRoads, TheThreeRoadsReachThePrinter) {
         deleted.erase(deleted.begin() + 4);
         ExpectPrinter(deleted, 6);
 
-        ASSERT_NO_FATAL_FAILURE(ImportArchiveFrom(*vlr, archives_, "Canvas HW.am1", "Canvas HW"));
-        EXPECT_EQ(vlr->RowCount(IDC_USER_MEDIA_LIST), 1);
+        // The exported archive and the one the demo lays out beside the files to add.
+        ASSERT_NO_FATAL_FAILURE(ImportArchivesFrom(
+            *vlr, files_, {{kExported, "Canvas HW"}, {kDemoArchive, "Demo Satin"}}));
+        EXPECT_EQ(vlr->RowCount(IDC_USER_MEDIA_LIST), 2);
         vlr->Click(IDC_PAGE_CANCEL);
         ASSERT_NO_FATAL_FAILURE(End(*vlr));
     }
-    // The imported medium takes the first free slot.
+    // The imported media take the first free slots.
     std::vector<TableRow> imported = table;
     imported.erase(imported.begin() + 4);
     imported.push_back(table[4]);
-    ExpectPrinter(imported, 6);
+    imported.push_back({0xFF01, kBaseOfUser, 50, "Demo Satin"});
+    const ClientView last = ExpectPrinter(imported, 6);
+    Outcome(3,
+            "files and an archive: Canvas, Film and Bond added from files, \"Canvas HW\" "
+            "exported, deleted and imported again with \"Demo Satin\"",
+            last);
+    std::printf("demo: the printer \"%s\" holds:\n%s", kDemoQueue, last.all.c_str());
 }
 
 } // namespace

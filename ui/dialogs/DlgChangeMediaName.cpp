@@ -22,6 +22,16 @@ CString EditText(const CEdit& edit) {
 
 } // namespace
 
+CString NameTooLongText(int kind, const CString& rest) {
+    const UINT field = kind == kNameKindPanel        ? IDS_NAME_FIELD_PANEL
+                       : kind == kNameKindAsciiPanel ? IDS_NAME_FIELD_ASCII
+                                                     : IDS_NAME_FIELD_MEDIA;
+    CString text;
+    text.Format(LoadText(IDS_NAME_TOO_LONG), LoadText(field).GetString(), GetNameByteLimit(kind),
+                rest.GetString());
+    return text;
+}
+
 CDlgChangeMediaName::CDlgChangeMediaName(CWnd* parent) : CDialog(IDD_CHANGE_MEDIA_NAME, parent) {}
 
 void CDlgChangeMediaName::SetTarget(MediaList* list, int position) {
@@ -115,8 +125,7 @@ void CDlgChangeMediaName::RefuseName(CEdit& edit, int code, int kind, const CStr
     // name, and an empty argument still reads better than a bare placeholder.
     CString text = LoadText(static_cast<UINT>(code));
     if (code == kNameTooLong)
-        text.Format(LoadText(static_cast<UINT>(code)), GetNameByteLimit(kind),
-                    offending.GetString());
+        text = NameTooLongText(kind, offending);
     else if (code != kNameUsed)
         text.Format(LoadText(static_cast<UINT>(code)), offending.GetString());
     MessageBox(text, LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);

@@ -10,6 +10,10 @@
 #include "classlib/Controls.h"
 #include "classlib/CString.h"
 
+// The message of a name longer than its kind's byte limit (MediaNames.h): it names the field,
+// the limit and the part beyond it.
+CString NameTooLongText(int kind, const CString& rest);
+
 class CDlgChangeMediaName : public CDialog {
 public:
     explicit CDlgChangeMediaName(CWnd* parent = nullptr);

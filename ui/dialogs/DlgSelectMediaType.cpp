@@ -45,6 +45,11 @@ BOOL CDlgSelectMediaType::OnInitDialog() {
             break;
         }
     }
+    // A new medium has no paper source yet, and the printer shows the medium under definition
+    // on none before its first one is chosen: when the printer offers a single paper source,
+    // that one is the medium's, and OK takes it without a choice that is none.
+    if (m_combo.GetCurSel() < 0 && m_combo.GetCount() == 1)
+        m_combo.SetCurSel(0);
     UpdateOkButton();
     return TRUE;
 }

@@ -1,6 +1,7 @@
 // CDlgSelectMediaType (template 295): the paper source (the printer's tray alias) that holds a
 // new user medium, among those the caller offers. Codes without a name of their own are not
-// offered.
+// offered. It opens on the preset code when that is offered, else on the only paper source
+// offered, else on none.
 #pragma once
 
 #include "classlib/CDialog.h"

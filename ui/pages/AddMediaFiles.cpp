@@ -49,9 +49,9 @@ CString ContainingFolderName(const char* path) {
     return GetFileNamePart(folder);
 }
 
-void AddLine(std::vector<CString>& lines, const CString& line) {
+void AddLine(std::vector<ConfirmationRow>& lines, const ConfirmationRow& line) {
     lines.push_back(line);
-    lines.push_back(CString());
+    lines.push_back(ConfirmationRow());
 }
 
 // The first entry of w taken from that file, removed so that a second file of the same name
@@ -132,9 +132,13 @@ std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<C
             pass.push_back(ItemOf(packages[i], kItemAddPackage));
         }
     }
+    auto leaveOut = [&left](const CString& path, bool another) {
+        ++(another ? left.otherModel : left.damaged);
+        (another ? left.otherModelFiles : left.damagedFiles).push_back(GetFileNamePart(path));
+    };
     for (size_t i = 0; i < packages.size(); ++i) {
         if (!taken[i])
-            ++(otherModel[i] ? left.otherModel : left.damaged);
+            leaveOut(packages[i].path, otherModel[i]);
     }
     TakeSorted(found, pass);
     pass.clear();
@@ -147,9 +151,12 @@ std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<C
             std::any_of(headerIds.begin(), headerIds.end(), [&](const CString& id) {
                 return ValidateMedFile(file.path, kMedKindMini, id, nullptr, nullptr) == 0;
             });
-        ++(another ? left.otherModel : left.damaged);
+        leaveOut(file.path, another);
     }
     TakeSorted(found, pass);
+    for (std::vector<CString>* names : {&left.otherModelFiles, &left.damagedFiles})
+        std::sort(names->begin(), names->end(),
+                  [](const CString& a, const CString& b) { return a.str() < b.str(); });
     return found;
 }
 
@@ -159,8 +166,8 @@ bool ClipVersionFits(const char* medPath, const char* baseMedPath) {
            !CMEDFile(baseMedPath).ReadClipVersion(baseVersion) || version == baseVersion;
 }
 
-std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input) {
-    std::vector<CString> lines;
+std::vector<ConfirmationRow> ComposeConfirmationRows(const AddConfirmationInput& input) {
+    std::vector<ConfirmationRow> lines;
     if (!input.chosen || !input.added || !input.supportFiles)
         return lines;
     MediaList w = *input.added;
@@ -168,17 +175,17 @@ std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input)
     for (const ArchiveItem& file : *input.chosen) {
         CString line;
         MediaEntry entry;
+        // A mini ".med" is named beside its medium, so that the two names are not taken for
+        // one.
         if (!IsPackageKind(file.kind)) {
-            if (TakeEntryOf(w, file.path, entry)) {
-                line.Format("- %s       %s", entry.mediaName.GetString(),
-                            entry.panelName.GetString());
-                AddLine(lines, line);
-            }
+            if (TakeEntryOf(w, file.path, entry))
+                AddLine(lines,
+                        {"- " + GetFileNamePart(file.path), entry.mediaName, entry.panelName});
             continue;
         }
         const CString kindText = input.kindText ? input.kindText(file.kind) : CString();
         line.Format("- %s [%s]", GetFileNamePart(file.path).GetString(), kindText.GetString());
-        AddLine(lines, line);
+        AddLine(lines, {line, CString(), CString()});
         if (file.kind != kItemAddPackage)
             continue;
 
@@ -190,9 +197,7 @@ std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input)
         for (const ArchiveItem* record : own) {
             if (record->kind != kItemMed || !TakeEntryOf(w, record->path, entry))
                 continue;
-            line.Format("     %s       %s", entry.mediaName.GetString(),
-                        entry.panelName.GetString());
-            AddLine(lines, line);
+            AddLine(lines, {CString(), entry.mediaName, entry.panelName});
             media = true;
         }
         if (media)
@@ -202,12 +207,12 @@ std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input)
             if (record->kind != kItemIcc)
                 continue;
             if (!heading)
-                AddLine(lines, "     - ICC Profile");
+                AddLine(lines, {"     - ICC Profile", CString(), CString()});
             heading = true;
             const CString description = input.describe ? input.describe(record->path) : CString();
             line.Format("          %s [%s]", GetFileNamePart(record->path).GetString(),
                         description.GetString());
-            AddLine(lines, line);
+            AddLine(lines, {line, CString(), CString()});
         }
         heading = false;
         for (const ArchiveItem* record : own) {
@@ -218,10 +223,9 @@ std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input)
                 ContainingFolderName(record->path).CompareNoCase(country) != 0)
                 continue;
             if (!heading)
-                AddLine(lines, "     - Paper Guide");
+                AddLine(lines, {"     - Paper Guide", CString(), CString()});
             heading = true;
-            line.Format("          %s", GetFileNamePart(record->path).GetString());
-            AddLine(lines, line);
+            AddLine(lines, {"          " + GetFileNamePart(record->path), CString(), CString()});
         }
     }
     return lines;

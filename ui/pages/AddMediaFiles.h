@@ -30,6 +30,8 @@ std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extens
 struct ScanLeftOut {
     int otherModel = 0; // made for a printer model that is not installed or not this one
     int damaged = 0;    // unreadable, cut short, or no media package or mini media file
+    // Their file names, each list in byte order.
+    std::vector<CString> otherModelFiles, damagedFiles;
 };
 
 // The files of folder (sub-folders skipped): media packages of kind '0' for any of the
@@ -59,8 +61,13 @@ struct AddConfirmationInput {
     std::function<CString(const char* path)> describe;
     std::function<CString(int kind)> kindText;
 };
+// One line of the confirmation: the file (a chosen file, or a profile or guide a package
+// carries, under its heading) or a medium's two names, each in the column of its caption.
+struct ConfirmationRow {
+    CString file, mediaName, panelName;
+};
 // The lines, each followed by an empty one.
-std::vector<CString> ComposeConfirmationLines(const AddConfirmationInput& input);
+std::vector<ConfirmationRow> ComposeConfirmationRows(const AddConfirmationInput& input);
 
 // The ASCII text of the profile's 'desc' element; empty when the profile cannot be opened, is
 // not valid or has none.

@@ -9,11 +9,9 @@
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
-
-// The room the column leaves for the scroll bar and the borders.
-constexpr int kColumnMargin = 6;
 
 CString PackageKindText(int kind) {
     CString text;
@@ -39,10 +37,17 @@ void CDlgAddMediaConfirmation::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgAddMediaConfirmation::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 176 and the banner
-    CRect outer;
-    m_lines.GetWindowRect(&outer);
-    m_lines.InsertColumn(0, "", LVCFMT_LEFT,
-                         outer.Width() - GetSystemMetrics(SM_CXVSCROLL) - kColumnMargin);
+    // A file's line and a medium's two names each stand under a caption: two names side by
+    // side ("Bond Bond") do not say which is which.
+    const UINT captions[] = {IDS_ADD_COLUMN_NAME, IDS_MEDIA_COLUMN_NAME, IDS_MEDIA_COLUMN_PANEL};
+    std::vector<int> widest;
+    for (UINT caption : captions) {
+        CString text;
+        text.LoadString(caption);
+        widest.push_back(StringWidth(text));
+        m_lines.InsertColumn(static_cast<int>(widest.size()) - 1, text, LVCFMT_LEFT,
+                             widest.back());
+    }
     m_lines.SetExtendedStyle(m_lines.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
 
     CDlgPageEditAddMedia* addPage = CDlgPageEditAddMedia::OfFrame(Frame());
@@ -57,18 +62,27 @@ BOOL CDlgAddMediaConfirmation::OnInitDialog() {
     input.uiLanguage = app->m_uiLanguage;
     input.describe = [](const char* path) { return GetIccProfileDescription(path); };
     input.kindText = PackageKindText;
-    int widest = 0;
-    for (const CString& line : ComposeConfirmationLines(input)) {
-        m_lines.InsertItem(m_lines.GetItemCount(), line);
-        const CString drawn = line + "     ";
-        widest = std::max(
-            widest, static_cast<int>(m_lines.SendMessage(
-                        LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(drawn.GetString()))));
+    for (const ConfirmationRow& line : ComposeConfirmationRows(input)) {
+        const int row = m_lines.InsertItem(m_lines.GetItemCount(), line.file);
+        if (row < 0)
+            continue;
+        m_lines.SetItemText(row, 1, line.mediaName);
+        m_lines.SetItemText(row, 2, line.panelName);
+        const CString* cells[] = {&line.file, &line.mediaName, &line.panelName};
+        for (size_t column = 0; column < widest.size(); ++column)
+            widest[column] = std::max(widest[column], StringWidth(*cells[column]));
     }
-    m_lines.SetColumnWidth(0, widest);
+    for (size_t column = 0; column < widest.size(); ++column)
+        m_lines.SetColumnWidth(static_cast<int>(column), widest[column]);
     m_lines.Invalidate();
     ::SetFocus(::GetDlgItem(m_hWnd, IDC_ADDCONF_NEXT));
     return FALSE; // the focus is set
+}
+
+int CDlgAddMediaConfirmation::StringWidth(const CString& text) {
+    const CString drawn = text + "     ";
+    return static_cast<int>(
+        m_lines.SendMessage(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(drawn.GetString())));
 }
 
 void CDlgAddMediaConfirmation::OnBnClickedNext() {

@@ -1,6 +1,6 @@
-// Page 244, the add-media confirmation page: as plain text lines, what the last Add of the
-// add-media page brought in, file by file. Next keeps the addition and returns to the media
-// list page; Cancel undoes it through the add-media page's backups and returns there.
+// Page 244, the add-media confirmation page: as text lines under column captions, what the
+// last Add of the add-media page brought in, file by file. Next keeps the addition and returns to
+// the media list page; Cancel undoes it through the add-media page's backups and returns there.
 #pragma once
 
 #include "ui/controls/MyListCtrlNoSel.h"
@@ -26,4 +26,6 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The width the list draws the text in, with room to spare.
+    int StringWidth(const CString& text);
 };

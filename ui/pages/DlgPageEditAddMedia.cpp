@@ -41,6 +41,25 @@ constexpr int kAddOtherClipVersion = -2;
 constexpr int kDropMessage = 0x0049; // the shell's copy of a dropped file list
 constexpr DWORD kAllowMessage = 1;   // MSGFLT_ALLOW
 
+// Under the file list: each file of the folder that the list leaves out, and why, so that the
+// operator can find it.
+CString LeftOutText(const ScanLeftOut& leftOut) {
+    CString files;
+    auto name = [&files](UINT textId, const CString& file) {
+        CString one;
+        one.Format(LoadText(textId), file.GetString());
+        files += (files.IsEmpty() ? "" : ", ") + one;
+    };
+    for (const CString& file : leftOut.damagedFiles)
+        name(IDS_ADD_LEFT_DAMAGED, file);
+    for (const CString& file : leftOut.otherModelFiles)
+        name(IDS_ADD_LEFT_OTHER_MODEL, file);
+    CString text;
+    if (!files.IsEmpty())
+        text.Format(LoadText(IDS_ADD_LEFT_OUT), files.GetString());
+    return text;
+}
+
 std::map<const CWizardFrame*, CDlgPageEditAddMedia*>& PagesByFrame() {
     static std::map<const CWizardFrame*, CDlgPageEditAddMedia*> pages;
     return pages;
@@ -199,10 +218,7 @@ void CDlgPageEditAddMedia::ScanMediaFolder(const char* folder) {
     const CString modelHeader = current ? current->GetInfo().GetValue(kPrnMedHeader) : CString();
     ScanLeftOut leftOut;
     m_foundFiles = ::ScanMediaFolder(folder, headerIds, modelHeader, &leftOut);
-    CString leftOutText;
-    if (leftOut.otherModel + leftOut.damaged > 0)
-        leftOutText.Format(Text(IDS_ADD_LEFT_OUT), leftOut.otherModel, leftOut.damaged);
-    ::SetDlgItemTextA(m_hWnd, IDC_ADD_LEFT_OUT, leftOutText);
+    ::SetDlgItemTextA(m_hWnd, IDC_ADD_LEFT_OUT, LeftOutText(leftOut));
 
     for (size_t i = 0; i < m_foundFiles.size(); ++i) {
         const ArchiveItem& file = m_foundFiles[i];

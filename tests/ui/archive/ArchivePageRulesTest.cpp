@@ -5,8 +5,9 @@
 #include "ui/pages/DlgPageSaveAm1.h"
 #include "ui/pages/DlgPageSelectAm1.h"
 
-#include "tests/ui/archive/ArchivePagesFixture.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/RoadApp.h"
+#include "tests/ui/archive/ArchivePagesFixture.h"
 
 #include "resources/ResourceIds.h"
 
@@ -25,7 +26,7 @@ namespace {
 class FindMediaArchivesTest : public testing::Test {
 protected:
     void SetUp() override {
-        EnsureProgramInfoFile();
+        ProgramFolderFiles::EnsureInfoFile();
         model_.reset(new RoadModel(app_, MedOf({MakeMedium(0x10, 3, 0x10)}), "Archive Queue"));
         folder_ = MakeScratchFolder("archives");
     }
@@ -86,7 +87,7 @@ TEST_F(FindMediaArchivesTest, AnEmptyFolderGivesNoneAndNoFolderMinusOne) {
 }
 
 TEST_F(FindMediaArchivesTest, HostileArchivesAreNotListedAndLeaveNothingOutside) {
-    const std::string leaf = "hostile" + std::to_string(GetCurrentProcessId()) + ".med";
+    const std::string leaf = "hostile" + testing_support::ProgramFolderFiles::ProcessTag() + ".med";
     const std::vector<std::string> paths = HostileEntryPaths(leaf);
     for (size_t i = 0; i < paths.size(); ++i)
         WriteFileBytes(folder_ + "h" + std::to_string(i) + ".am1",

@@ -36,7 +36,7 @@ public:
         char folder[MAX_PATH] = {};
         DWORD size = sizeof folder;
         GetColorDirectoryA(nullptr, folder, &size);
-        name_ = "Archive" + tag + std::to_string(GetCurrentProcessId()) + ".icc";
+        name_ = "Archive" + tag + testing_support::ProgramFolderFiles::ProcessTag() + ".icc";
         path_ = std::string(folder) + "\\" + name_;
         WriteFileBytes(path_, "profile " + tag);
     }
@@ -83,14 +83,6 @@ inline std::string UnpackableArchive(const FixtureMedium& medium) {
 // Entry paths that would leave the extraction folder, each naming the file leaf.
 inline std::vector<std::string> HostileEntryPaths(const std::string& leaf) {
     return {"..\\" + leaf, "C:\\" + leaf, "\\" + leaf, "a/../../" + leaf};
-}
-
-// The converter reads the program's information file; every test process of the folder may
-// find it there already, so it is written once and left.
-inline void EnsureProgramInfoFile() {
-    const std::string info = ProgramFolderFiles::Folder() + "vlr_info";
-    if (GetFileAttributesA(info.c_str()) == INVALID_FILE_ATTRIBUTES)
-        WriteFileBytes(info, "Title,Road\r\n");
 }
 
 // The folder above one given with a trailing backslash, with its own.

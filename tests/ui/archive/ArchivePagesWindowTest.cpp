@@ -36,7 +36,7 @@ namespace {
 class ArchivePageTest : public testing::Test {
 protected:
     void SetUp() override {
-        EnsureProgramInfoFile();
+        ProgramFolderFiles::EnsureInfoFile();
         SetWizardTitle("Road");
         model_.reset(new RoadModel(app_, BaseMed(), "Archive Queue"));
         folder_ = MakeScratchFolder("archives");

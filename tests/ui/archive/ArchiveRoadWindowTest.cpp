@@ -51,7 +51,7 @@ int SlotOfKey(const std::vector<uint8_t>& mit, const std::string& key) {
 class ArchiveRoad : public testing::Test {
 protected:
     void SetUp() override {
-        EnsureProgramInfoFile();
+        ProgramFolderFiles::EnsureInfoFile();
         SetWizardTitle("Road");
         // Every medium shown names its profiles: the apply installs them.
         FixtureMedium vendor = MakeMedium(0x0101, 3, 0x0101);

@@ -154,12 +154,14 @@ TEST_F(RenameDialogTest, EachRefusalNamesItsCauseAndSelectsTheFailingName) {
     };
     const Case cases[] = {
         {"Glossy*", "GLOSSY", LoadedFormat(IDS_NAME_BAD_CHAR, "*"), IDC_RENAME_NAME},
-        {name33, "GLOSSY", LoadedFormat(IDS_NAME_TOO_LONG, 32, "Z"), IDC_RENAME_NAME},
+        {name33, "GLOSSY", LoadedFormat(IDS_NAME_TOO_LONG, Text(IDS_NAME_FIELD_MEDIA), 32, "Z"),
+         IDC_RENAME_NAME},
         {"Canvas", "GLOSSY", Text(IDS_NAME_USED), IDC_RENAME_NAME},
         // The media name is checked first: both wrong, the name's fault is shown.
         {"Glossy!", "GLOSSY!", LoadedFormat(IDS_NAME_BAD_CHAR, "!"), IDC_RENAME_NAME},
         {"Glossy", "GLOSSY?", LoadedFormat(IDS_NAME_BAD_CHAR, "?"), IDC_RENAME_PANEL_NAME},
-        {"Glossy", "GLOSSY PHOTO 12345678", LoadedFormat(IDS_NAME_TOO_LONG, 20, "8"),
+        {"Glossy", "GLOSSY PHOTO 12345678",
+         LoadedFormat(IDS_NAME_TOO_LONG, Text(IDS_NAME_FIELD_PANEL), 20, "8"),
          IDC_RENAME_PANEL_NAME},
         {"Glossy", "CANVAS", Text(IDS_NAME_USED), IDC_RENAME_PANEL_NAME},
     };
@@ -472,6 +474,10 @@ TEST_F(SelectMediaTypeTest, AnOfferedPresetIsSelected) {
         // Not among the named sources, or not offered: nothing selected.
         {{201, 7, 101}, 7, 0},
         {{201, 101}, 18, 0},
+        // The only named source offered is the medium's, whatever the preset.
+        {{201}, 0, IDS_PAPER_SOURCE_ROLL},
+        {{7, 201}, 101, IDS_PAPER_SOURCE_ROLL},
+        {{7}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);

@@ -112,15 +112,19 @@ MediaEntry Entry(const std::string& name, const std::string& panel, const std::s
     return e;
 }
 
+// Each line as its three columns: "file | media name | panel name".
 std::vector<std::string> Lines(const AddConfirmationInput& input) {
     std::vector<std::string> lines;
-    const std::vector<CString> composed = ComposeConfirmationLines(input);
+    const std::vector<ConfirmationRow> composed = ComposeConfirmationRows(input);
     for (size_t i = 0; i < composed.size(); ++i) {
+        const ConfirmationRow& row = composed[i];
+        const std::string line =
+            row.file.str() + " | " + row.mediaName.str() + " | " + row.panelName.str();
         // Every line is followed by an empty one.
         if (i % 2)
-            EXPECT_TRUE(composed[i].IsEmpty()) << i;
+            EXPECT_EQ(line, " |  | ") << i;
         else
-            lines.push_back(composed[i].GetString());
+            lines.push_back(line);
     }
     return lines;
 }
@@ -153,8 +157,8 @@ TEST_F(AddConfirmationLines, APackagesMediaStandUnderItAndHideItsProfiles) {
     added = {Entry("B name", "B", "W:\\p\\b.med"), Entry("Mini", "M", "D:\\in\\one.med"),
              Entry("A name", "A", "W:\\p\\a.med"), Entry("X", "X", "W:\\q\\x.med")};
     EXPECT_EQ(Lines(input),
-              (std::vector<std::string>{"- Mini       M", "- p.amf [ADD]", "     A name       A",
-                                        "     B name       B", "- s.amf [SET]"}));
+              (std::vector<std::string>{"- one.med | Mini | M", "- p.amf [ADD] |  | ",
+                                        " | A name | A", " | B name | B", "- s.amf [SET] |  | "}));
 }
 
 TEST_F(AddConfirmationLines, WithoutMediaProfilesAndGuidesOfTheRegionAndLanguage) {
@@ -168,16 +172,17 @@ TEST_F(AddConfirmationLines, WithoutMediaProfilesAndGuidesOfTheRegionAndLanguage
                Item("W:\\p\\US\\fr\\french.html", 7, p, 2),
                Item("W:\\q\\foreign.icc", 6, "D:\\in\\q.amf")};
     EXPECT_EQ(Lines(input),
-              (std::vector<std::string>{"- p.amf [ADD]", "     - ICC Profile",
-                                        "          one.icc [about W:\\p\\one.icc]",
-                                        "          plain.icc []", "     - Paper Guide",
-                                        "          guide.html", "          all.html"}));
+              (std::vector<std::string>{"- p.amf [ADD] |  | ", "     - ICC Profile |  | ",
+                                        "          one.icc [about W:\\p\\one.icc] |  | ",
+                                        "          plain.icc [] |  | ", "     - Paper Guide |  | ",
+                                        "          guide.html |  | ", "          all.html |  | "}));
 }
 
 TEST_F(AddConfirmationLines, FilesOfEqualNamesEachFindTheirOwnMedium) {
     chosen = {Item("D:\\in\\m.med", 5), Item("D:\\in\\m.med", 5), Item("D:\\in\\gone.med", 5)};
     added = {Entry("First", "1", "D:\\in\\m.med"), Entry("Second", "2", "D:\\in\\m.med")};
-    EXPECT_EQ(Lines(input), (std::vector<std::string>{"- First       1", "- Second       2"}));
+    EXPECT_EQ(Lines(input),
+              (std::vector<std::string>{"- m.med | First | 1", "- m.med | Second | 2"}));
 }
 
 TEST(IccProfileDescription, TheTextOfTheDescriptionElement) {
@@ -200,7 +205,8 @@ TEST(AddWorkFolder, EachAddHasAFolderOfItsOwnBelowTheWorkFolder) {
     ASSERT_EQ(GetArchiveWorkFolder(work), 0);
     EXPECT_STRNE(first, second);
     for (const CString& folder : {first, second}) {
-        EXPECT_EQ(std::string(folder.GetString()).rfind(work.GetString(), 0), 0u) << folder.GetString();
+        EXPECT_EQ(std::string(folder.GetString()).rfind(work.GetString(), 0), 0u)
+            << folder.GetString();
         EXPECT_NE(GetFileAttributesA(folder), INVALID_FILE_ATTRIBUTES) << folder.GetString();
     }
     DeleteArchiveWorkFolder();

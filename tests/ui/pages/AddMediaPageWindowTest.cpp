@@ -73,6 +73,24 @@ std::vector<std::string> PanelNames(const MediaList& list) {
     return names;
 }
 
+// The files below the program folder that no test beside this one writes: the tests of this
+// folder run side by side and write there under names of their own process's tag, and the
+// folder's shared information file is written by whichever comes first.
+std::set<std::string> OwnFilesBelowProgramFolder() {
+    const std::string root = ProgramFolderFiles::Folder();
+    std::set<std::string> all, own;
+    FilesBelow(root, all);
+    for (const std::string& file : all) {
+        // Each entry is the path, a space and the size.
+        const std::string path = file.substr(0, file.rfind(' '));
+        const std::string top =
+            path.substr(root.size(), path.find('\\', root.size()) - root.size());
+        if (!ProgramFolderFiles::OfAnotherProcess(top) && top != ProgramFolderFiles::kInfoFile)
+            own.insert(file);
+    }
+    return own;
+}
+
 // A drop of these paths as the shell hands it over.
 HDROP MakeDrop(const std::vector<std::string>& paths) {
     std::string list;
@@ -224,9 +242,9 @@ TEST_F(AddMediaPageTest, TheFolderIsListedWithCountsAndTheSpreadOfAChange) {
     EXPECT_FALSE(wizard_.Enabled(IDC_ADD_ADD));
 }
 
-// Files the list leaves out are counted by why: another model's package or mini ".med" (an
+// Files the list leaves out are named by why: another model's package or mini ".med" (an
 // installed model's), and files that are damaged or no media file at all.
-TEST_F(AddMediaPageTest, TheFilesLeftOutAreCountedByWhy) {
+TEST_F(AddMediaPageTest, TheFilesLeftOutAreNamedByWhy) {
     c_printer_model other;
     ProgramFolderFiles files;
     const std::string otherName = ProgramFolderFiles::UniqueName("OtherModel");
@@ -242,7 +260,12 @@ TEST_F(AddMediaPageTest, TheFilesLeftOutAreCountedByWhy) {
     WriteFileBytes(folder_ + "foreign.med", Mini({Medium(0x0203, "M")}, "25/01/01", "OTHRHEAD"));
     ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
     EXPECT_EQ(wizard_.RowCount(IDC_ADD_FILES), 1);
-    EXPECT_EQ(wizard_.Text(IDC_ADD_LEFT_OUT), LoadedFormat(IDS_ADD_LEFT_OUT, 1, 3));
+    // Each named, so that the operator can find it.
+    const std::string named = LoadedFormat(IDS_ADD_LEFT_DAMAGED, "cut.amf") + ", " +
+                              LoadedFormat(IDS_ADD_LEFT_DAMAGED, "text.amf") + ", " +
+                              LoadedFormat(IDS_ADD_LEFT_DAMAGED, "text.med") + ", " +
+                              LoadedFormat(IDS_ADD_LEFT_OTHER_MODEL, "foreign.med");
+    EXPECT_EQ(wizard_.Text(IDC_ADD_LEFT_OUT), LoadedFormat(IDS_ADD_LEFT_OUT, named));
 }
 
 TEST_F(AddMediaPageTest, ADroppedFileSelectsItsFolderAndDotNamesAreSkipped) {
@@ -282,9 +305,9 @@ TEST_F(AddMediaPageTest, RefusedAddsLeaveTheStateAsItWas) {
     ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
     ASSERT_EQ(wizard_.RowCount(IDC_ADD_FILES), 7) << "another model's set-up package is listed";
 
-    std::set<std::string> tempBefore, programBefore;
+    std::set<std::string> tempBefore;
     FilesBelow(ProcessTempFolder(), tempBefore);
-    FilesBelow(ProgramFolderFiles::Folder(), programBefore);
+    const std::set<std::string> programBefore = OwnFilesBelowProgramFolder();
     const std::string before = State();
     const struct {
         std::vector<std::string> files;
@@ -313,11 +336,10 @@ TEST_F(AddMediaPageTest, RefusedAddsLeaveTheStateAsItWas) {
         EXPECT_EQ(State(), before);
         EXPECT_TRUE(Page().m_addedMedia.empty());
     }
-    std::set<std::string> tempAfter, programAfter;
+    std::set<std::string> tempAfter;
     FilesBelow(ProcessTempFolder(), tempAfter);
-    FilesBelow(ProgramFolderFiles::Folder(), programAfter);
     EXPECT_EQ(tempAfter, tempBefore);
-    EXPECT_EQ(programAfter, programBefore);
+    EXPECT_EQ(OwnFilesBelowProgramFolder(), programBefore);
     EXPECT_EQ(GetFileAttributesA("C:\\x"), INVALID_FILE_ATTRIBUTES);
 
     // Through the button, the failure is told and the page stays.

@@ -17,6 +17,7 @@
 #include "app/ProgressWindows.h"
 #include "resources/ResourceIds.h"
 #include "standins/ovwndx6/SimFrame.h"
+#include "ui/operations/WizardOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,39 @@ TEST_F(AdjustmentPageTest, AHeadHeightThatCannotGoBackIsToldAndTheRunIsNotDone) 
     EXPECT_EQ(printer_->headHeightsWritten, (std::vector<int>{1, 3, 3}));
     EXPECT_EQ(Medium().adjustmentDone, 0);
     EXPECT_EQ(PrinterHeadHeight(), 1);
+}
+
+// A head height left changed is still the medium's code from before that run: the next run
+// gives that one back, not the run's own code it finds on the printer, and so does Cancel;
+// a Cancel that cannot is told, and the close box names it.
+TEST_F(AdjustmentPageTest, AHeadHeightLeftChangedGoesBackAtTheNextRunAndAtCancel) {
+    printer_->writeResults = {0, 152, 152};
+    Run();
+    ASSERT_EQ(PrinterHeadHeight(), 1);
+    printer_->headHeightsWritten.clear();
+    Run();
+    EXPECT_EQ(printer_->headHeightsWritten, (std::vector<int>{1, 3}));
+    EXPECT_EQ(PrinterHeadHeight(), 3);
+
+    printer_->writeResults = {0, 152, 152};
+    Run();
+    ASSERT_EQ(PrinterHeadHeight(), 1);
+    printer_->writeResults = {152, 152};
+    seams_.AnswerMessageBox(IDOK); // the question of the abandon
+    EXPECT_EQ(LeaveOperation(LeaveWay::kPage), LeaveAnswer::kNotPutBack);
+    EXPECT_EQ(BoxTexts().back(), Text(IDS_SETTINGS_NOT_PUT_BACK));
+    printer_->writeResults = {152, 152};
+    seams_.AnswerMessageBox(IDOK);
+    seams_.AnswerMessageBox(IDCANCEL);
+    EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kNotPutBack);
+    EXPECT_EQ(BoxTexts().back(),
+              LoadedFormat(IDS_LEAVE_NOT_PUT_BACK, Text(IDS_LEFT_ADJUST_SETTINGS)));
+    EXPECT_EQ(PrinterHeadHeight(), 1);
+
+    seams_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(LeaveOperation(LeaveWay::kPage), LeaveAnswer::kLeft);
+    EXPECT_EQ(PrinterHeadHeight(), 3);
+    EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
 }
 
 TEST_F(AdjustmentPageTest, AWorkerThatNeverRanIsAFailureAndCancelStopsThePrinter) {
