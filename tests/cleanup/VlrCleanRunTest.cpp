@@ -3,7 +3,9 @@
 // ways, missing folders and values, and command lines or registry paths that would reach
 // outside. The exit code is 0 whatever happens.
 #include "tests/support/InfoFileBuilders.h"
+#include "tests/support/ProgramFolderFiles.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -77,9 +79,9 @@ DWORD RunClean(const std::string& arguments, const std::string& currentFolder = 
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup,
-                        &process))
+    if (!testing_support::StartTestProcess(&command[0], FALSE, 0, nullptr,
+                                           currentFolder.empty() ? nullptr : currentFolder.c_str(),
+                                           &startup, &process))
         return 998;
     DWORD code = 999;
     if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
@@ -268,7 +270,7 @@ TEST_F(CleanRun, SeriesFormWithOneEntryWorksOnTheInstallFolderItself) {
 TEST_F(CleanRun, Pattern2RemovesTheMiniMediaTreeAndTheDriverFoldersCopy) {
     const std::string folder = Register("VX900", "VX900 prog");
     // A name of this test's own in the shared driver folder.
-    const std::string file = "clean" + std::to_string(GetCurrentProcessId()) + ".med";
+    const std::string file = "clean" + testing_support::ProgramFolderFiles::ProcessTag() + ".med";
     ModelFiles(folder, file, true);
     ProductFiles(folder);
     const std::string driver = DriverFolder3();

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cctype>
+
 namespace testing_support {
 
 ProgramFolderFiles::~ProgramFolderFiles() {
@@ -21,7 +23,48 @@ std::string ProgramFolderFiles::Folder() {
 }
 
 std::string ProgramFolderFiles::UniqueName(const std::string& hint) {
-    return hint + std::to_string(GetCurrentProcessId());
+    return hint + ProcessTag();
+}
+
+std::string ProgramFolderFiles::ProcessTag() {
+    std::string tag = std::to_string(GetCurrentProcessId());
+    // Set by the Wine launcher of the tests (cmake/wine-run.in).
+    char slot[16] = {};
+    const DWORD n = GetEnvironmentVariableA("VLR_DISPLAY_SLOT", slot, sizeof slot);
+    if (n > 0 && n < sizeof slot)
+        tag += std::string("p") + slot;
+    return tag;
+}
+
+bool ProgramFolderFiles::OfAnotherProcess(const std::string& name) {
+    const std::string own = ProcessTag();
+    const auto digitAt = [&name](size_t at) {
+        return at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]));
+    };
+    for (size_t at = 0; at < name.size();) {
+        if (!digitAt(at)) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (digitAt(end))
+            ++end;
+        if (end - at >= 2) {
+            if (end + 1 < name.size() && name[end] == 'p' && digitAt(end + 1))
+                for (++end; digitAt(end);)
+                    ++end;
+            if (name.compare(at, end - at, own) != 0)
+                return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
+void ProgramFolderFiles::EnsureInfoFile() {
+    const std::string info = Folder() + kInfoFile;
+    if (GetFileAttributesA(info.c_str()) == INVALID_FILE_ATTRIBUTES)
+        WriteFileBytes(info, "Title,Road\r\n");
 }
 
 std::string ProgramFolderFiles::Write(const std::string& relative, const std::string& bytes) {

@@ -1,5 +1,7 @@
 #include "tests/support/ProgramResources.h"
 
+#include "tests/support/PngWriter.h"
+
 #include "classlib/CString.h"
 #include "classlib/ResourceHandle.h"
 
@@ -66,14 +68,20 @@ bool SaveWindowScreenshot(HWND window, const std::string& path) {
         for (DWORD i = 3; i < size && uniform; ++i)
             uniform = p[i] == p[i % 3];
         EXPECT_FALSE(uniform) << "the screenshot shows a single colour";
-        BITMAPFILEHEADER file{};
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + size;
         FILE* out = std::fopen(path.c_str(), "wb");
-        ok = out && std::fwrite(&file, sizeof file, 1, out) == 1 &&
-             std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-             std::fwrite(bits, size, 1, out) == 1;
+        const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+        if (png) {
+            const std::string bytes = PngOfBottomUpBgr(p, width, height, static_cast<int>(row));
+            ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        } else {
+            BITMAPFILEHEADER file{};
+            file.bfType = 0x4D42;
+            file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+            file.bfSize = file.bfOffBits + size;
+            ok = out && std::fwrite(&file, sizeof file, 1, out) == 1 &&
+                 std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+                 std::fwrite(bits, size, 1, out) == 1;
+        }
         if (out)
             ok = std::fclose(out) == 0 && ok;
     }

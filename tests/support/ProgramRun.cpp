@@ -4,6 +4,7 @@
 
 #include "tests/support/InfoFileBuilders.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -126,13 +127,28 @@ std::string Narrow(const std::wstring& text) {
 }
 
 ProgramProcess::ProgramProcess(const std::string& folder, const std::string& arguments,
-                               std::string environment) {
+                               std::string environment, const std::string& logPath) {
     std::string command = "\"" + folder + "VLR.exe\" " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    started_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0,
-                              environment.empty() ? nullptr : &environment[0], folder.c_str(),
-                              &startup, &info_) != FALSE;
+    HANDLE log = INVALID_HANDLE_VALUE;
+    if (!logPath.empty()) {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        log = CreateFileA(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          &inherit, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (log != INVALID_HANDLE_VALUE) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        startup.hStdOutput = log;
+        startup.hStdError = log;
+    }
+    started_ = StartTestProcess(&command[0], log != INVALID_HANDLE_VALUE, 0,
+                                environment.empty() ? nullptr : &environment[0], folder.c_str(),
+                                &startup, &info_) != FALSE;
+    // The program holds its own handle now.
+    if (log != INVALID_HANDLE_VALUE)
+        CloseHandle(log);
 }
 
 ProgramProcess::~ProgramProcess() {
@@ -208,6 +224,39 @@ bool HasControl(HWND main, int id) {
     return wanted.second;
 }
 
+void ExpectMainWindowAlone(const std::string& folder, int controlId) {
+    Program program(folder);
+    ASSERT_TRUE(program.Started());
+    const Window main = program.WaitForMessageOrControl(controlId);
+    ASSERT_NE(main.handle, nullptr);
+    ASSERT_FALSE(main.isMessageBox) << Narrow(WideText(GetDlgItem(main.handle, 0xFFFF)));
+    PostMessageA(main.handle, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+std::string MessageBeforeMainWindow(const std::string& folder, int controlId) {
+    Program program(folder);
+    EXPECT_TRUE(program.Started());
+    const Window box = program.WaitForMessageOrControl(controlId);
+    EXPECT_TRUE(box.isMessageBox);
+    if (!box.isMessageBox)
+        return std::string();
+    const std::string text = Narrow(WideText(GetDlgItem(box.handle, 0xFFFF)));
+    PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+    // The next window, once the message has gone, is the main window: a second message would
+    // come up before it.
+    Window next;
+    for (int i = 0; i < 200 && (!next.handle || next.handle == box.handle); ++i) {
+        Sleep(50);
+        next = program.WaitForMessageOrControl(controlId);
+    }
+    EXPECT_NE(next.handle, nullptr);
+    EXPECT_FALSE(next.isMessageBox) << Narrow(WideText(GetDlgItem(next.handle, 0xFFFF)));
+    PostMessageA(next.handle, next.isMessageBox ? WM_COMMAND : WM_CLOSE, IDOK, 0);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    return text;
+}
+
 std::string LibraryString(UINT id) {
     HMODULE library =
         LoadLibraryExA(BinFile("VLRRESEN.DLL").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -215,6 +264,19 @@ std::string LibraryString(UINT id) {
     if (library) {
         LoadStringA(library, id, text, sizeof text);
         FreeLibrary(library);
+    }
+    return text;
+}
+
+std::string LibraryString(UINT id, const std::vector<std::string>& values) {
+    std::string text = LibraryString(id);
+    size_t from = 0;
+    for (const std::string& value : values) {
+        const size_t at = text.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
     }
     return text;
 }

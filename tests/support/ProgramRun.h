@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -38,9 +39,11 @@ std::string Narrow(const std::wstring& text);
 class ProgramProcess {
 public:
     // environment: a block as CreateProcess takes it ("name=value\0...\0"); empty for this
-    // process's own.
+    // process's own. logPath: a file that the program's standard output and error are added
+    // to (the job-data generator it loads writes there); empty: they are this process's own.
     ProgramProcess(const std::string& folder, const std::string& arguments,
-                   std::string environment = std::string());
+                   std::string environment = std::string(),
+                   const std::string& logPath = std::string());
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -83,9 +86,18 @@ private:
 void ExpectMessage(Program& program, std::wstring& caption, std::wstring& text,
                    const std::string& screenshot = std::string());
 
+// Starts the program on the folder and expects its main window (the first window holding the
+// control) with no message before it, and closes it.
+void ExpectMainWindowAlone(const std::string& folder, int controlId);
+// Starts the program on the folder and expects one message, which it answers, and then the
+// main window, which it closes; the message's text.
+std::string MessageBeforeMainWindow(const std::string& folder, int controlId);
+
 // Whether a window below the main window has the control id.
 bool HasControl(HWND main, int id);
 // A string of the program's English language library.
 std::string LibraryString(UINT id);
+// The same string with its "%s" fields filled in order.
+std::string LibraryString(UINT id, const std::vector<std::string>& values);
 
 } // namespace testing_support

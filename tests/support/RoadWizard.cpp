@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 namespace testing_support {
@@ -38,7 +39,59 @@ std::string WindowText(HWND window) {
 bool SaveNumberedShot(HWND window, const std::string& road, int& number, const std::string& name) {
     char prefix[8];
     snprintf(prefix, sizeof prefix, "%02d-", ++number);
-    return window && SaveWindowScreenshot(window, RoadShotFolder(road) + prefix + name + ".bmp");
+    return window && SaveWindowScreenshot(window, RoadShotFolder(road) + prefix + name + ".png");
+}
+
+// What a page is, for the name of its screenshot.
+std::string PageShotName(int pageId) {
+    static const std::map<int, const char*> names = {
+        {IDD_PAGE_TOP, "start"},
+        {IDD_PAGE_PRINTER_SELECT, "printer-selection"},
+        {IDD_PAGE_UPDATE_CONFIRMATION, "update-confirmation"},
+        {IDD_PAGE_ADD_MEDIA, "add-media"},
+        {IDD_PAGE_EDIT_MEDIA_LIST, "media-list"},
+        {IDD_PAGE_ADD_MEDIA_CONFIRMATION, "add-media-confirmation"},
+        {IDD_PAGE_USER_MEDIA, "user-media"},
+        {IDD_PAGE_USER_MEDIA_NAME, "user-medium-names"},
+        {IDD_PAGE_BASE_MEDIA, "base-medium"},
+        {IDD_PAGE_MIT_PARAMETER, "device-adjustment"},
+        {IDD_PAGE_INK_QUANTITY, "ink-quantity"},
+        {IDD_PAGE_CONFIRM_USER_MEDIA, "user-medium-confirmation"},
+        {IDD_PAGE_ROLL_PAPER, "roll-paper"},
+        {IDD_PAGE_CONFIRM_EDIT_MEDIA, "edit-confirmation"},
+        {IDD_PAGE_CALIBRATION, "calibration"},
+        {IDD_PAGE_SELECT_AM1, "archive-import"},
+        {IDD_PAGE_SAVE_AM1, "archive-export"},
+    };
+    const auto found = names.find(pageId);
+    return found != names.end() ? found->second : "page" + std::to_string(pageId);
+}
+
+// The first words of a window's text in lower case joined by dashes, whole words up to about
+// 40 characters, for the name of the screenshot of a dialog (its caption) or a message box
+// (its text); fallback when it has none.
+std::string WordsShotName(const std::string& text, const std::string& fallback) {
+    constexpr size_t kLongest = 40;
+    std::string name, word;
+    bool full = false;
+    auto take = [&]() {
+        if (word.empty() || full)
+            return;
+        if (!name.empty() && name.size() + 1 + word.size() > kLongest)
+            full = true;
+        else
+            name += (name.empty() ? "" : "-") + word.substr(0, kLongest);
+        word.clear();
+    };
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80 && std::isalnum(u))
+            word += static_cast<char>(std::tolower(u));
+        else
+            take();
+    }
+    take();
+    return name.empty() ? fallback : name;
 }
 
 struct FoundControl {
@@ -176,8 +229,9 @@ void RoadWizard::AnswerDialogs() {
             if (handler.done || !GetDlgItem(dialog, handler.controlId))
                 continue;
             handler.done = true;
-            SaveNumberedShot(dialog, road_, shotNumber_,
-                             "dialog" + std::to_string(handler.controlId));
+            SaveNumberedShot(
+                dialog, road_, shotNumber_,
+                WordsShotName(WindowText(dialog), "dialog" + std::to_string(handler.controlId)));
             handler.action(dialog);
             return; // the action may have ended the dialog: look again at the next tick
         }
@@ -220,8 +274,7 @@ bool RoadWizard::WaitForPage(int pageId, DWORD timeoutMs) {
     }
     Pump();
     if (shot_.insert(pageId).second && frame_)
-        SaveNumberedShot(frame_->GetSafeHwnd(), road_, shotNumber_,
-                         "page" + std::to_string(pageId));
+        SaveNumberedShot(frame_->GetSafeHwnd(), road_, shotNumber_, PageShotName(pageId));
     return true;
 }
 
@@ -390,7 +443,7 @@ std::string RoadWizard::Chosen(int comboId) const {
 bool RoadWizard::Shot(const std::string& name) {
     if (!frame_ || !frame_->GetSafeHwnd())
         return false;
-    return SaveWindowScreenshot(frame_->m_hWnd, RoadShotFolder(road_) + name + ".bmp");
+    return SaveWindowScreenshot(frame_->m_hWnd, RoadShotFolder(road_) + name + ".png");
 }
 
 namespace {
@@ -428,9 +481,10 @@ std::string EnvironmentWithTemp(const std::string& tempFolder) {
 } // namespace
 
 RoadProgram::RoadProgram(const std::string& programFolder, const std::string& tempFolder,
-                         const std::string& road, const std::string& arguments)
-    : process_(programFolder, arguments, EnvironmentWithTemp(tempFolder)), road_(RoadOfTest(road)) {
-}
+                         const std::string& road, const std::string& arguments,
+                         const std::string& logPath)
+    : process_(programFolder, arguments, EnvironmentWithTemp(tempFolder), logPath),
+      road_(RoadOfTest(road)) {}
 
 HWND RoadProgram::WaitForMainWindow(DWORD timeoutMs) {
     const DWORD start = GetTickCount();
@@ -470,7 +524,7 @@ bool RoadProgram::WaitForPage(int pageId, DWORD timeoutMs) {
     }
     if (shot_.insert(pageId).second) {
         Sleep(200); // let the page paint itself
-        SaveNumberedShot(main_, road_, shotNumber_, "page" + std::to_string(pageId));
+        SaveNumberedShot(main_, road_, shotNumber_, PageShotName(pageId));
     }
     return true;
 }
@@ -544,7 +598,7 @@ std::string RoadProgram::AnswerMessageBox(DWORD timeoutMs, int button) {
             return std::string();
     }
     Sleep(200); // let the box paint itself
-    SaveNumberedShot(box, road_, shotNumber_, "message");
+    SaveNumberedShot(box, road_, shotNumber_, "message-" + WordsShotName(text, "box"));
     PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
     // Gone before the next box is looked for.
     for (int i = 0; i < 200 && IsWindow(box) && IsWindowVisible(box); ++i)
@@ -694,7 +748,9 @@ HWND RoadProgram::WaitForDialog(int controlId, DWORD timeoutMs) {
                 continue;
             Sleep(200); // let the dialog paint itself
             if (shot_.insert(-controlId).second)
-                SaveNumberedShot(window, road_, shotNumber_, "dialog" + std::to_string(controlId));
+                SaveNumberedShot(
+                    window, road_, shotNumber_,
+                    WordsShotName(WindowText(window), "dialog" + std::to_string(controlId)));
             return window;
         }
         if (GetTickCount() - start > timeoutMs || process_.Ended(50))
@@ -890,7 +946,7 @@ std::string RoadProgram::Chosen(int comboId, HWND dialog) const {
 
 bool RoadProgram::Shot(const std::string& name) {
     Sleep(200); // let the page paint itself
-    return SaveNumberedShot(main_, road_, shotNumber_, name);
+    return SaveNumberedShot(main_, road_, shotNumber_, WordsShotName(name, "shot"));
 }
 
 std::string MakeProgramModel(const std::string& programFolder, const std::string& baseName,
@@ -983,16 +1039,24 @@ std::string ExportFirstUserMedium(RoadProgram& vlr, const std::string& folder) {
 
 void ImportArchiveFrom(RoadProgram& vlr, const std::string& folder, const std::string& archive,
                        const std::string& panelName) {
+    ImportArchivesFrom(vlr, folder, {{archive, panelName}});
+}
+
+void ImportArchivesFrom(RoadProgram& vlr, const std::string& folder,
+                        const std::vector<std::pair<std::string, std::string>>& archives) {
     vlr.Click(IDC_USER_MEDIA_IMPORT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_SELECT_AM1)) << vlr.AnswerMessageBox(0);
     vlr.Click(IDC_ARCHIVE_BROWSE);
     ASSERT_TRUE(vlr.ChooseFolder(folder));
-    for (int i = 0; i < 100 && vlr.RowCount(IDC_ARCHIVE_LIST) != 1; ++i)
+    const int count = static_cast<int>(archives.size());
+    for (int i = 0; i < 100 && vlr.RowCount(IDC_ARCHIVE_LIST) != count; ++i)
         Sleep(50);
-    ASSERT_EQ(vlr.RowCount(IDC_ARCHIVE_LIST), 1) << vlr.Text(IDC_ARCHIVE_FOLDERS);
+    ASSERT_EQ(vlr.RowCount(IDC_ARCHIVE_LIST), count) << vlr.Text(IDC_ARCHIVE_FOLDERS);
     EXPECT_EQ(vlr.Text(IDC_ARCHIVE_FOLDERS), folder);
-    EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, 0, 1), archive);
-    EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, 0, 3), panelName);
+    for (int row = 0; row < count; ++row) {
+        EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, row, 1), archives[row].first);
+        EXPECT_EQ(vlr.Cell(IDC_ARCHIVE_LIST, row, 3), archives[row].second);
+    }
     vlr.Shot("listed");
     ASSERT_TRUE(vlr.Enabled(IDC_ARCHIVE_NEXT));
     vlr.Click(IDC_ARCHIVE_NEXT);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -74,7 +75,7 @@ public:
     bool DialogSeen(int controlId) const;
 
     void Pump(DWORD milliseconds = 0);
-    // The main window's screenshot under that name (".bmp" added); false when not saved.
+    // The main window's screenshot under that name (".png" added); false when not saved.
     bool Shot(const std::string& name);
 
 private:
@@ -102,9 +103,11 @@ private:
 // the names it touches (the single-instance mutexes, the printer queues, the driver folder).
 class RoadProgram {
 public:
-    // programFolder holds VLR.exe and what it needs; tempFolder becomes its TEMP and TMP.
+    // programFolder holds VLR.exe and what it needs; tempFolder becomes its TEMP and TMP;
+    // logPath, when given, gets its standard output and error (ProgramProcess).
     RoadProgram(const std::string& programFolder, const std::string& tempFolder,
-                const std::string& road, const std::string& arguments = "");
+                const std::string& road, const std::string& arguments = "",
+                const std::string& logPath = "");
 
     bool Started() const { return process_.Started(); }
     // The main window once it is shown; null when the process ends first or on time-out.
@@ -222,6 +225,9 @@ std::string ExportFirstUserMedium(RoadProgram& vlr, const std::string& folder);
 // that the table was sent answered, back on the hub.
 void ImportArchiveFrom(RoadProgram& vlr, const std::string& folder, const std::string& archive,
                        const std::string& panelName);
+// The same with every archive the folder holds, listed in that order (file name, panel name).
+void ImportArchivesFrom(RoadProgram& vlr, const std::string& folder,
+                        const std::vector<std::pair<std::string, std::string>>& archives);
 
 // The file's copy in the platform's shared printer-driver folder.
 std::string DriverFolderCopy(const std::string& name);

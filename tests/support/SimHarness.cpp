@@ -36,17 +36,9 @@ void SimHarness::Start(const std::string& mitImage, const std::string& extraStat
                                   "\r\nAddress=" + identity.address + "\r\nMit=" + mitPath +
                                   "\r\n" + extraState);
     ASSERT_NO_FATAL_FAILURE(sim_.Start(folder_, statePath));
-    port_ = sim_.Port();
-    const std::string p = std::to_string(port_);
-    const std::string iniPath = folder_ + "ovwndx6.ini";
-    WriteFileBytes(iniPath, "[Network]\r\nPort=" + p + "\r\n[Queues]\r\n" + kSimQueue +
-                                "=127.0.0.1," + p + "," + identity.name +
-                                (identity.port == "Local"
-                                     ? "\r\n[Local]\r\n" + identity.address + "=127.0.0.1," + p
-                                     : std::string()) +
-                                "\r\n[Timeouts]\r\nConnectMs=5000\r\nReplyMs=" +
-                                std::to_string(replyTimeoutMs_) + "\r\n");
-    ASSERT_TRUE(SetEnvironmentVariableA("OVWNDX6_INI", iniPath.c_str()));
+    identity_ = identity;
+    WriteLibraryFile();
+    ASSERT_TRUE(SetEnvironmentVariableA("OVWNDX6_INI", (folder_ + "ovwndx6.ini").c_str()));
     library_ = LoadLibraryA((std::string(VLR_TEST_BIN_DIR) + NDX_LIBRARY_FILE_NAME).c_str());
     ASSERT_NE(library_, nullptr);
     ASSERT_TRUE(ResolveNdxEntryPoints(library_, api_));
@@ -54,6 +46,29 @@ void SimHarness::Start(const std::string& mitImage, const std::string& extraStat
     ASSERT_TRUE(device_->IsLibraryBound());
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+void SimHarness::WriteLibraryFile() {
+    port_ = sim_.Port();
+    const std::string p = std::to_string(port_);
+    WriteFileBytes(
+        folder_ + "ovwndx6.ini",
+        "[Network]\r\nPort=" + p + "\r\n[Queues]\r\n" + kSimQueue + "=127.0.0.1," + p + "," +
+            identity_.name +
+            (identity_.port == "Local" ? "\r\n[Local]\r\n" + identity_.address + "=127.0.0.1," + p
+                                       : std::string()) +
+            "\r\n[Timeouts]\r\nConnectMs=5000\r\nReplyMs=" + std::to_string(replyTimeoutMs_) +
+            "\r\n");
+}
+
+void SimHarness::Restart() {
+    ASSERT_TRUE(sim_.Stop());
+    // The log and port file of the one before may still be held for a moment: the new one
+    // keeps its own beside them, and the state file stays the printer's.
+    const std::string again = folder_ + "restart" + std::to_string(++restarts_) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(again.c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(sim_.Start(again, folder_ + "state.ini"));
+    WriteLibraryFile();
 }
 
 void SimHarness::Connect() {

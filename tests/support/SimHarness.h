@@ -44,6 +44,11 @@ public:
     // printer's section ("Key=Value\r\n" each). Fatal failures end the calling test.
     void Start(const std::string& mitImage, const std::string& extraState = "",
                const SimIdentity& identity = SimIdentity());
+    // The simulator ended and started again on the state it wrote (a printer switched off and
+    // on): what it was sent stays, its job list is empty. Its port may change: the stand-in
+    // library's file names the new one for the processes started afterwards. Fatal failures
+    // end the calling test.
+    void Restart();
     // How long the stand-in library waits for a reply (5 s unless set before Start).
     void SetReplyTimeout(uint32_t ms) { replyTimeoutMs_ = ms; }
 
@@ -72,10 +77,14 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
+    void WriteLibraryFile();
+
     std::string folder_;
+    SimIdentity identity_;
     std::string printer_ = kSimPrinter;
     SimProcess sim_;
     uint16_t port_ = 0;
+    int restarts_ = 0;
     uint32_t replyTimeoutMs_ = 5000;
     HMODULE library_ = nullptr;
     NdxEntryPoints api_ = {};
