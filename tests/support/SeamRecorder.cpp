@@ -1,4 +1,5 @@
 #include "tests/support/SeamRecorder.h"
+#include "tests/support/TestProcess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -409,8 +410,8 @@ BOOL SeamRecorder::AnswerProcess(PROCESS_INFORMATION* process) {
         "\"" + std::string(system) + "\\cmd.exe\" /c exit " + std::to_string(answer.value);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    return ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                            nullptr, nullptr, &startup, process);
+    return StartTestProcess(&command[0], FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                            process);
 }
 
 BOOL SeamRecorder::AnswerPrinters(DWORD level, BYTE* buffer, DWORD bytes, DWORD* bytesNeeded,

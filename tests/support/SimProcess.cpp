@@ -1,6 +1,7 @@
 #include "tests/support/SimProcess.h"
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ void SimProcess::Start(const std::string& folder, const std::string& statePath) 
     startup.hStdInput = log;
     startup.hStdOutput = log;
     startup.hStdError = log;
-    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process_);
+    const BOOL started = StartTestProcess(&command[0], TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                          &startup, &process_);
     const DWORD error = GetLastError();
     CloseHandle(log);
     ASSERT_TRUE(started) << error;
