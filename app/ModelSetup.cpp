@@ -224,8 +224,9 @@ int CheckSetUpPackage(const CString& package, int uiLanguage, bool& refuse, Refu
         return StartUpFileFailure(kResultMedWrite, IDS_START_NOT_UNPACKED, package, temp);
     FolderArchiveExtractor extractor(scratch.Path());
     std::vector<ArchiveItem> items;
+    CString root;
     PackageFault fault = kPackageFaultNone;
-    if (ImportMediaPackage(package, nullptr, &items, nullptr, nullptr, extractor, uiLanguage,
+    if (ImportMediaPackage(package, nullptr, &items, nullptr, &root, extractor, uiLanguage,
                            &fault) != 0) {
         if (IsContentFault(fault))
             return refuseFor(RefusalOf(fault));
@@ -254,6 +255,17 @@ int CheckSetUpPackage(const CString& package, int uiLanguage, bool& refuse, Refu
             if (FileExists(base) && !ClipVersionsAgree(shared->path, base))
                 return refuseFor(kRefusedClipVersion);
         }
+        // The model's base ".med" made here as the set-up will make it: a "common" folder
+        // without exactly one ".med", a model folder with several ".mit" or data that do not
+        // fit never set up, however often the start is tried.
+        const int derived =
+            DeriveModelMed(root, info.GetModelName(), info.GetValue(kPrnBaseMedName),
+                           info.GetValue(kPrnMedHeader));
+        if (derived == kDeriveCopyFailed)
+            return StartUpFileFailure(kResultMedWrite, IDS_START_NOT_UNPACKED, package,
+                                      scratch.Path());
+        if (derived != 0)
+            return refuseFor(kRefusedModelData);
     }
     return 0;
 }

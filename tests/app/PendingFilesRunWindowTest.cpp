@@ -67,12 +67,16 @@ std::string MediaPackage(char kind, const FixtureMedium& medium, const std::stri
         .Build();
 }
 
-// A set-up package for the installed model whose shared base ".med" is of that CLIP version.
-std::string SetUpPackage(const std::string& clipVersion) {
-    return ArchiveBuilder()
-        .Kind('0')
+// A set-up package for the installed model whose shared base ".med" is of that CLIP version;
+// with a second shared ".med" beside it, of which the set-up cannot tell which one is meant.
+std::string SetUpPackage(const std::string& clipVersion, bool secondSharedMed = false) {
+    ArchiveBuilder package;
+    package.Kind('0')
         .HeaderId("SETUP000")
-        .Add("common\\shared.med", MedOf({kPlain, kBad}, '0', clipVersion))
+        .Add("common\\shared.med", MedOf({kPlain, kBad}, '0', clipVersion));
+    if (secondSharedMed)
+        package.Add("common\\other.med", MedOf({kPlain}, '0', clipVersion));
+    return package
         .Add(std::string(kModel) + "\\prn_info", InfoFileText({{"DriverName", "Orvik Setup"},
                                                                {"MITID", "10"},
                                                                {"MEDHeader", kFixtureHeaderId},
@@ -181,6 +185,7 @@ const Unmergeable kUnmergeable[] = {
      12236},
     {"SetUpPackageDamaged", "bad.amf", [] { return CutShort(SetUpPackage("3.1")); }, 12233},
     {"SetUpPackageOtherVersion", "bad.amf", [] { return SetUpPackage("3.0"); }, 12235},
+    {"SetUpPackageTwoSharedMeds", "bad.amf", [] { return SetUpPackage("3.1", true); }, 12239},
     {"AddPackageDamaged", "bad.amf",
      [] { return CutShort(MediaPackage('1', kBad, "3.1", "bad.html")); }, 12233},
     {"AddPackageOtherVersion", "bad.amf", [] { return MediaPackage('1', kBad, "3.0", "bad.html"); },
