@@ -90,6 +90,18 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
+struct DemoFile {
+    std::string path, bytes;
+};
+
+// "" or the first path that could not be written.
+std::string WriteAll(const std::vector<DemoFile>& files) {
+    for (const DemoFile& file : files)
+        if (!WriteBytes(file.path, file.bytes))
+            return file.path;
+    return std::string();
+}
+
 std::string WithBackslash(std::string path) {
     if (!path.empty() && path.back() != '\\')
         path += '\\';
@@ -218,25 +230,26 @@ std::string ColourFolder() {
 
 } // namespace
 
-void WriteDemoAddFolder(const std::string& folder) {
+std::string WriteDemoAddFolder(const std::string& folder) {
     const DemoMedium canvas = {0x0201, 3, 1, 300, "Canvas", u"Canvas"};
     const DemoMedium film = {0x0202, 3, 2, 150, "Film", u"Film"};
     const DemoMedium bond = {0x0203, 3, 1, 90, "Bond", u"Bond"};
-    WriteBytes(folder + "demo.amf", ArchiveBuilder()
-                                        .Kind('1')
-                                        .HeaderId(kHeaderId)
-                                        .Add("common\\canvas.med", MedOfDemo({canvas}, '1'))
-                                        .Add("common\\film.med", MedOfDemo({film}, '1'))
-                                        .Add("common\\demo.icc", IccProfileBytes("Demo profile"))
-                                        .Build());
-    WriteBytes(folder + "bond.med", MedOfDemo({bond}, '1'));
     // A user medium on Matte Coated Paper, as another computer's export leaves it.
     const DemoMedium satin = {0xFF01, 50, 1, 220, "Demo Satin", u"Demo Satin", 0x0102};
-    WriteBytes(folder + kDemoArchive, ArchiveBuilder()
-                                          .Kind('4')
-                                          .HeaderId(kHeaderId)
-                                          .Add("Demo Satin.med", MedOfDemo({satin}, '1'))
-                                          .Build());
+    return WriteAll(
+        {{folder + "demo.amf", ArchiveBuilder()
+                                   .Kind('1')
+                                   .HeaderId(kHeaderId)
+                                   .Add("common\\canvas.med", MedOfDemo({canvas}, '1'))
+                                   .Add("common\\film.med", MedOfDemo({film}, '1'))
+                                   .Add("common\\demo.icc", IccProfileBytes("Demo profile"))
+                                   .Build()},
+         {folder + "bond.med", MedOfDemo({bond}, '1')},
+         {folder + kDemoArchive, ArchiveBuilder()
+                                     .Kind('4')
+                                     .HeaderId(kHeaderId)
+                                     .Add("Demo Satin.med", MedOfDemo({satin}, '1'))
+                                     .Build()}});
 }
 
 const char* const kDemoPanelNames[4] = {kMedia[0].name, kMedia[1].name, kMedia[2].name,
@@ -291,25 +304,20 @@ std::string WriteDemoFolder(const std::string& programFolder, const std::string&
         "\r\nPort=TCPIP\r\nAddress=127.0.0.1\r\nMit=" + sim +
         "printer.mit\r\nState=0x00060000\r\nTrays=201:1:257\r\nJobPolls=2\r\n"
         "Custom=3,0,2,0,1,0,19,3\r\nOperations=18,1\r\n";
-    struct File {
-        std::string path, bytes;
-    };
-    std::vector<File> files = {{program + "vlr_info", infoText},
-                               {model + "prn_info", prnText},
-                               {model + "VJ-628.med", med},
-                               {model + "MediaName.def", MediaNameDef()},
-                               {program + "Custom\\" + kDemoRefClip, BuildTestPrintClip(levels)},
-                               {sim + "printer.mit", mit},
-                               {sim + "state.ini", simState}};
+    std::vector<DemoFile> files = {
+        {program + "vlr_info", infoText},
+        {model + "prn_info", prnText},
+        {model + "VJ-628.med", med},
+        {model + "MediaName.def", MediaNameDef()},
+        {program + "Custom\\" + kDemoRefClip, BuildTestPrintClip(levels)},
+        {sim + "printer.mit", mit},
+        {sim + "state.ini", simState}};
     for (const HelpPage& page : kHelpPages)
         files.push_back({help + page.file, HelpHtml(page)});
     const std::string colour = ColourFolder();
     for (const char* profile : kProfiles)
         files.push_back({colour + profile, IccProfileBytes(profile)});
-    for (const File& file : files)
-        if (!WriteBytes(file.path, file.bytes))
-            return file.path;
-    return std::string();
+    return WriteAll(files);
 }
 
 } // namespace testing_support

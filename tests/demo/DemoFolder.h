@@ -28,7 +28,8 @@ std::string WriteDemoFolder(const std::string& program, const std::string& sim,
 // Files to add to the model's media list: "demo.amf" (a media package of Canvas 0x0201 and
 // Film 0x0202 with a colour profile) and "bond.med" (a mini ".med" of Bond 0x0203), in the
 // model's own format, and a media archive to import (kDemoArchive: the user medium "Demo
-// Satin" 0xFF01 on Matte Coated Paper); the folder given with its trailing backslash.
-void WriteDemoAddFolder(const std::string& folder);
+// Satin" 0xFF01 on Matte Coated Paper); the folder given with its trailing backslash. "" or
+// the path that could not be written.
+std::string WriteDemoAddFolder(const std::string& folder);
 
 } // namespace testing_support

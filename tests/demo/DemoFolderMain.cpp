@@ -29,11 +29,12 @@ int main(int argc, char** argv) {
         if (failed.empty() && !CreateDirectoryA(files.c_str(), nullptr) &&
             GetLastError() != ERROR_ALREADY_EXISTS)
             failed = files;
+        if (failed.empty())
+            failed = WriteDemoAddFolder(files);
         if (!failed.empty()) {
             std::fprintf(stderr, "vlr-demo-folder: cannot write %s\n", failed.c_str());
             return 1;
         }
-        WriteDemoAddFolder(files);
     }
     if (!InstallPrinterQueue(kDemoQueue, kDemoDriver))
         std::fprintf(stderr,

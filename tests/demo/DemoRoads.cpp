@@ -123,8 +123,10 @@ protected:
         files_ = demo_ + "files\\";
         log_ = demo_ + "generator.log";
         ASSERT_EQ(WriteDemoFolder(program_, simFolder_, VLR_TEST_BIN_DIR), "");
-        CreateDirectoryA(files_.c_str(), nullptr);
-        WriteDemoAddFolder(files_);
+        ASSERT_TRUE(CreateDirectoryA(files_.c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS)
+            << files_;
+        ASSERT_EQ(WriteDemoAddFolder(files_), "");
         // The archive the walk exports, and the log, are this run's.
         DeleteFileA((files_ + kExported).c_str());
         DeleteFileA(log_.c_str());
@@ -165,10 +167,20 @@ protected:
         return view;
     }
 
+    // The failures the test has met so far: a road failed when they grew while it ran.
+    static int FailedParts() {
+        const testing::TestResult* result =
+            testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failed = 0;
+        for (int i = 0; i < result->total_part_count(); ++i)
+            failed += result->GetTestPartResult(i).failed();
+        return failed;
+    }
+
     // One line of what a road did, and whether the printer holds what it asked.
     void Outcome(int road, const std::string& what, const ClientView& view) {
         std::printf("demo: road %d, %s: %s; the printer holds %d media and %d jobs\n", road,
-                    what.c_str(), HasFailure() ? "FAILED" : "done",
+                    what.c_str(), FailedParts() > failedBeforeRoad_ ? "FAILED" : "done",
                     static_cast<int>(std::count(view.table.begin(), view.table.end(), '\n')) - 1,
                     static_cast<int>(view.jobKinds.size()));
         std::fflush(stdout);
@@ -177,6 +189,7 @@ protected:
     // VLR.exe on the start page, its notice of the run (the shell's box with a check box
     // against showing it again) answered.
     std::unique_ptr<RoadProgram> Start(const char* road) {
+        failedBeforeRoad_ = FailedParts();
         std::unique_ptr<RoadProgram> vlr(new RoadProgram(program_, temp_, shots_ + road, "", log_));
         EXPECT_TRUE(vlr->WaitForPage(IDD_PAGE_TOP)) << vlr->AnswerMessageBox(0);
         if (HWND notice = vlr->WaitForDialog(IDOK, 15000)) {
@@ -234,8 +247,9 @@ protected:
         ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ROLL_PAPER)) << vlr.AnswerMessageBox(0);
         vlr.Click(IDC_USER_MEDIA_NEXT);
         ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_INK_QUANTITY)) << vlr.AnswerMessageBox(0);
-        if (first)
+        if (first) {
             ASSERT_NO_FATAL_FAILURE(TestPrint(vlr));
+        }
         vlr.Click(IDC_INK_NEXT);
         ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_USER_MEDIA)) << vlr.AnswerMessageBox(0);
         vlr.Click(IDC_USER_MEDIA_NEXT);
@@ -248,6 +262,7 @@ protected:
     DisplayFocusLock focus_;
     SimProcess sim_;
     std::string demo_, program_, simFolder_, shots_, temp_, files_, log_;
+    int failedBeforeRoad_ = 0;
     static constexpr char kExported[] = "Canvas HW.am1";
 };
 

@@ -161,5 +161,5 @@ TEST(JobAllocationFailure, EveryAllocationOfAJobEndsItCleanly) {
     const Outcome after = RunJob(record, out);
     EXPECT_EQ(after.status, 0) << after.err;
     EXPECT_TRUE(after.file == reference.file);
-    EXPECT_EQ(Threads(), threads);
+    EXPECT_EQ(ThreadsAfterJoins(threads), threads);
 }
