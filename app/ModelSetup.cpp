@@ -165,16 +165,20 @@ void ShowListFullWarning(const std::vector<CString>& names, int uiLanguage) {
                        MB_OK | MB_ICONWARNING);
 }
 
+CString WhyNotReadable(const char* path);
+CString WhyNotWritable(const char* path);
+
 // A caller that brings no list gets the model's base list (and its copy) to merge into.
 int ReadBaseListWhenEmpty(c_printer_model& model, MediaList& list, MediaList& copy,
                           int uiLanguage) {
     if (!list.empty())
         return 0;
-    const int read = ReadMediaListFromMed(model.ModelDataPath(kModelBaseMed), list, nullptr,
-                                          nullptr, uiLanguage);
-    if (read == 0)
-        copy = list;
-    return read;
+    const CString baseMed = model.ModelDataPath(kModelBaseMed);
+    const int read = ReadMediaListFromMed(baseMed, list, nullptr, nullptr, uiLanguage);
+    if (read != 0)
+        return StartUpFileFailure(read, IDS_START_FILE_NOT_READ, baseMed, WhyNotReadable(baseMed));
+    copy = list;
+    return 0;
 }
 
 RefusalReason RefusalOf(PackageFault fault) {
@@ -187,8 +191,6 @@ RefusalReason RefusalOf(PackageFault fault) {
         return kRefusedDamaged;
     }
 }
-
-CString WhyNotReadable(const char* path);
 
 // A package or archive that could not be read or unpacked through no fault of its own: the
 // start ends and it stays for the next one.
@@ -628,7 +630,8 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
                                  static_cast<uint16_t>(assigned)};
             result = GetFunction()->EditMedRecord(medium.sourcePath, from, to);
             if (result != 0)
-                return result;
+                return StartUpFileFailure(result, IDS_START_FILE_NOT_WRITTEN, medium.sourcePath,
+                                          WhyNotWritable(medium.sourcePath));
             medium.mediaId = assigned;
             medium.clipMediaId = clipId;
         }
