@@ -76,7 +76,11 @@ int Abandon(LeaveWay way) {
         return 0;
     }
 
-    if (user) {
+    // Only the operations on one user medium made it theirs (a deletion or an import makes
+    // none): what an earlier, ended operation kept in it is not theirs to give back.
+    const bool ownsUserMedium =
+        mode == kModeAddUserMedia || mode == kModeEditUserMedia || mode == kModeCalibrateUserMedia;
+    if (user && ownsUserMedium) {
         bool hidden = false;
         unsigned failed;
         {

@@ -224,6 +224,35 @@ TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
     EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
 }
 
+// A calibration whose Execute went through ends its operation: a deletion started next (it
+// makes no user medium of its own) and cancelled leaves the calibrated entry on the printer,
+// not the one the calibration saved before it changed the printer.
+TEST_F(AbandonSimTest, AnEndedOperationLeavesNothingForTheNextCancelToPutBack) {
+    CInfoUserMedia& user = *app_.GetUserMedia();
+    seams_.AnswerMessageBox(IDOK);
+    ASSERT_EQ(AbandonOperation(), 0); // the temporary definition is gone
+    const std::string before = MitEntryOf(sim_.DumpMit(), 0xFF00);
+    MedMediaRecord calibrated;
+    std::memcpy(calibrated.bytes, before.data(), MedMediaRecord::kSize);
+    calibrated.bytes[412] = 99;
+    ASSERT_EQ(sim_.Device().OpenAdmin(), 1);
+    ASSERT_EQ(sim_.Device().SendMediaInfoJob(calibrated.bytes, 0x10, 1), 0);
+    ASSERT_EQ(sim_.Device().CloseAdmin(), 1);
+    MedMediaRecord saved;
+    std::memcpy(saved.bytes, before.data(), MedMediaRecord::kSize);
+    user.undoStack.push_back(saved);
+    user.definitionSent = 1;
+    app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
+    ASSERT_EQ(EndOperation(), 0);
+
+    app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeDeleteUserMedia);
+    const size_t boxes = seams_.MessageBoxes().size();
+    EXPECT_EQ(AbandonOperation(), 0);
+    EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[412], 99);
+    EXPECT_EQ(seams_.MessageBoxes().size(), boxes) << "nothing to put back, nothing to say";
+    EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+}
+
 // The close box on a printer that refuses every session: the abandon's question, then what
 // stays on the printer and whether to leave all the same. Declined, the operation stays open
 // (not "declined": the printer could not be put back); accepted, it ends with the printer as
