@@ -401,6 +401,28 @@ TEST(FaultTable, CalibrationApply) {
     RunFaultTable("calibration apply", [] { return std::make_unique<CalibrationApply>(); });
 }
 
+// The calibration's apply whose medium's own file cannot be written once the base ".med" has
+// taken the tables: the printer, which got no table, is marked behind the files.
+class CalibrationApplyOwnFileRefused : public CalibrationApply {
+public:
+    bool PrinterBehind() { return IsCurrentPrinterBehindFiles(app_); }
+};
+
+TEST(FaultTableFiles, ACalibrationWhoseOwnFileCannotBeWrittenLeavesThePrinterMarkedBehind) {
+    CalibrationApplyOwnFileRefused op;
+    ASSERT_NO_FATAL_FAILURE(op.SetUp());
+    const std::vector<std::string> files = op.Files();
+    const std::string ownFile = files[2];
+    CreateDirectoryA(ownFile.substr(0, ownFile.rfind('\\')).c_str(), nullptr);
+    DeleteFileA(ownFile.c_str());
+    ASSERT_TRUE(CreateDirectoryA(ownFile.c_str(), nullptr)) << ownFile;
+    const std::string base = ReadFileBytes(files[0]);
+    EXPECT_NE(op.Run(), 0);
+    EXPECT_NE(ReadFileBytes(files[0]), base) << "the base .med took the calibration";
+    EXPECT_TRUE(op.PrinterBehind());
+    RemoveDirectoryA(ownFile.c_str());
+}
+
 TEST(FaultTable, InkTestPrint) {
     RunFaultTable("ink test print", [] { return std::make_unique<InkTestPrint>(); });
 }

@@ -88,6 +88,28 @@ int InstallProfilesOfList(const CString& basePath, const MediaList& list) {
     return InstallIccProfiles(names) ? 0 : kResultIccNotInstalled;
 }
 
+// The size and last write of the model's base ".med": whether a step rewrote it.
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t written = 0;
+    bool operator==(const FileStamp& other) const {
+        return size == other.size && written == other.written;
+    }
+};
+
+FileStamp BaseMedStamp(CVelloraApp& app) {
+    FileStamp stamp;
+    const c_printer_model* model = app.FindPrinterModel(nullptr);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (model &&
+        ::GetFileAttributesExA(model->ModelDataPath(kModelBaseMed), GetFileExInfoStandard, &data)) {
+        stamp.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        stamp.written = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime;
+    }
+    return stamp;
+}
+
 int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, int* registration) {
     CFunction* function = app.GetFunction();
     if (!function)
@@ -114,9 +136,16 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         if (reconciled != 0)
             return reconciled;
     }
+    const FileStamp baseBefore = BaseMedStamp(app);
     const int applied = RunApplyStep(*function, mode, app.GetUserMedia());
-    if (applied != 0)
+    if (applied != 0) {
+        // A step that failed after it rewrote the base ".med" (a calibration whose medium's
+        // own file could not be written) has put the files ahead of the printer.
+        if (WritesFilesBeforePrinter(mode) && (mode != kModeEditMediaList || updatePrinter) &&
+            !(BaseMedStamp(app) == baseBefore))
+            MarkCurrentPrinterBehindFiles(app, true);
         return applied;
+    }
 
     if (mode != kModeEditMediaList || updatePrinter) {
         // The files of the list, of a deletion and of a calibration are written now and are
