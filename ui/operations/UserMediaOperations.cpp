@@ -248,11 +248,13 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
         }
     }
 
+    // Leaving the operation gives the trays back, after the paper source was chosen as after
+    // it was cancelled (the definition may hold trays by then); a registration again (after
+    // Back) keeps the trays from before the first.
+    if ((result == 0 || result == kResultCancelled) && haveTrays &&
+        user->traysBeforeDefinition.empty())
+        user->traysBeforeDefinition = traysBefore;
     if (result == 0) {
-        // Leaving the operation gives the trays back; a registration again (after Back)
-        // keeps the trays from before the first.
-        if (user->traysBeforeDefinition.empty())
-            user->traysBeforeDefinition = traysBefore;
         if (CWizardFrame* frame = MainFrame())
             frame->GoToPage(IDD_PAGE_MIT_PARAMETER);
         return 0;

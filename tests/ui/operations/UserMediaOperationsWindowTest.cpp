@@ -190,6 +190,18 @@ protected:
     }
     std::vector<std::string> Texts() { return seams_.MessageBoxTexts(); }
     std::string Question() { return LoadedFormat(IDS_REGISTER_LOAD_PAPER, "Canvas"); }
+    // The medium codes of the printer's trays, in tray order, read over a session of their own.
+    std::vector<uint16_t> TrayCodes() {
+        LoadedMediaRecord* raw = nullptr;
+        EXPECT_NE(sim_->Device().OpenAdmin(), 0);
+        const int count = sim_->Device().GetLoadedMedia(&raw);
+        std::unique_ptr<LoadedMediaRecord[]> trays(raw);
+        sim_->Device().CloseAdmin();
+        std::vector<uint16_t> codes;
+        for (int i = 0; i < count; ++i)
+            codes.push_back(trays[i].mediumCode);
+        return codes;
+    }
 
     ProgramResources resources_;
     SeamRecorder seams_;
@@ -236,25 +248,28 @@ TEST_F(RegisterSimTest, CancelAfterTheRegistrationGivesTheTraysBack) {
     sources_.answers = {101};
     seams_.AnswerMessageBox(IDOK);
     ASSERT_EQ(RegisterUserMedia(app_, sources_), 0);
-    auto trayCodes = [&] {
-        LoadedMediaRecord* raw = nullptr;
-        EXPECT_NE(sim_->Device().OpenAdmin(), 0);
-        const int count = sim_->Device().GetLoadedMedia(&raw);
-        std::unique_ptr<LoadedMediaRecord[]> trays(raw);
-        sim_->Device().CloseAdmin();
-        std::vector<uint16_t> codes;
-        for (int i = 0; i < count; ++i)
-            codes.push_back(trays[i].mediumCode);
-        return codes;
-    };
-    ASSERT_EQ(trayCodes().at(1), 0x9999);
+    ASSERT_EQ(TrayCodes().at(1), 0x9999);
 
     seams_.AnswerMessageBox(IDOK); // the abandon's question
     EXPECT_EQ(AbandonOperation(), 0);
     EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 0);
     EXPECT_EQ(PanelByte(sim_->DumpMit(), 0xFF00), 1);
-    EXPECT_EQ(trayCodes(), (std::vector<uint16_t>{0xFF00, 257}));
+    EXPECT_EQ(TrayCodes(), (std::vector<uint16_t>{0xFF00, 257}));
     EXPECT_TRUE(app_.GetUserMedia()->traysBeforeDefinition.empty());
+}
+
+// The operator cancels the paper-source choice after the definition took the edited medium's
+// tray: leaving the operation gives that tray back too.
+TEST_F(RegisterSimTest, ACancelledPaperSourceThenCancelGivesTheTraysBack) {
+    ASSERT_NO_FATAL_FAILURE(Start("201:1:65280;101:1:257"));
+    ASSERT_NO_FATAL_FAILURE(Operation(kModeEditUserMedia));
+    ASSERT_EQ(RegisterUserMedia(app_, sources_), kResultCancelled); // no answer: Cancel
+    ASSERT_EQ(TrayCodes().at(0), 0x9999);
+
+    seams_.AnswerMessageBox(IDOK); // the abandon's question
+    EXPECT_EQ(AbandonOperation(), 0);
+    EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 0);
+    EXPECT_EQ(TrayCodes(), (std::vector<uint16_t>{0xFF00, 257}));
 }
 
 TEST_F(RegisterSimTest, AFullPrinterRefusesANewMediumBeforeAnythingIsSent) {
