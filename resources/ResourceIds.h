@@ -332,6 +332,7 @@
 #define IDS_PRINTER_NOT_UPDATED 12000
 #define IDS_LEAVE_PRINTER_NOT_UPDATED 12001
 #define IDS_LIST_NOT_ON_PRINTER 12002
+#define IDS_BEHIND_NOT_MARKED 12003 // "%s": the file of the marks
 
 // The rename dialog of a media-list entry, and the messages of the name checks.
 #define IDD_CHANGE_MEDIA_NAME 241

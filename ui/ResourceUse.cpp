@@ -126,6 +126,7 @@ std::vector<UiResourceUse> UiResourceUses() {
     uses.push_back({UiResourceUse::kString, IDS_IMPORT_CONFIRM, "ss"});
     uses.push_back({UiResourceUse::kString, IDS_CALIBRATE_NEXT, "s"});
     uses.push_back({UiResourceUse::kString, IDS_DRIVER_REGISTRATION_FAILED, "s"});
+    uses.push_back({UiResourceUse::kString, IDS_BEHIND_NOT_MARKED, "s"});
     for (int id = IDB_DOWN_DISABLED; id <= IDB_UP_NORMAL + 2; ++id)
         uses.push_back({UiResourceUse::kBitmap, id, nullptr});
     for (int id : {IDS_MEDIA_COLUMN_KIND,

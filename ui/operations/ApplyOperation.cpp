@@ -88,6 +88,18 @@ int InstallProfilesOfList(const CString& basePath, const MediaList& list) {
     return InstallIccProfiles(names) ? 0 : kResultIccNotInstalled;
 }
 
+// The printer marked behind the files; a mark that cannot be written is said, since once the
+// program has ended nothing would warn of it.
+void MarkBehind(CVelloraApp& app) {
+    if (MarkCurrentPrinterBehindFiles(app, true))
+        return;
+    const c_printer_model* model = app.FindPrinterModel(nullptr);
+    CString text;
+    text.Format(LoadText(IDS_BEHIND_NOT_MARKED),
+                model ? PrinterBehindFilesPath(*model).GetString() : "");
+    Warning(text);
+}
+
 // The size and last write of the model's base ".med": whether a step rewrote it.
 struct FileStamp {
     uint64_t size = 0;
@@ -143,7 +155,7 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         // own file could not be written) has put the files ahead of the printer.
         if (WritesFilesBeforePrinter(mode) && (mode != kModeEditMediaList || updatePrinter) &&
             !(BaseMedStamp(app) == baseBefore))
-            MarkCurrentPrinterBehindFiles(app, true);
+            MarkBehind(app);
         return applied;
     }
 
@@ -154,7 +166,7 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         const auto leftBehind = [&](int code) {
             if (WritesFilesBeforePrinter(mode) && code != kResultMitFormatLevel &&
                 code != kResultMediaFileInvalid)
-                MarkCurrentPrinterBehindFiles(app, true);
+                MarkBehind(app);
         };
         int differs = 0;
         int checked = app.RunPrinterTransfer(kTransferCheck, MainWindow(), &differs,

@@ -424,6 +424,24 @@ TEST_F(ApplySimTest, ADeletionWhoseTableFailsLeavesThePrinterMarkedBehindItsFile
     EXPECT_FALSE(IsPrinterBehindFiles(model, kSimQueue));
 }
 
+// A mark that cannot be written (its place taken by a folder) is said with its file: after a
+// restart nothing would warn.
+TEST_F(ApplySimTest, AMarkThatCannotBeWrittenIsSaid) {
+    MediaList* selected = app_.GetParamMap()->GetMediaList(kParamSelectedMedia);
+    ASSERT_NE(selected, nullptr);
+    selected->assign(1, app_.m_mediaList[2]);
+    const c_printer_model& model = *app_.FindPrinterModel(nullptr);
+    const std::string mark = PrinterBehindFilesPath(model).str();
+    ASSERT_TRUE(CreateDirectoryA(mark.c_str(), nullptr)) << mark;
+    sim_.Fault(SIM_TARGET_JOB_DATA, kSimFaultDrop);
+    bool current = true;
+    EXPECT_NE(ApplyOperationToPrinter(kModeDeleteUserMedia, true, &current), 0);
+    const std::vector<std::string> texts = seams_.MessageBoxTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), LoadedFormat(IDS_BEHIND_NOT_MARKED, mark)),
+              texts.end());
+    RemoveDirectoryA(mark.c_str());
+}
+
 // The job of the deletion's table opened too late for the library: the printer stays behind
 // the files, and Execute again sends the table.
 TEST_F(ApplySimTest, ADeletionWhoseJobOpenedTooLateIsSentByTheNextExecute) {
