@@ -1007,16 +1007,21 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
     }
 
     const CString nameFile = model.ModelDataPath(kModelMediaNameDef);
+    bool namesWritten = true;
     if (packageSetUp) {
         baseNames.MergeMediaNameMap(collected);
         baseNames.SetPath(nameFile);
-        baseNames.WriteMediaNameDef();
+        namesWritten = baseNames.WriteMediaNameDef();
     } else if (collected.GetCount() > 0) {
         c_medianame_def names(nameFile);
         names.ReadMediaNameDef();
         names.MergeMediaNameMap(collected);
-        names.WriteMediaNameDef();
+        namesWritten = names.WriteMediaNameDef();
     }
+    // The pending files stay for the next start, which merges them again and writes the names.
+    if (!namesWritten)
+        return StartUpFileFailure(kResultMedWrite, IDS_START_FILE_NOT_WRITTEN, nameFile,
+                                  WhyNotWritable(nameFile));
 
     if (IsLargerVersion(reported, version))
         version = reported;

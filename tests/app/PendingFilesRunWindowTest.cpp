@@ -289,6 +289,36 @@ TEST_P(UnwritableBaseRunTest, AStartThatCannotWriteTheBaseMedKeepsEveryPendingFi
     EXPECT_EQ(BaseMedia(base).size(), 5u);
 }
 
+// The media names of the merged files cannot be written (a folder stands in the file's
+// place): the start names the file and why and ends, every pending file stays, and the next
+// start merges them again and writes the names.
+TEST(UnwritableNamesRunTest,
+     AStartThatCannotWriteTheMediaNamesNamesTheFileAndKeepsThePendingFiles) {
+    World world("Names" + std::to_string(GetCurrentProcessId()));
+    const std::string names = world.model + "MediaName.def";
+    ASSERT_FALSE(Exists(names));
+    ASSERT_TRUE(CreateDirectoryA(names.c_str(), nullptr));
+
+    Program program(world.folder);
+    ASSERT_TRUE(program.Started());
+    const Window box = program.WaitForMessageOrControl(kStartPageControl);
+    ASSERT_TRUE(box.isMessageBox);
+    const std::string text = Narrow(WideText(GetDlgItem(box.handle, 0xFFFF)));
+    PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+    EXPECT_NE(program.WaitForExit(), 0u);
+    RemoveDirectoryA(names.c_str());
+
+    EXPECT_NE(text.find(names), std::string::npos) << text;
+    EXPECT_NE(text.find("Windows error"), std::string::npos) << text;
+    for (const std::string& kept : {world.folder + "add.amf", world.folder + "user.am1",
+                                    world.model + "AddedminiMED\\new.med"})
+        EXPECT_TRUE(Exists(kept)) << kept;
+
+    ASSERT_NO_FATAL_FAILURE(ExpectMainWindowAlone(world.folder, kStartPageControl));
+    EXPECT_EQ(BaseMedia(world.BaseMed()).size(), 5u);
+    EXPECT_TRUE(Exists(names)) << "the names of the merged media";
+}
+
 INSTANTIATE_TEST_SUITE_P(EitherWay, UnwritableBaseRunTest,
                          testing::Values(Blocked::kReadOnly, Blocked::kHeldOpen),
                          [](const testing::TestParamInfo<Blocked>& info) {
