@@ -409,6 +409,17 @@ std::string RoadWizard::Cell(int listId, int row, int column) const {
     return text;
 }
 
+std::string RoadWizard::ColumnCaption(int listId, int column) const {
+    char text[256] = {};
+    LVCOLUMNA caption{};
+    caption.mask = LVCF_TEXT;
+    caption.pszText = text;
+    caption.cchTextMax = sizeof text;
+    SendMessageA(Control(listId), LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&caption));
+    return text;
+}
+
 std::vector<int> RoadWizard::SelectedRows(int listId) const {
     std::vector<int> rows;
     HWND list = Control(listId);

@@ -65,6 +65,8 @@ public:
     bool Enabled(int id) const;
     int RowCount(int listId) const;
     std::string Cell(int listId, int row, int column) const;
+    // The caption of a list view's column.
+    std::string ColumnCaption(int listId, int column) const;
     std::vector<int> SelectedRows(int listId) const;
     std::vector<std::string> Items(int comboId) const;
     std::string Chosen(int comboId) const; // the selected item's text, empty for none

@@ -78,6 +78,13 @@ TEST(AddMediaRoad, APackageAndAMiniMedReachThePrinterAndTheModelsFiles) {
                         wizard.Cell(IDC_ADDCONF_LIST, row, 1) + " | " +
                         wizard.Cell(IDC_ADDCONF_LIST, row, 2));
     EXPECT_EQ(lines, AddRoadConfirmationLines());
+    // Each column says what it holds: two names side by side do not.
+    EXPECT_EQ((std::vector<std::string>{wizard.ColumnCaption(IDC_ADDCONF_LIST, 0),
+                                        wizard.ColumnCaption(IDC_ADDCONF_LIST, 1),
+                                        wizard.ColumnCaption(IDC_ADDCONF_LIST, 2)}),
+              (std::vector<std::string>{LoadedText(IDS_ADD_COLUMN_NAME),
+                                        LoadedText(IDS_MEDIA_COLUMN_NAME),
+                                        LoadedText(IDS_MEDIA_COLUMN_PANEL)}));
     wizard.Click(IDC_ADDCONF_NEXT);
     ASSERT_TRUE(wizard.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
     EXPECT_EQ(wizard.RowCount(IDC_MEDIA_LIST), 5);
