@@ -13,12 +13,20 @@ std::FILE* Win32JobFiles::CreateBeside(const std::string& target, std::string* n
     char temp[MAX_PATH];
     if (GetTempFileNameA(folder.c_str(), "~VL", 0, temp) == 0)
         return nullptr;
+    // The name is the caller's before the file is opened: a failure to take it leaves no file
+    // open and none on the disk.
+    try {
+        *name = temp;
+    } catch (...) {
+        DeleteFileA(temp);
+        throw;
+    }
     std::FILE* file = std::fopen(temp, "wb+");
     if (!file) {
         DeleteFileA(temp);
+        name->clear();
         return nullptr;
     }
-    *name = temp;
     return file;
 }
 

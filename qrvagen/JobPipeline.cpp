@@ -82,8 +82,9 @@ QrvaJobItems ItemsOf(const ParamRecord& r) {
 // truncated.
 class OutputGuard {
 public:
-    OutputGuard(JobFiles& files, std::string temp, std::string target)
-        : m_files(files), m_temp(std::move(temp)), m_target(std::move(target)) {}
+    // Nothing is allocated on the way in: the file is open already and must never be left so.
+    OutputGuard(JobFiles& files, std::string&& temp, const std::string& target) noexcept
+        : m_files(files), m_temp(std::move(temp)), m_target(target) {}
     ~OutputGuard() {
         if (m_committed)
             return;
@@ -107,7 +108,8 @@ public:
 
 private:
     JobFiles& m_files;
-    std::string m_temp, m_target;
+    std::string m_temp;
+    const std::string& m_target;
     bool m_committed = false;
 };
 
@@ -162,7 +164,7 @@ int JobPipeline_WriteJob(const ParamRecord& record, JobLog& log, JobFiles& files
         log.Err("ERROR!: Can't open the file \"%s\".\n", record.OutFilePath.c_str());
         return 1;
     }
-    OutputGuard output(files, temp, record.OutFilePath);
+    OutputGuard output(files, std::move(temp), record.OutFilePath);
     if (!QRVA_SetupJobAttributes(items, std::time(nullptr), file) || !WriteJob(record, log) ||
         !output.Commit(log))
         return 1;

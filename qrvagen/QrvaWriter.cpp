@@ -513,7 +513,12 @@ int QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now) {
 
 bool QRVA_SetupJobAttributes(const QrvaJobItems& items, std::time_t now, std::FILE* file) {
     QRVA_ResetJobState(); // QRVA_InitJobAttributes: version 1, COLCount 1, byte count 0
-    g_job.output = std::make_unique<JobOutput>(file); // owned from here on, whatever follows
+    try {
+        g_job.output = std::make_unique<JobOutput>(file); // owned from here on, whatever follows
+    } catch (...) {
+        std::fclose(file); // not owned yet: closed here, or the job's file stays open for good
+        throw;
+    }
     TakeItems(items, now);
     if (!PrepareRawPackets(items.RawPackets))
         return false;

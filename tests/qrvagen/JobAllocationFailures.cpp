@@ -35,6 +35,32 @@ int Threads() {
     return count;
 }
 
+// The files this process holds open (the listing's own among them, the same each time).
+int OpenFiles() {
+    int count = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(d))
+            count += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return count;
+}
+
+// The files beside path whose names begin with its own and go on: the job file's temporaries.
+int TemporariesBeside(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = path.substr(0, slash), name = path.substr(slash + 1);
+    int count = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string entry = e->d_name;
+            count += entry.size() > name.size() && entry.compare(0, name.size(), name) == 0;
+        }
+        closedir(d);
+    }
+    return count;
+}
+
 // The threads of this process once those that were joined are gone from its list: a join
 // returns when the thread has ended, which the kernel says a moment before it takes the
 // thread out of /proc/self/task. A thread still running stays in the list for the whole wait.
@@ -106,8 +132,9 @@ Outcome RunJob(const ParamRecord& record, const std::string& out, uint64_t failA
 
 // Each allocation of the job fails in turn (those of its helper threads among them): the job
 // ends with status 1 and its message (or hands the std::bad_alloc to the export, which reports
-// it as "Memory Full."), leaves no file and no thread behind, or, where the failure was met by a
-// way round it, writes the same job as without one. A job after the failures is whole again.
+// it as "Memory Full."), leaves no file, no open file and no thread behind, or, where the failure
+// was met by a way round it, writes the same job as without one. A job after the failures is whole
+// again.
 TEST(JobAllocationFailure, EveryAllocationOfAJobEndsItCleanly) {
     const int32_t width = 1500; // 4,500 bytes a row: a fill of 300 rows spans more than a window
     const std::string image = TempPath("alloc.bmp"), out = TempPath("alloc.prn");
@@ -131,6 +158,7 @@ TEST(JobAllocationFailure, EveryAllocationOfAJobEndsItCleanly) {
     ASSERT_EQ(reference.status, 0) << reference.err;
     ASSERT_GT(reference.file.size(), 2 * (size_t(1) << 20)); // several buffers of the job file
 
+    const int openFiles = OpenFiles();
     const uint64_t allocations = reference.allocations;
     ASSERT_GT(allocations, 20u);
 
@@ -139,6 +167,8 @@ TEST(JobAllocationFailure, EveryAllocationOfAJobEndsItCleanly) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
         const Outcome o = RunJob(record, out, n);
         EXPECT_EQ(ThreadsAfterJoins(threads), threads);
+        EXPECT_EQ(OpenFiles(), openFiles) << "a file of the job left open";
+        EXPECT_EQ(TemporariesBeside(out), 0) << "a temporary job file left behind";
         if (!o.hit || o.status == 0) {
             // Not reached this time (the helpers' allocations fall in another order from one
             // run to the next), or met by a way round it.

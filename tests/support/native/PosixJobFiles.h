@@ -17,8 +17,20 @@ public:
         const int fd = mkstemp(&temp[0]);
         if (fd < 0)
             return nullptr;
-        *name = temp;
-        return fdopen(fd, "wb+");
+        std::FILE* file = fdopen(fd, "wb+");
+        if (!file) {
+            close(fd);
+            unlink(temp.c_str());
+            return nullptr;
+        }
+        try {
+            *name = temp;
+        } catch (...) {
+            std::fclose(file);
+            unlink(temp.c_str());
+            throw;
+        }
+        return file;
     }
     bool Replace(const std::string& from, const std::string& target) override {
         return std::rename(from.c_str(), target.c_str()) == 0;
