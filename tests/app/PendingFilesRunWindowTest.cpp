@@ -245,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, PendingFilesRunTest, testing::ValuesIn(kUnme
                              return std::string(info.param.name);
                          });
 
+// A start that ends with its one message: *text, the message's, answered; the program ends
+// with a failure code.
+void StartEndedByAMessage(const std::string& folder, std::string* text) {
+    Program program(folder);
+    ASSERT_TRUE(program.Started());
+    const Window box = program.WaitForMessageOrControl(kStartPageControl);
+    ASSERT_TRUE(box.isMessageBox);
+    *text = Narrow(WideText(GetDlgItem(box.handle, 0xFFFF)));
+    PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+    EXPECT_NE(program.WaitForExit(), 0u);
+}
+
 // How the base ".med" is kept from being written.
 enum class Blocked { kReadOnly, kHeldOpen };
 
@@ -263,13 +275,8 @@ TEST_P(UnwritableBaseRunTest, AStartThatCannotWriteTheBaseMedKeepsEveryPendingFi
     }
     ASSERT_TRUE(GetParam() == Blocked::kReadOnly || held != INVALID_HANDLE_VALUE);
 
-    Program program(world.folder);
-    ASSERT_TRUE(program.Started());
-    const Window box = program.WaitForMessageOrControl(kStartPageControl);
-    ASSERT_TRUE(box.isMessageBox);
-    const std::string text = Narrow(WideText(GetDlgItem(box.handle, 0xFFFF)));
-    PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
-    EXPECT_NE(program.WaitForExit(), 0u);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(StartEndedByAMessage(world.folder, &text));
     if (held != INVALID_HANDLE_VALUE)
         CloseHandle(held);
     SetFileAttributesA(base.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -299,13 +306,8 @@ TEST(UnwritableNamesRunTest,
     ASSERT_FALSE(Exists(names));
     ASSERT_TRUE(CreateDirectoryA(names.c_str(), nullptr));
 
-    Program program(world.folder);
-    ASSERT_TRUE(program.Started());
-    const Window box = program.WaitForMessageOrControl(kStartPageControl);
-    ASSERT_TRUE(box.isMessageBox);
-    const std::string text = Narrow(WideText(GetDlgItem(box.handle, 0xFFFF)));
-    PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
-    EXPECT_NE(program.WaitForExit(), 0u);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(StartEndedByAMessage(world.folder, &text));
     RemoveDirectoryA(names.c_str());
 
     EXPECT_NE(text.find(names), std::string::npos) << text;

@@ -123,6 +123,23 @@ protected:
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
         app_.m_mediaList.clear();
     }
+
+    // The definition taken off again, then a calibration of 0xFF00 on the printer (byte 412
+    // set to 99) with the entry from before saved for its undo, in mode 8; *before: that entry.
+    void CalibrationOnThePrinter(std::string* before) {
+        seams_.AnswerMessageBox(IDOK);
+        ASSERT_EQ(AbandonOperation(), 0);
+        *before = MitEntryOf(sim_.DumpMit(), 0xFF00);
+        MedMediaRecord entry;
+        std::memcpy(entry.bytes, before->data(), MedMediaRecord::kSize);
+        entry.bytes[412] = 99;
+        ASSERT_EQ(sim_.Device().OpenAdmin(), 1);
+        ASSERT_EQ(sim_.Device().SendMediaInfoJob(entry.bytes, 0x10, 1), 0);
+        ASSERT_EQ(sim_.Device().CloseAdmin(), 1);
+        std::memcpy(entry.bytes, before->data(), MedMediaRecord::kSize);
+        app_.GetUserMedia()->undoStack.push_back(entry);
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
+    }
 };
 
 TEST_F(AbandonSimTest, TheTemporaryDefinitionLeavesThePanelAndTheEditedMediumComesBack) {
@@ -193,18 +210,8 @@ TEST_F(AbandonSimTest, WhatThePrinterRefusesIsToldAndTheNextCancelTriesAgain) {
 // kept for the next Cancel, and the operator hears that the printer still holds the change.
 TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
     CInfoUserMedia& user = *app_.GetUserMedia();
-    seams_.AnswerMessageBox(IDOK);
-    ASSERT_EQ(AbandonOperation(), 0); // the temporary definition is gone
-    const std::string saved = MitEntryOf(sim_.DumpMit(), 0xFF00);
-    MedMediaRecord changed;
-    std::memcpy(changed.bytes, saved.data(), MedMediaRecord::kSize);
-    changed.bytes[412] = 99;
-    ASSERT_EQ(sim_.Device().OpenAdmin(), 1);
-    ASSERT_EQ(sim_.Device().SendMediaInfoJob(changed.bytes, 0x10, 1), 0);
-    ASSERT_EQ(sim_.Device().CloseAdmin(), 1);
-    std::memcpy(changed.bytes, saved.data(), MedMediaRecord::kSize);
-    user.undoStack.push_back(changed);
-    app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
+    std::string saved;
+    ASSERT_NO_FATAL_FAILURE(CalibrationOnThePrinter(&saved));
 
     for (const char* target : {SIM_TARGET_OPEN_SESSION, SIM_TARGET_JOB_DATA}) {
         SCOPED_TRACE(target);
@@ -228,21 +235,9 @@ TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
 // makes no user medium of its own) and cancelled leaves the calibrated entry on the printer,
 // not the one the calibration saved before it changed the printer.
 TEST_F(AbandonSimTest, AnEndedOperationLeavesNothingForTheNextCancelToPutBack) {
-    CInfoUserMedia& user = *app_.GetUserMedia();
-    seams_.AnswerMessageBox(IDOK);
-    ASSERT_EQ(AbandonOperation(), 0); // the temporary definition is gone
-    const std::string before = MitEntryOf(sim_.DumpMit(), 0xFF00);
-    MedMediaRecord calibrated;
-    std::memcpy(calibrated.bytes, before.data(), MedMediaRecord::kSize);
-    calibrated.bytes[412] = 99;
-    ASSERT_EQ(sim_.Device().OpenAdmin(), 1);
-    ASSERT_EQ(sim_.Device().SendMediaInfoJob(calibrated.bytes, 0x10, 1), 0);
-    ASSERT_EQ(sim_.Device().CloseAdmin(), 1);
-    MedMediaRecord saved;
-    std::memcpy(saved.bytes, before.data(), MedMediaRecord::kSize);
-    user.undoStack.push_back(saved);
-    user.definitionSent = 1;
-    app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(CalibrationOnThePrinter(&before));
+    app_.GetUserMedia()->definitionSent = 1;
     ASSERT_EQ(EndOperation(), 0);
 
     app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeDeleteUserMedia);
