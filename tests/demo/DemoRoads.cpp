@@ -234,9 +234,6 @@ protected:
     // time), the roll-paper and ink pages, a test print (the first time), the confirmation
     // and Execute; back on the hub.
     static void Define(RoadProgram& vlr, const std::string& panelName, bool first) {
-        vlr.SetText(IDC_NAME_PANEL, panelName);
-        if (vlr.Enabled(IDC_NAME_ASCII))
-            vlr.SetText(IDC_NAME_ASCII, panelName);
         ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, panelName));
         if (first) {
             vlr.Click(IDC_ADJUST_RUN);

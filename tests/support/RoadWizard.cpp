@@ -1026,6 +1026,9 @@ void ChooseBaseMediumByWeight(RoadProgram& vlr) {
 }
 
 void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName) {
+    vlr.SetText(IDC_NAME_PANEL, panelName);
+    if (vlr.Enabled(IDC_NAME_ASCII))
+        vlr.SetText(IDC_NAME_ASCII, panelName);
     vlr.Click(IDC_NAME_NEXT);
     EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_REGISTER_LOAD_PAPER, panelName.c_str()));
     HWND sources = vlr.WaitForDialog(IDC_PAPER_SOURCE);

@@ -213,8 +213,9 @@ std::vector<std::string> AnswerUntil(RoadProgram& vlr, int page, DWORD timeoutMs
 // (found through the weight dialog), Next with its reports answered, the names page.
 void ChooseBaseMediumByWeight(RoadProgram& vlr);
 
-// From the user-media names page: Next, the question to load the paper (naming the panel
-// name), the roll chosen in the paper-source dialog, the device adjustment page.
+// From the user-media names page: the panel name (and the ASCII panel name, where the language
+// asks for one) given, Next, the question to load the paper (naming the panel name), the roll
+// chosen in the paper-source dialog, the device adjustment page.
 void DefineOnTheRoll(RoadProgram& vlr, const std::string& panelName);
 
 // On the user-media hub: Export, the archive of the hub's first user medium saved into the

@@ -43,9 +43,6 @@ void EditFirstOnTheRoll(RoadProgram& vlr, const std::string& panelName) {
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CONFIRM_EDIT_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
     vlr.Click(IDC_USER_MEDIA_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
-    vlr.SetText(IDC_NAME_PANEL, panelName);
-    if (vlr.Enabled(IDC_NAME_ASCII))
-        vlr.SetText(IDC_NAME_ASCII, panelName);
     ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, panelName));
 }
 
@@ -254,9 +251,6 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
 
     vlr.SetText(IDC_NAME_MEDIA, "Road Canvas");
-    vlr.SetText(IDC_NAME_PANEL, "Canvas");
-    if (vlr.Enabled(IDC_NAME_ASCII))
-        vlr.SetText(IDC_NAME_ASCII, "Canvas");
     ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Canvas"));
     {
         const std::string definition = MitEntryOf(sim_.DumpMit(), kDefinitionId);
@@ -304,9 +298,6 @@ TEST_F(UserMediaRoad, AUserMediumIsAddedEditedAndDeletedOnThePrinterAndTheModels
     vlr.Click(IDC_USER_MEDIA_NEXT);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
     EXPECT_EQ(vlr.Text(IDC_NAME_PANEL), "Canvas");
-    vlr.SetText(IDC_NAME_PANEL, "Canvas HW");
-    if (vlr.Enabled(IDC_NAME_ASCII))
-        vlr.SetText(IDC_NAME_ASCII, "Canvas HW");
     ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Canvas HW"));
     EXPECT_EQ(static_cast<uint8_t>(MitEntryOf(sim_.DumpMit(), kUserId)[402]), 0)
         << "the edited medium is off the panel while its definition is made";
@@ -398,9 +389,6 @@ TEST_F(UserMediaCloseRoad, TheCloseBoxLeavesEachOperationAsItsCancelDoes) {
     // stays shown and the page with it.
     ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(vlr));
     vlr.SetText(IDC_NAME_MEDIA, "Road Board");
-    vlr.SetText(IDC_NAME_PANEL, "Board");
-    if (vlr.Enabled(IDC_NAME_ASCII))
-        vlr.SetText(IDC_NAME_ASCII, "Board");
     ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Board"));
     EXPECT_EQ(Shown(kDefinitionId), 1);
     vlr.CloseBox();
@@ -481,9 +469,6 @@ TEST_F(UserMediaRefusedRoad, TheCloseBoxSaysWhatStaysOnThePrinterAndEndsTheProgr
         ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
         ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(vlr));
         vlr.SetText(IDC_NAME_MEDIA, "Road Board");
-        vlr.SetText(IDC_NAME_PANEL, "Board");
-        if (vlr.Enabled(IDC_NAME_ASCII))
-            vlr.SetText(IDC_NAME_ASCII, "Board");
         ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Board"));
         RefuseEverything();
         // The registration set the roll to the definition, and the printer keeps it so.
@@ -520,9 +505,6 @@ TEST_F(UserMediaRoad, AnInkQuantityWithoutReferenceDataIsNamedAtExecute) {
     ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
     ASSERT_NO_FATAL_FAILURE(ChooseBaseMediumByWeight(vlr));
     vlr.SetText(IDC_NAME_MEDIA, "Road Level");
-    vlr.SetText(IDC_NAME_PANEL, "Level");
-    if (vlr.Enabled(IDC_NAME_ASCII))
-        vlr.SetText(IDC_NAME_ASCII, "Level");
     ASSERT_NO_FATAL_FAILURE(DefineOnTheRoll(vlr, "Level"));
     vlr.Click(IDC_USER_MEDIA_NEXT);
     vlr.AnswerMessageBox(); // not adjusted: go on
