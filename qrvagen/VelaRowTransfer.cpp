@@ -10,6 +10,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 // A plane row as it goes out: the mode its compression command names (-1: none is sent) and
@@ -212,6 +216,45 @@ void SendSkip() {
     g_rows.seedReset = true;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels at a time with byte shuffles, on processors that have them: each of the three
+// registers of output takes its share of the three rows' bytes. Returns the pixels done.
+__attribute__((target("ssse3"))) size_t InterleaveRgbSsse3(const uint8_t* r, const uint8_t* g,
+                                                           const uint8_t* b, size_t length,
+                                                           uint8_t* out) {
+    // masks[q][c][j]: the byte of row c that byte j of output register q takes, -1 for none.
+    struct Masks {
+        int8_t m[3][3][16];
+    };
+    static const Masks masks = [] {
+        Masks s{};
+        for (int q = 0; q < 3; ++q)
+            for (int c = 0; c < 3; ++c)
+                for (int j = 0; j < 16; ++j) {
+                    const int at = 16 * q + j;
+                    s.m[q][c][j] = static_cast<int8_t>(at % 3 == c ? at / 3 : -1);
+                }
+        return s;
+    }();
+    __m128i m[3][3];
+    for (int q = 0; q < 3; ++q)
+        for (int c = 0; c < 3; ++c)
+            m[q][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks.m[q][c]));
+    size_t k = 0;
+    for (; k + 16 <= length; k += 16, out += 48) {
+        const __m128i rows[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + k)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k))};
+        for (int q = 0; q < 3; ++q)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * q),
+                             _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(rows[0], m[q][0]),
+                                                       _mm_shuffle_epi8(rows[1], m[q][1])),
+                                          _mm_shuffle_epi8(rows[2], m[q][2])));
+    }
+    return k;
+}
+#endif
+
 // Byte k of each plane in list order; a plane shorter than the first gives zero bytes.
 void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& into) {
     const size_t length = RowLength(planes[0]);
@@ -222,7 +265,15 @@ void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& in
         const uint8_t* r = RowOf(planes[0], i);
         const uint8_t* g = RowOf(planes[1], i);
         const uint8_t* b = RowOf(planes[2], i);
-        for (size_t k = 0; k < length; ++k, out += 3) {
+        size_t k = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        static const bool ssse3 = __builtin_cpu_supports("ssse3");
+        if (ssse3) {
+            k = InterleaveRgbSsse3(r, g, b, length, out);
+            out += 3 * k;
+        }
+#endif
+        for (; k < length; ++k, out += 3) {
             out[0] = r[k];
             out[1] = g[k];
             out[2] = b[k];

@@ -209,6 +209,23 @@ TEST(VelaRowTransfer, EveryModeRoundTripsThroughThePrinter) {
     }
 }
 
+// Rows of every width around the sixteen pixels the interleave takes at once: each pixel's
+// three bytes in plane order, whichever part of the row (whole sixteens or the rest) it is in.
+TEST(VelaRowTransfer, InterleavedRgbRowsOfAnyWidthAreTheirPixelsInOrder) {
+    for (int width : {1, 15, 16, 17, 31, 32, 37, 100}) {
+        SCOPED_TRACE(width);
+        Block block(3, 8, width, 1);
+        std::string pixels;
+        for (int x = 0; x < width; ++x)
+            for (int p = 0; p < 3; ++p) {
+                const uint8_t v = static_cast<uint8_t>(1 + x + 101 * p);
+                block.buffers[static_cast<size_t>(p)].Row(0)[x] = v;
+                pixels += static_cast<char>(v);
+            }
+        EXPECT_EQ(block.Send(10000, 1), "\033*b" + std::to_string(3 * width) + "W" + pixels);
+    }
+}
+
 TEST(VelaRowTransfer, InterleavedRgbIsOneRowOfPixels) {
     Block block(3, 8, 2, 2);
     block.Fill(0x00);
