@@ -71,6 +71,17 @@ int QueryFileSize(const char* path, DWORD* size) {
     return (found >> 32) ? -1 : 0;
 }
 
+FileStamp GetFileStamp(const char* path) {
+    FileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path && GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+        stamp.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        stamp.written = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime;
+    }
+    return stamp;
+}
+
 int FileCreate(HANDLE& file, const char* path) {
     FileClose(file);
     if (!path)

@@ -6,6 +6,7 @@
 #include "classlib/CString.h"
 #include "classlib/Collections.h"
 
+#include <cstdint>
 #include <vector>
 
 // Results of the file-handle functions.
@@ -30,6 +31,18 @@ int GetFileSize32(const char* path);
 // -1 when nothing is found; otherwise stores the low 32 bits of the size and returns -1
 // when the size is 4 GiB or more, 0 else.
 int QueryFileSize(const char* path, DWORD* size);
+
+// The size and last write time of a file, to tell whether something rewrote it between two
+// looks; all zero when the path names no file.
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t written = 0;
+    bool operator==(const FileStamp& other) const {
+        return size == other.size && written == other.written;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+FileStamp GetFileStamp(const char* path);
 
 // The handle variable holds INVALID_HANDLE_VALUE while closed. Create and open close what
 // it holds first and leave INVALID_HANDLE_VALUE after a failure.

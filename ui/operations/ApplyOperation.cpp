@@ -100,26 +100,10 @@ void MarkBehind(CVelloraApp& app) {
     Warning(text);
 }
 
-// The size and last write of the model's base ".med": whether a step rewrote it.
-struct FileStamp {
-    uint64_t size = 0;
-    uint64_t written = 0;
-    bool operator==(const FileStamp& other) const {
-        return size == other.size && written == other.written;
-    }
-};
-
+// The model's base ".med" as it stands: whether a step rewrote it.
 FileStamp BaseMedStamp(CVelloraApp& app) {
-    FileStamp stamp;
     const c_printer_model* model = app.FindPrinterModel(nullptr);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (model &&
-        ::GetFileAttributesExA(model->ModelDataPath(kModelBaseMed), GetFileExInfoStandard, &data)) {
-        stamp.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        stamp.written = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                        data.ftLastWriteTime.dwLowDateTime;
-    }
-    return stamp;
+    return model ? GetFileStamp(model->ModelDataPath(kModelBaseMed)) : FileStamp();
 }
 
 int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, int* registration) {
@@ -154,7 +138,7 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         // A step that failed after it rewrote the base ".med" (a calibration whose medium's
         // own file could not be written) has put the files ahead of the printer.
         if (WritesFilesBeforePrinter(mode) && (mode != kModeEditMediaList || updatePrinter) &&
-            !(BaseMedStamp(app) == baseBefore))
+            BaseMedStamp(app) != baseBefore)
             MarkBehind(app);
         return applied;
     }
