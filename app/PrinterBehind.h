@@ -52,13 +52,14 @@ CString PrinterBehindFilesPath(const c_printer_model& model);
 
 // The entry of the printer. A file that cannot be read or parsed gives its state and cause,
 // and *owed has behindFiles set whatever it held (the printer may be behind); what could be
-// parsed of the printer's entry is kept in *owed all the same.
-OwedFileRead ReadPrinterOwed(const c_printer_model& model, const char* printer,
-                             PrinterOwed* owed);
+// parsed of the printer's entry is kept in *owed all the same. Without a printer nothing is
+// owed.
+OwedFileRead ReadPrinterOwed(const c_printer_model& model, const char* printer, PrinterOwed* owed);
 // Writes the printer's entry (removed when owed.Any() is false), keeping every other
 // printer's entry as it stands; a file with nothing left is emptied. A damaged file is
 // rewritten with what could be parsed of it. False, with the cause in *cause (when given),
-// when the file could not be read or written: the old file is kept then.
+// when the file could not be read or written, or when the printer's name would break its
+// lines (empty, a control character, a blank at either end): the old file is kept then.
 bool WritePrinterOwed(const c_printer_model& model, const char* printer, const PrinterOwed& owed,
                       CString* cause = nullptr);
 
