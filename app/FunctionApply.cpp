@@ -104,14 +104,15 @@ void Tell(CVelloraApp& app, UINT textId, bool warning) {
 // and the operator told whether it was, naming the cause (the printer, or this computer's
 // files): the medium under definition is on the printer again, or the printer holds a medium
 // that the computer's files do not; trays that could not be set back are said on their own.
-void TakeBackCommit(CVelloraApp& app, CInfoUserMedia& userMedia, CCommunicatePrinter& device,
-                    const PrinterMitCopy& before, bool printerFailed) {
+void TakeBackCommit(CVelloraApp& app, CCommunicatePrinter& device, const PrinterMitCopy& before,
+                    bool printerFailed) {
     PrinterPutBack what;
     what.mit = &before;
     const unsigned failed = PutPrinterBack(device, what);
     const bool mitBack = !(failed & kPutBackMit);
+    // The copy from before the commit holds the definition on the panel again.
     if (mitBack)
-        userMedia.definitionSent = 1;
+        app.GetOperationRecord().definition = OnPrinter::kYes;
     if (printerFailed)
         Tell(app, mitBack ? IDS_COMMIT_PRINTER_TAKEN_BACK : IDS_COMMIT_PRINTER_NOT_TAKEN_BACK,
              !mitBack);
@@ -519,8 +520,8 @@ int CFunction::CommitUserMedia() {
     result = device.FixCustomMedia(id);
     if (result == 0) {
         // The definition has become the medium: there is nothing left to take off the panel.
-        userMedia->definitionSent = 0;
-        userMedia->editedMediumHidden = 0;
+        app.GetOperationRecord().definition = OnPrinter::kNo;
+        app.GetOperationRecord().editedHidden = OnPrinter::kNo;
     }
     MedMediaRecord record = {};
     if (result == 0)
@@ -528,7 +529,7 @@ int CFunction::CommitUserMedia() {
     if (result != 0) {
         // A fix whose answer was lost may have been made all the same.
         session.Close();
-        TakeBackCommit(app, *userMedia, device, before, true);
+        TakeBackCommit(app, device, before, true);
         return result;
     }
 
@@ -610,10 +611,10 @@ int CFunction::CommitUserMedia() {
         // it cannot be put back keeps the printer as it is too, so that the two agree; the
         // caller tells the failure.
         if (!rebuilt || CopyOverFile(baseBefore.Path(), baseMed))
-            TakeBackCommit(app, *userMedia, device, before, false);
+            TakeBackCommit(app, device, before, false);
     }
     // The definition has become the medium for good: the trays name it now.
     if (result == 0)
-        userMedia->traysBeforeDefinition.clear();
+        app.GetOperationRecord().traysChanged = false;
     return result;
 }

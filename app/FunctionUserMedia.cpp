@@ -162,7 +162,8 @@ int MakeTemporaryDefinition(MedMediaRecord& record, const CInfoUserMedia& userMe
 }
 
 // The trays holding the edited medium are told they now hold a user medium.
-int SetTraysToUserMedia(CCommunicatePrinter& device, const MediaEntry& edited) {
+int SetTraysToUserMedia(CCommunicatePrinter& device, const MediaEntry& edited,
+                        OperationRecord& record) {
     LoadedMediaRecord* raw = nullptr;
     const int count = device.GetLoadedMedia(&raw);
     std::unique_ptr<LoadedMediaRecord[]> trays(raw);
@@ -171,6 +172,7 @@ int SetTraysToUserMedia(CCommunicatePrinter& device, const MediaEntry& edited) {
     for (int i = 0; i < count; ++i) {
         if (trays[i].mediumCode != edited.mediaId)
             continue;
+        record.traysChanged = true;
         const int result = device.SetMediaTypeAndTray(kUserMediaKind, trays[i].trayAlias);
         if (result != 0)
             return result;
@@ -298,10 +300,18 @@ int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {
     if (!session.IsOpen())
         return kResultConnectFailed;
 
+    // Each change is in the record before its request goes out: an answer that is lost leaves
+    // it not known, and the put-back asks the printer.
+    OperationRecord& progress = m_app->GetOperationRecord();
     int result = 0;
-    if (userMedia->editedMedia)
+    if (userMedia->editedMedia) {
+        if (progress.editedHidden == OnPrinter::kNo)
+            progress.editedHidden = OnPrinter::kNotKnown;
         result =
             ShowMediumOnPanel(device, userMedia->editedMedia->mitParams.mediaKey, mitId, false);
+        if (result == 0)
+            progress.editedHidden = OnPrinter::kYes;
+    }
     if (result == 0) {
         TempFile built;
         result = !built.Path().IsEmpty()
@@ -315,15 +325,18 @@ int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {
         }
         if (result == 0)
             result = MakeTemporaryDefinition(record, *userMedia, m_app->m_mediaList);
-        if (result == 0)
+        if (result == 0) {
+            if (progress.definition == OnPrinter::kNo)
+                progress.definition = OnPrinter::kNotKnown;
             result = device.SendMediaInfoJob(record.bytes, mitId, 0);
+        }
     }
     // From here on the definition is on the panel, whatever the trays' step does: a printer
     // that goes away during it can no longer be asked, and the put-back must still know.
     if (result == 0)
-        userMedia->definitionSent = 1;
+        progress.definition = OnPrinter::kYes;
     if (result == 0 && userMedia->editedMedia)
-        result = SetTraysToUserMedia(device, *userMedia->editedMedia);
+        result = SetTraysToUserMedia(device, *userMedia->editedMedia, progress);
     session.Close();
     return result;
 }

@@ -98,20 +98,7 @@ public:
     MediaEntry baseMedia;
     std::unique_ptr<MediaEntry> editedMedia; // null for a new user medium
 
-    int definitionSent = 0; // 1 while the temporary definition 0x9999 is on the printer
-    // 1 once the temporary definition is off the panel while the edited medium, hidden for
-    // it, is not shown there again yet.
-    int editedMediumHidden = 0;
-    // The trays as they stood before the registration set them to the temporary definition,
-    // while they may still name it: leaving the operation sets them back. Empty once they are
-    // back, or once the definition has become the medium.
-    std::vector<LoadedMediaRecord> traysBeforeDefinition;
     int adjustmentDone = 0;
-    // The custom-media settings a device adjustment could not give back (its head height
-    // stays changed on the printer): the next run gives back these and not the code it finds,
-    // and leaving the operation puts them back.
-    bool adjustmentSettingsLeft = false;
-    CustomMediaSettings adjustmentSettings = {};
     uint8_t calibrationDone = 0;
     uint8_t secondStepDone = 0;
 
@@ -122,8 +109,4 @@ public:
     // When the last calibration succeeded, in UTC: year, month, day, hour, minute and 0 as
     // big-endian 16-bit words; all zero before any.
     uint8_t calibrationDate[12] = {};
-
-    // The printer's entries as they were before a change, restored when the operation is
-    // abandoned.
-    std::vector<MedMediaRecord> undoStack;
 };

@@ -44,7 +44,9 @@ CVelloraApp::~CVelloraApp() {
 }
 
 int CVelloraApp::CreateUserMedia() {
+    // A user medium is made as its operation begins: the operation's record starts empty.
     ReleaseUserMedia();
+    m_operationRecord.Clear();
     m_userMedia = new (std::nothrow) CInfoUserMedia();
     return m_userMedia ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 
 #include "app/Function.h"
 #include "app/InfoUserMedia.h"
+#include "app/OperationRecord.h"
 #include "app/ParamMap.h"
 #include "app/ProgressWindows.h"
 #include "app/RefusedFiles.h"
@@ -66,6 +67,8 @@ public:
     virtual CFunction* GetFunction() { return &m_function; }
     virtual CInfoUserMedia* GetUserMedia() { return m_userMedia; }
     virtual CCommunicatePrinter* GetPrinter() { return &m_device; }
+    // What the running operation has done so far (empty between operations).
+    OperationRecord& GetOperationRecord() { return m_operationRecord; }
     // A fresh user medium in place of the one held; 1, or 0 when it cannot be
     // made.
     virtual int CreateUserMedia();
@@ -219,6 +222,7 @@ private:
     CFunction m_function;
     CInfoUserMedia* m_userMedia = nullptr;
     CCommunicatePrinter m_device;
+    OperationRecord m_operationRecord;
 
     HMODULE m_resourceLibrary = nullptr;
     MainWindowFactory m_mainWindowFactory;

@@ -26,8 +26,10 @@ bool HoldsTemporaryDefinition(CCommunicatePrinter& device, bool* readFailed) {
 }
 
 // Only a definition that was read from the printer is sent back; a printer that no longer
-// holds it has nothing to hide.
-int HideDefinition(CCommunicatePrinter& device, uint8_t mitId) {
+// holds it, or holds it off the panel, has nothing to hide. *hidden: it was on the panel and
+// is off now.
+int HideDefinition(CCommunicatePrinter& device, uint8_t mitId, bool* hidden) {
+    *hidden = false;
     bool readFailed = false;
     if (!HoldsTemporaryDefinition(device, &readFailed) && !readFailed)
         return 0;
@@ -36,8 +38,12 @@ int HideDefinition(CCommunicatePrinter& device, uint8_t mitId) {
     int result = device.AppointMediaType(kTemporaryDefinition, record.bytes);
     if (result != 0)
         return result;
+    if (record.bytes[MedMediaRecord::kUserMediaFlag] == 0)
+        return 0;
     record.bytes[MedMediaRecord::kUserMediaFlag] = 0;
-    return device.SendMediaInfoJob(record.bytes, mitId, 1);
+    result = device.SendMediaInfoJob(record.bytes, mitId, 1);
+    *hidden = result == 0;
+    return result;
 }
 
 // Every tray whose medium differs from the one it showed before is set back to that one;
@@ -77,8 +83,8 @@ int ShowMediumOnPanel(CCommunicatePrinter& device, const MediaKey& key, uint8_t 
     return device.SendMediaInfoJob(record.bytes, mitId, 1);
 }
 
-unsigned PutPrinterBack(CCommunicatePrinter& device, const PrinterPutBack& what,
-                        int* traysSetBack) {
+unsigned PutPrinterBack(CCommunicatePrinter& device, const PrinterPutBack& what, int* traysSetBack,
+                        bool* definitionHidden) {
     AdminSession session(device);
     unsigned failed = 0;
     const auto part = [&](unsigned bit, auto work) {
@@ -95,8 +101,11 @@ unsigned PutPrinterBack(CCommunicatePrinter& device, const PrinterPutBack& what,
             part(kPutBackMit,
                  [&] { return device.SendHeadInfoJob(copy.head.data(), copy.entries.data()); });
     }
+    bool hidden = false;
     if (what.hideDefinition)
-        part(kPutBackDefinition, [&] { return HideDefinition(device, what.mitId); });
+        part(kPutBackDefinition, [&] { return HideDefinition(device, what.mitId, &hidden); });
+    if (definitionHidden)
+        *definitionHidden = hidden;
     // The edited medium stays off the panel while the definition is on it.
     if (what.editedMedium && (failed & kPutBackDefinition))
         failed |= kPutBackEditedMedium;

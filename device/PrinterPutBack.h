@@ -43,6 +43,8 @@ struct PrinterPutBack {
 int ShowMediumOnPanel(CCommunicatePrinter& device, const MediaKey& key, uint8_t mitId, bool shown);
 
 // The parts asked for that could not be put back (PutBackPart bits); 0 when all were.
-// *traysSetBack: how many trays were set back (when given).
+// *traysSetBack: how many trays were set back (when given); *definitionHidden: the temporary
+// definition stood on the panel and was taken off (when given), as against a printer that
+// did not hold it.
 unsigned PutPrinterBack(CCommunicatePrinter& device, const PrinterPutBack& what,
-                        int* traysSetBack = nullptr);
+                        int* traysSetBack = nullptr, bool* definitionHidden = nullptr);

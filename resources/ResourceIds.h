@@ -629,6 +629,25 @@
 #define IDS_LEFT_TRAYS 12116
 // A Cancel that could not give back the settings a device adjustment left on the printer.
 #define IDS_SETTINGS_NOT_PUT_BACK 12115
+// The same where the printer's answer was lost: the part may or may not be on it.
+#define IDS_DEFINITION_MAY_REMAIN 12117
+#define IDS_EDITED_MAY_BE_HIDDEN 12118
+#define IDS_EDITED_MAY_NOT_BE_RESTORED 12119
+#define IDS_LEFT_DEFINITION_MAYBE 12120
+#define IDS_LEFT_EDITED_MAYBE_HIDDEN 12121
+#define IDS_LEFT_SAVED_ENTRY_MAYBE 12122
+// Leaving an operation whose files keep its changes while the printer has not got them.
+#define IDS_LEAVE_FILES_KEEP_CHANGES 12123
+// What the printer's file says at the next connection: "%s" the printer, "%s" the medium,
+// "%s" the lines of what stays; the file that cannot be read: "%s" the file, "%s" the cause.
+#define IDS_OWED_PUT_BACK 12124
+#define IDS_OWED_NOT_PUT_BACK 12125
+#define IDS_OWED_FILE_UNREADABLE 12126
+#define IDS_OWED_FILE_DAMAGED 12127
+// A note of what the printer owes that could not be written or cleared: "%s" the file, "%s"
+// the cause.
+#define IDS_OWED_NOT_KEPT 12128
+#define IDS_BEHIND_NOT_CLEARED 12129
 // What a failure's message says beyond its code's text: the file, profile or reason, and the
 // counts of the files a list leaves out.
 #define IDS_CAUSE_FILE_DAMAGED 12400        // "%s": the file's name

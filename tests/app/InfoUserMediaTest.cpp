@@ -92,8 +92,6 @@ TEST(CInfoUserMedia, StartsEmpty) {
     EXPECT_EQ(media.paperSource, 0);
     EXPECT_EQ(media.baseMedia.index, -1);
     EXPECT_EQ(media.editedMedia, nullptr);
-    EXPECT_EQ(media.definitionSent, 0);
-    EXPECT_TRUE(media.undoStack.empty());
     for (uint8_t b : media.calibrationTable)
         ASSERT_EQ(b, 0);
 }

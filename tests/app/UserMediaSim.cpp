@@ -61,7 +61,7 @@ TEST_F(UserMediaSimTest, TheDefinitionGoesInAs9999AndTheEditedMediumIsHidden) {
     user.asciiPanelName = "Edited";
 
     ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
-    EXPECT_EQ(user.definitionSent, 1);
+    EXPECT_EQ(app.GetOperationRecord().definition, OnPrinter::kYes);
     EXPECT_FALSE(sim.Device().IsAdminOpen()) << "the session it opened is closed";
 
     const std::vector<uint8_t> mit = sim.DumpMit();
@@ -179,7 +179,7 @@ TEST_F(UserMediaSimTest, ACommitWhoseFilesCannotBeBuiltLeavesThePrinterAsItWas) 
             EXPECT_EQ(function.CommitUserMedia(), kResultMedWrite) << edited;
             EXPECT_TRUE(sim.DumpMit() == mit) << edited;
             EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
-            EXPECT_EQ(user.definitionSent, 1);
+            EXPECT_EQ(app.GetOperationRecord().definition, OnPrinter::kYes);
             EXPECT_EQ(app.m_mediaList.size(), media.size());
         }
     }
@@ -204,7 +204,7 @@ TEST_F(UserMediaSimTest, AMiniMedThatCannotBeWrittenTakesBackTheBaseMedAndThePri
     EXPECT_EQ(function.CommitUserMedia(), kResultMedWrite);
     EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
     EXPECT_TRUE(sim.DumpMit() == mit) << "the printer holds the definition again";
-    EXPECT_EQ(user.definitionSent, 1);
+    EXPECT_EQ(app.GetOperationRecord().definition, OnPrinter::kYes);
     EXPECT_EQ(app.m_mediaList.size(), media.size());
     ASSERT_EQ(seams.MessageBoxes().size(), 1u);
     EXPECT_EQ(seams.MessageBoxes()[0].text, LoadedText(IDS_COMMIT_TAKEN_BACK));
@@ -227,7 +227,7 @@ TEST_F(UserMediaSimTest, AFixThatIsNotConfirmedIsTakenBackAndSaid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jobOpenFaults);
         SCOPED_TRACE(c.trayFaults);
-        CInfoUserMedia& user = DefinedUserMedium(app, true, 0);
+        DefinedUserMedium(app, true, 0);
         const std::vector<uint8_t> mit = sim.DumpMit();
         const std::string base = FileBytes(model.BaseMedPath());
         const size_t boxes = seams.MessageBoxes().size();
@@ -254,7 +254,7 @@ TEST_F(UserMediaSimTest, AFixThatIsNotConfirmedIsTakenBackAndSaid) {
         if (c.jobOpenFaults == 0) {
             EXPECT_TRUE(now == mit);
             EXPECT_EQ(trays[0].mediumCode, c.trayFaults ? 0xFF00 : 0x9999);
-            EXPECT_EQ(user.definitionSent, 1);
+            EXPECT_EQ(app.GetOperationRecord().definition, OnPrinter::kYes);
         } else {
             EXPECT_TRUE(MitEntryOf(now, 0x9999).empty()) << "the printer keeps the fix";
             EXPECT_EQ(trays[0].mediumCode, 0xFF00);

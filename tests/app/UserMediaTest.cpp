@@ -313,7 +313,7 @@ TEST_F(UserMediaTest, TheTemporaryDefinitionEndsItsSessionAndItsFilesOnEveryPath
     EXPECT_EQ(function.SendUserMediaDefinition(&user), 151);
     EXPECT_TRUE(printer.jobs.empty());
     EXPECT_EQ(printer.closed, 1);
-    EXPECT_EQ(user.definitionSent, 0);
+    EXPECT_EQ(app.GetOperationRecord().definition, OnPrinter::kNo);
 
     // One it does not hold: the definition alone, with the model's MIT id.
     printer.appointResult = 203;
@@ -323,7 +323,7 @@ TEST_F(UserMediaTest, TheTemporaryDefinitionEndsItsSessionAndItsFilesOnEveryPath
     EXPECT_EQ(printer.jobs[0].mitId, 0x10);
     EXPECT_EQ(printer.jobs[0].mode, 0);
     EXPECT_EQ(printer.jobs[0].entry[406], 0x21) << "the copy medium 50 holds";
-    EXPECT_EQ(user.definitionSent, 1);
+    EXPECT_EQ(app.GetOperationRecord().definition, OnPrinter::kYes);
     EXPECT_EQ(printer.closed, 2);
 
     // Held: hidden first, sent back whole with the panel flag cleared.

@@ -184,11 +184,11 @@ public:
         if (result == -1)
             return "the failure was not shown";
         // The printer's entry was changed: the undo must hold it as it was.
-        const CInfoUserMedia& user = *app_.GetUserMedia();
+        const std::vector<MedMediaRecord>& saved = app_.GetOperationRecord().savedEntries;
         if (MitEntryOf(sim_.DumpMit(), kUserId) != printerEntry_ &&
-            (user.undoStack.empty() ||
-             std::string(user.undoStack.front().bytes,
-                         user.undoStack.front().bytes + MedMediaRecord::kSize) != printerEntry_))
+            (saved.empty() ||
+             std::string(saved.front().bytes, saved.front().bytes + MedMediaRecord::kSize) !=
+                 printerEntry_))
             return "the printer's entry changed and the undo does not hold it";
         return std::string();
     }

@@ -23,6 +23,7 @@
 #include "base/CodeTables.h"
 #include "mediadata/MedMediaList.h"
 #include "mediadata/clip/MedFileHeader.h"
+#include "resources/ResourceIds.h"
 #include "ui/operations/InkTestPrint.h"
 #include "ui/operations/UserMediaOperations.h"
 #include "ui/operations/WizardOperations.h"
@@ -406,6 +407,7 @@ TEST(FaultTable, CalibrationApply) {
 class CalibrationApplyOwnFileRefused : public CalibrationApply {
 public:
     bool PrinterBehind() { return IsCurrentPrinterBehindFiles(app_); }
+    OperationRecord& Record() { return app_.GetOperationRecord(); }
 };
 
 TEST(FaultTableFiles, ACalibrationWhoseOwnFileCannotBeWrittenLeavesThePrinterMarkedBehind) {
@@ -419,6 +421,39 @@ TEST(FaultTableFiles, ACalibrationWhoseOwnFileCannotBeWrittenLeavesThePrinterMar
     const std::string base = ReadFileBytes(files[0]);
     EXPECT_NE(op.Run(), 0);
     EXPECT_NE(ReadFileBytes(files[0]), base) << "the base .med took the calibration";
+    EXPECT_TRUE(op.PrinterBehind());
+    RemoveDirectoryA(ownFile.c_str());
+}
+
+// The same apply left by Cancel: the files keep the calibration, so the one question is
+// whether to leave the printer behind them (not whether to throw the calibration away), and
+// the entry the calibration page saved before it changed the printer is not sent back over
+// the calibration the files hold.
+TEST(FaultTableFiles, LeavingACalibrationTheFilesKeepAsksOnlyAboutThePrinterBehindThem) {
+    CalibrationApplyOwnFileRefused op;
+    ASSERT_NO_FATAL_FAILURE(op.SetUp());
+    const std::string ownFile = op.Files()[2];
+    CreateDirectoryA(ownFile.substr(0, ownFile.rfind('\\')).c_str(), nullptr);
+    DeleteFileA(ownFile.c_str());
+    ASSERT_TRUE(CreateDirectoryA(ownFile.c_str(), nullptr)) << ownFile;
+    MedMediaRecord saved;
+    const std::string entry = MitEntryOf(op.Sim().DumpMit(), 0xFF00);
+    ASSERT_EQ(entry.size(), MedMediaRecord::kSize);
+    std::memcpy(saved.bytes, entry.data(), MedMediaRecord::kSize);
+    saved.bytes[412] = 99; // unlike anything the printer holds
+    op.Record().savedEntries.push_back(saved);
+    op.Record().entryChanged = OnPrinter::kYes;
+    EXPECT_NE(op.Run(), 0);
+    ASSERT_TRUE(op.PrinterBehind());
+    const std::vector<uint8_t> printer = op.Sim().DumpMit();
+
+    op.Seams().AnswerMessageBox(IDOK);
+    const size_t before = op.Seams().MessageBoxes().size();
+    EXPECT_EQ(LeaveOperation(LeaveWay::kPage), LeaveAnswer::kLeft);
+    std::vector<std::string> texts = op.Seams().MessageBoxTexts();
+    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(texts, std::vector<std::string>{LoadedText(IDS_LEAVE_FILES_KEEP_CHANGES)});
+    EXPECT_TRUE(op.Sim().DumpMit() == printer) << "nothing is put back over the files' entry";
     EXPECT_TRUE(op.PrinterBehind());
     RemoveDirectoryA(ownFile.c_str());
 }

@@ -276,10 +276,11 @@ TEST(MainFrameKeys, EscAndEnterOnAPageInsideTheModalMainWindow) {
     EXPECT_TRUE(searchOpened);
     EXPECT_TRUE(pageAfterEnter);
     EXPECT_TRUE(pageAfterEsc);
-    // The page's Esc asked as its Cancel does, the main window's Esc as the close box does;
-    // Enter and the start page's Esc asked nothing.
+    // The page's Esc asked as its Cancel does, the main window's Esc as the close box does,
+    // and so did the start page's Esc, the close box's way out, while the operation is open;
+    // Enter asked nothing.
     EXPECT_EQ(seams.MessageBoxTexts(),
-              std::vector<std::string>(2, LoadedText(IDS_DISCARD_LIST_EDITS)));
+              std::vector<std::string>(3, LoadedText(IDS_DISCARD_LIST_EDITS)));
     EXPECT_EQ(frame.next, 5u);
     EXPECT_EQ(static_cast<CDlgPageTop*>(frame.GetPage(100))->m_focusPosition, 6);
 }
@@ -324,8 +325,8 @@ TEST(MainFrameKeys, TheCloseBoxAsksTheOperationsQuestionAndEndsItWhenAllowed) {
             asked.assign(2, LoadedText(c.question));
         EXPECT_EQ(seams.MessageBoxTexts(), asked);
         EXPECT_EQ(stayed, c.question != 0);
-        EXPECT_EQ(params.GetParam(kParamOperationMode) != nullptr, c.mode == kModeEditMediaList)
-            << "a user-media operation is abandoned";
+        EXPECT_EQ(params.GetParam(kParamOperationMode), nullptr)
+            << "the operation is over, whichever it was";
         EXPECT_TRUE(app.m_mediaList.empty() || c.mode != kModeEditMediaList)
             << "the media list's edits are dropped";
     }

@@ -88,16 +88,30 @@ int InstallProfilesOfList(const CString& basePath, const MediaList& list) {
     return InstallIccProfiles(names) ? 0 : kResultIccNotInstalled;
 }
 
-// The printer marked behind the files; a mark that cannot be written is said, since once the
-// program has ended nothing would warn of it.
-void MarkBehind(CVelloraApp& app) {
-    if (MarkCurrentPrinterBehindFiles(app, true))
+// The printer marked behind the files, or the mark cleared once a table reached it; a mark
+// that cannot be written or cleared is said, since once the program has ended nothing would
+// warn of it, or the next start would warn falsely.
+void MarkBehind(CVelloraApp& app, bool behind) {
+    CString cause;
+    if (MarkCurrentPrinterBehindFiles(app, behind, &cause))
         return;
     const c_printer_model* model = app.FindPrinterModel(nullptr);
+    const CString path = model ? PrinterBehindFilesPath(*model) : CString();
     CString text;
-    text.Format(LoadText(IDS_BEHIND_NOT_MARKED),
-                model ? PrinterBehindFilesPath(*model).GetString() : "");
+    if (behind)
+        text.Format(LoadText(IDS_BEHIND_NOT_MARKED), path.GetString());
+    else
+        text.Format(LoadText(IDS_BEHIND_NOT_CLEARED), path.GetString(), cause.GetString());
     Warning(text);
+}
+
+// What an earlier operation left on the printer that the files do not hold, as the printer's
+// note says (a note that cannot be read may hide it).
+bool PrinterHoldsOurs(CVelloraApp& app) {
+    const c_printer_model* model = app.FindPrinterModel(nullptr);
+    PrinterOwed owed;
+    return model &&
+           (!ReadPrinterOwed(*model, app.m_currentPrinter.name, &owed).Ok() || owed.HoldsOurs());
 }
 
 // The model's base ".med" as it stands: whether a step rewrote it.
@@ -132,25 +146,31 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         if (reconciled != 0)
             return reconciled;
     }
+    OperationRecord& record = app.GetOperationRecord();
     const FileStamp baseBefore = BaseMedStamp(app);
     const int applied = RunApplyStep(*function, mode, app.GetUserMedia());
+    // The files the step wrote are not taken back: whatever it ended with, they hold the
+    // operation's changes from now on.
+    if (BaseMedStamp(app) != baseBefore)
+        record.filesRewritten |= kRecordedBaseMed;
+    // Only the computer is updated: the operator chose to leave the printer as it is.
+    const bool sendsTable = mode != kModeEditMediaList || updatePrinter;
     if (applied != 0) {
         // A step that failed after it rewrote the base ".med" (a calibration whose medium's
         // own file could not be written) has put the files ahead of the printer.
-        if (WritesFilesBeforePrinter(mode) && (mode != kModeEditMediaList || updatePrinter) &&
-            BaseMedStamp(app) != baseBefore)
-            MarkBehind(app);
+        if (sendsTable && record.FilesAhead())
+            MarkBehind(app, true);
         return applied;
     }
 
-    if (mode != kModeEditMediaList || updatePrinter) {
-        // The files of the list, of a deletion and of a calibration are written now and are
-        // not taken back: a printer that could take their table but did not get it is behind
-        // them until the next Execute sends it. The mark outlives the program.
+    if (sendsTable) {
+        // A printer that could take the files' table but did not get it is behind them until
+        // the next Execute sends it. The mark outlives the program.
         const auto leftBehind = [&](int code) {
-            if (WritesFilesBeforePrinter(mode) && code != kResultMitFormatLevel &&
+            record.table = TableSent::kFailed;
+            if (record.FilesAhead() && code != kResultMitFormatLevel &&
                 code != kResultMediaFileInvalid)
-                MarkBehind(app);
+                MarkBehind(app, true);
         };
         int differs = 0;
         int checked = app.RunPrinterTransfer(kTransferCheck, MainWindow(), &differs,
@@ -161,8 +181,12 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
             leftBehind(checked);
             return checked;
         }
+        // Something of an earlier operation's still on the printer is not "up to date".
         if (tableCurrent)
-            *tableCurrent = differs == 0;
+            *tableCurrent = differs == 0 && !PrinterHoldsOurs(app);
+        // A printer that reports the files' table has it: nothing of it is to be sent.
+        if (differs == 0)
+            record.table = TableSent::kSent;
         const MediaList kept = app.m_mediaList;
         if (updatePrinter) {
             const int sent = app.RunPrinterTransfer(kTransferSync, MainWindow(), nullptr,
@@ -174,8 +198,9 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
                     leftBehind(sent);
                 return sent;
             }
+            record.table = TableSent::kSent;
             if (IsCurrentPrinterBehindFiles(app))
-                MarkCurrentPrinterBehindFiles(app, false);
+                MarkBehind(app, false);
         }
     }
 
@@ -191,6 +216,7 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
     const int copied = CopyToDriverFolder(basePath, *model);
     if (copied != 0)
         return copied;
+    record.filesRewritten |= kRecordedDriverCopy;
     if (!app.m_currentPrinter.driverName.IsEmpty())
         *registration = function->AddDriverDependentFile(app.m_currentPrinter, *model);
     return InstallProfilesOfList(basePath, app.m_mediaList);

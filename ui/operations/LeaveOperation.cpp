@@ -5,7 +5,7 @@
 #include "app/PrinterBehind.h"
 #include "app/ResultCodes.h"
 #include "app/StartUp.h"
-#include "app/UserMediumPutBack.h"
+#include "app/OperationPutBack.h"
 #include "mediadata/MediaList.h"
 #include "mediadata/MedMediaList.h"
 #include "resources/ResourceIds.h"
@@ -15,53 +15,74 @@
 namespace {
 
 // What each part the printer did not take leaves on it: the message a page shows (the
-// operator cancels again), and the line of the close box's question.
+// operator cancels again), and the line of the close box's question; each also where the
+// printer's answer was lost, so that the part may or may not be on it.
 struct PartTexts {
     PutBackPart part;
-    UINT onPage;
-    UINT onClose;
+    UINT onPage, onClose;
+    UINT onPageMaybe, onCloseMaybe;
 };
 constexpr PartTexts kPartTexts[] = {
-    {kPutBackDefinition, IDS_DEFINITION_NOT_REMOVED, IDS_LEFT_DEFINITION},
-    {kPutBackEditedMedium, IDS_EDITED_NOT_SHOWN_AGAIN, IDS_LEFT_EDITED_HIDDEN},
-    {kPutBackSavedEntry, IDS_EDITED_NOT_RESTORED, IDS_LEFT_SAVED_ENTRY},
-    {kPutBackTrays, IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS},
-    {kPutBackSettings, IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS},
+    {kPutBackDefinition, IDS_DEFINITION_NOT_REMOVED, IDS_LEFT_DEFINITION, IDS_DEFINITION_MAY_REMAIN,
+     IDS_LEFT_DEFINITION_MAYBE},
+    {kPutBackEditedMedium, IDS_EDITED_NOT_SHOWN_AGAIN, IDS_LEFT_EDITED_HIDDEN,
+     IDS_EDITED_MAY_BE_HIDDEN, IDS_LEFT_EDITED_MAYBE_HIDDEN},
+    {kPutBackSavedEntry, IDS_EDITED_NOT_RESTORED, IDS_LEFT_SAVED_ENTRY,
+     IDS_EDITED_MAY_NOT_BE_RESTORED, IDS_LEFT_SAVED_ENTRY_MAYBE},
+    {kPutBackTrays, IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS, IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS},
+    {kPutBackSettings, IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS,
+     IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS},
 };
 
 // The operator hears what the printer still holds. On the close box the question is whether
 // to leave all the same: true when the operator does.
-bool TellNotPutBack(unsigned failed, LeaveWay way) {
+bool TellNotPutBack(const PutBackOutcome& outcome, LeaveWay way) {
+    unsigned failed = outcome.failed;
     if (way != LeaveWay::kCloseBox) {
         // The edited medium waits for the definition: the definition's message says it all.
         if (failed & kPutBackDefinition)
             failed &= ~static_cast<unsigned>(kPutBackEditedMedium);
         for (const PartTexts& texts : kPartTexts)
             if (failed & texts.part)
-                Warning(LoadText(texts.onPage));
+                Warning(LoadText(outcome.notKnown & texts.part ? texts.onPageMaybe : texts.onPage));
         return false;
     }
-    CString lines;
-    for (const PartTexts& texts : kPartTexts)
-        if (failed & texts.part)
-            lines += LoadText(texts.onClose);
     CString question;
-    question.Format(LoadText(IDS_LEAVE_NOT_PUT_BACK), lines.GetString());
+    question.Format(LoadText(IDS_LEAVE_NOT_PUT_BACK), LeftOnPrinterLines(outcome).GetString());
     return Ask(question, IDS_CAPTION_WARNING, MB_ICONWARNING) == IDOK;
 }
 
-// AbandonOperation as the way out asks for it: the question of the mode (none for a quiet
-// way), what the user medium left on the printer put back, the list read again and the mode
-// removed. 174 declined; 207 the printer could not be put back and the operation stays.
+// What stays on the printer is kept with the model's files; a note that cannot be written is
+// said, since once the program has ended nothing would know of it.
+void KeepOwed(CVelloraApp& app) {
+    CString cause;
+    if (KeepWhatPrinterOwes(app, &cause))
+        return;
+    const c_printer_model* model = app.FindPrinterModel(nullptr);
+    CString text;
+    text.Format(LoadText(IDS_OWED_NOT_KEPT),
+                model ? PrinterBehindFilesPath(*model).GetString() : "", cause.GetString());
+    Warning(text);
+}
+
+// AbandonOperation as the way out asks for it: the question of what the operation's record
+// says is true (none for a quiet way), what it left on the printer put back, the list read
+// again and the mode removed. 174 declined; 207 the printer could not be put back and the
+// operation stays.
 int Abandon(LeaveWay way) {
     CVelloraApp* app = GetVelloraApp();
     if (!app)
         return kResultGeneric;
     const int mode = CurrentOperationMode();
-    CInfoUserMedia* user = app->GetUserMedia();
+    const OperationRecord& record = app->GetOperationRecord();
 
+    // Files that keep the operation's changes are not lost by leaving: the printer is behind
+    // them until the next Execute, and the entry it got stays as the files have it.
+    const bool filesAhead = record.FilesAhead();
     UINT question = 0;
-    if (mode == kModeAddUserMedia)
+    if (filesAhead)
+        question = IDS_LEAVE_FILES_KEEP_CHANGES;
+    else if (mode == kModeAddUserMedia)
         question = IDS_ABANDON_NEW_MEDIUM;
     else if (mode == kModeEditUserMedia)
         question = IDS_ABANDON_EDITED_MEDIUM;
@@ -76,32 +97,31 @@ int Abandon(LeaveWay way) {
         return 0;
     }
 
-    // Only the operations on one user medium made it theirs (a deletion or an import makes
-    // none): what an earlier, ended operation kept in it is not theirs to give back.
-    const bool ownsUserMedium =
-        mode == kModeAddUserMedia || mode == kModeEditUserMedia || mode == kModeCalibrateUserMedia;
-    if (user && ownsUserMedium) {
-        bool hidden = false;
-        unsigned failed;
-        {
-            CWaitCursor wait;
-            failed = PutUserMediumBack(*app, *user, &hidden);
-        }
-        if (hidden)
-            Notice(LoadText(IDS_TEMPORARY_DEFINITION_REMOVED));
-        // A printer that could not be put back keeps the operation open, so that Cancel tries
-        // again; only the close box may leave it so, when the operator says.
-        if (failed && !TellNotPutBack(failed, way))
-            return kResultNotPutBack;
+    PutBackOutcome outcome;
+    {
+        CWaitCursor wait;
+        outcome = PutOperationBack(*app, filesAhead);
     }
+    if (way == LeaveWay::kQuiet && outcome.traysSetBack > 0)
+        Notice(LoadText(IDS_TRAYS_PUT_BACK));
+    if (outcome.definitionHidden)
+        Notice(LoadText(IDS_TEMPORARY_DEFINITION_REMOVED));
+    KeepOwed(*app);
+    // A printer that could not be put back keeps the operation open, so that Cancel tries
+    // again; only the close box may leave it so, when the operator says.
+    if (outcome.failed && !TellNotPutBack(outcome, way))
+        return kResultNotPutBack;
     return EndOperation();
 }
 
 } // namespace
 
-bool WritesFilesBeforePrinter(int mode) {
-    return mode == kModeEditMediaList || mode == kModeDeleteUserMedia ||
-           mode == kModeCalibrateUserMedia;
+CString LeftOnPrinterLines(const PutBackOutcome& outcome) {
+    CString lines;
+    for (const PartTexts& texts : kPartTexts)
+        if (outcome.failed & texts.part)
+            lines += LoadText(outcome.notKnown & texts.part ? texts.onCloseMaybe : texts.onClose);
+    return lines;
 }
 
 int CurrentOperationMode() {
@@ -124,6 +144,7 @@ int EndOperation() {
     }
     app->m_addedMedia.clear();
     app->GetParamMap()->RemoveParam(kParamOperationMode);
+    app->GetOperationRecord().Clear();
     return result;
 }
 
@@ -151,7 +172,7 @@ bool ConfirmDiscardMediaListEdits() {
 
 bool ConfirmLeavePrinterBehind() {
     CVelloraApp* app = GetVelloraApp();
-    if (!app || !IsCurrentPrinterBehindFiles(*app))
+    if (!app || !(app->GetOperationRecord().FilesAhead() || IsCurrentPrinterBehindFiles(*app)))
         return true;
     return Ask(LoadText(IDS_LEAVE_PRINTER_NOT_UPDATED), IDS_CAPTION_WARNING, MB_ICONWARNING) ==
            IDOK;
@@ -162,10 +183,15 @@ LeaveAnswer LeaveOperation(LeaveWay way) {
     const int mode = CurrentOperationMode();
     if (!app || mode == -1)
         return LeaveAnswer::kLeft;
-    if (WritesFilesBeforePrinter(mode) && way != LeaveWay::kQuiet && !ConfirmLeavePrinterBehind())
-        return LeaveAnswer::kDeclined;
-    if (mode == kModeEditMediaList)
-        return ConfirmDiscardMediaListEdits() ? LeaveAnswer::kLeft : LeaveAnswer::kDeclined;
+    if (mode == kModeEditMediaList) {
+        if (way != LeaveWay::kQuiet && !ConfirmLeavePrinterBehind())
+            return LeaveAnswer::kDeclined;
+        if (!ConfirmDiscardMediaListEdits())
+            return LeaveAnswer::kDeclined;
+        app->GetParamMap()->RemoveParam(kParamOperationMode);
+        app->GetOperationRecord().Clear();
+        return LeaveAnswer::kLeft;
+    }
     const int result = Abandon(way);
     if (result == kResultCancelled)
         return LeaveAnswer::kDeclined;

@@ -164,11 +164,17 @@ int LoadSelectedPrinterMedia(const PrinterEntry& printer, int* next) {
     CWaitCursor wait;
     const int mode = CurrentOperationMode();
     int result = LoadMedia(*app, printer);
+    if (result == 0)
+        PutOwedBackOnConnection();
     if (mode == kModeEditMediaList) {
         if (next)
             *next = IDD_PAGE_EDIT_MEDIA_LIST;
-        // The list shown is the model's files; the printer has not got all of it yet.
-        if (result == 0 && IsCurrentPrinterBehindFiles(*app))
+        // The list shown is the model's files; the printer has not got all of it yet. A note
+        // that cannot be read has been said already.
+        const c_printer_model* model = app->FindPrinterModel(nullptr);
+        PrinterOwed owed;
+        if (result == 0 && model &&
+            ReadPrinterOwed(*model, app->m_currentPrinter.name, &owed).Ok() && owed.behindFiles)
             Warning(LoadText(IDS_LIST_NOT_ON_PRINTER));
     } else if (mode == kModeImportCommandLine) {
         if (result == 0) {
@@ -202,4 +208,41 @@ int ImportMediaFromArchives(int* next, std::vector<int>& failed, bool confirm) {
     if (next)
         *next = IDD_PAGE_UPDATE_CONFIRMATION;
     return 0;
+}
+
+bool PutOwedBackOnConnection() {
+    CVelloraApp* app = GetVelloraApp();
+    const c_printer_model* model = app ? app->FindPrinterModel(nullptr) : nullptr;
+    if (!model)
+        return false;
+    PrinterOwed owed;
+    PutBackOutcome outcome;
+    CString writeCause;
+    OwedFileRead read;
+    {
+        CWaitCursor wait;
+        read = PutOwedBack(*app, &owed, &outcome, &writeCause);
+    }
+    const CString path = PrinterBehindFilesPath(*model);
+    const char* printer = app->m_currentPrinter.name;
+    CString text;
+    if (!read.Ok()) {
+        text.Format(LoadText(read.state == OwedFileState::kUnreadable ? IDS_OWED_FILE_UNREADABLE
+                                                                      : IDS_OWED_FILE_DAMAGED),
+                    path.GetString(), read.cause.GetString());
+        Warning(text);
+    }
+    if (outcome.tried && outcome.failed) {
+        text.Format(LoadText(IDS_OWED_NOT_PUT_BACK), printer, owed.mediumName.GetString(),
+                    LeftOnPrinterLines(outcome).GetString());
+        Warning(text);
+    } else if (outcome.tried) {
+        text.Format(LoadText(IDS_OWED_PUT_BACK), printer, owed.mediumName.GetString());
+        Notice(text);
+    }
+    if (!writeCause.IsEmpty()) {
+        text.Format(LoadText(IDS_OWED_NOT_KEPT), path.GetString(), writeCause.GetString());
+        Warning(text);
+    }
+    return !read.Ok() || owed.HoldsOurs();
 }

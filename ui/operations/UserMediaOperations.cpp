@@ -6,6 +6,8 @@
 #include "ui/operations/WizardOperations.h"
 #include "ui/WizardFrame.h"
 
+#include "app/OperationPutBack.h"
+
 #include "app/ErrorMessage.h"
 #include "app/ResultCodes.h"
 #include "base/LevelTables.h"
@@ -128,6 +130,7 @@ int ChoosePaperSource(CVelloraApp& app, CInfoUserMedia& user, IPaperSourceDialog
         if (high != kPrinterStateReady)
             return high == kPrinterStateCoverOpen ? kResultPrinterNotReadyState8
                                                   : kResultPrinterNotReady;
+        app.GetOperationRecord().traysChanged = true;
         const int set = device.SetMediaTypeAndTray(kMediaTypeUserMedium, code);
         if (set == 0) {
             user.paperSource = code;
@@ -137,24 +140,11 @@ int ChoosePaperSource(CVelloraApp& app, CInfoUserMedia& user, IPaperSourceDialog
     }
 }
 
-// A registration that failed past the point of trying again ends the operation: what it left
-// on the printer is put back as an abandon puts it back, without the abandon's question. The
-// temporary definition may stand on the panel although its sending did not end well (a later
-// step failed), and the edited medium may have left the panel for it; both are put back then.
-// False when the printer could not be put back: the operator has been told, and the operation
-// stays open so that Cancel tries again.
-bool EndFailedRegistration(CVelloraApp& app) {
-    CInfoUserMedia* user = app.GetUserMedia();
-    if (user && !user->definitionSent) {
-        CCommunicatePrinter& device = *app.GetPrinter();
-        AdminSession session(device);
-        MedMediaRecord record;
-        if (session.IsOpen() && device.AppointMediaType(kTemporaryDefinition, record.bytes) == 0 &&
-            record.bytes[MedMediaRecord::kUserMediaFlag] != 0)
-            user->definitionSent = 1;
-    }
-    if (user && user->editedMedia && (user->editedMedia->flags & kMediaFlagUserMedium))
-        user->editedMediumHidden = 1;
+// A registration that failed past the point of trying again ends the operation: what its
+// record says it left on the printer is put back as an abandon puts it back, without the
+// abandon's question. False when the printer could not be put back: the operator has been
+// told, and the operation stays open so that Cancel tries again.
+bool EndFailedRegistration() {
     return LeaveOperation(LeaveWay::kQuiet) == LeaveAnswer::kLeft;
 }
 
@@ -217,7 +207,7 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
     const int* mode = static_cast<const int*>(app.GetParamMap()->GetParam(kParamOperationMode));
     CInfoUserMedia* user = app.GetUserMedia();
     int result = kResultGeneric;
-    std::vector<LoadedMediaRecord> traysBefore;
+    OperationRecord& record = app.GetOperationRecord();
     bool haveTrays = false;
     if (mode && user) {
         RegistrationProgress progress(app);
@@ -229,9 +219,14 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
         // changed at all, since they could not be given back.
         CCommunicatePrinter& device = *app.GetPrinter();
         {
+            std::vector<LoadedMediaRecord> trays;
             AdminSession session(device);
-            haveTrays = session.Run([&] { return ReadPrinterTrays(device, traysBefore); },
+            haveTrays = session.Run([&] { return ReadPrinterTrays(device, trays); },
                                     kResultConnectFailed) == 0;
+            // A registration again (after Back) keeps the trays from before the first while
+            // they may still name its definition.
+            if (haveTrays && !record.traysChanged)
+                record.traysBefore = trays;
         }
         const size_t held = app.m_printerOnlyMedia.size() + app.m_mediaList.size() +
                             (*mode == kModeAddUserMedia ? 1 : 0);
@@ -248,12 +243,8 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
         }
     }
 
-    // Leaving the operation gives the trays back, after the paper source was chosen as after
-    // it was cancelled (the definition may hold trays by then); a registration again (after
-    // Back) keeps the trays from before the first.
-    if ((result == 0 || result == kResultCancelled) && haveTrays &&
-        user->traysBeforeDefinition.empty())
-        user->traysBeforeDefinition = traysBefore;
+    // Leaving the operation gives the trays back as the record holds them, after the paper
+    // source was chosen as after it was cancelled.
     if (result == 0) {
         if (CWizardFrame* frame = MainFrame())
             frame->GoToPage(IDD_PAGE_MIT_PARAMETER);
@@ -262,19 +253,18 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
     if (result == kResultCancelled)
         return result;
     Report(app, result);
-    if (haveTrays) {
-        PrinterPutBack trays;
-        trays.trays = &traysBefore;
-        int setBack = 0;
-        if (PutPrinterBack(*app.GetPrinter(), trays, &setBack) != 0)
-            Warning(LoadText(IDS_TRAYS_NOT_PUT_BACK));
-        else if (setBack > 0)
-            Notice(LoadText(IDS_TRAYS_PUT_BACK));
-    }
+    // The page stays for another try: the trays go back now, and stay in the record for a
+    // later put-back when they cannot.
     if (result == kResultConnectFailed || result == kResultPrinterNotReady ||
-        result == kResultPrinterNotReadyState8)
+        result == kResultPrinterNotReadyState8) {
+        const PutBackOutcome trays = PutTraysBack(app);
+        if (trays.failed)
+            Warning(LoadText(IDS_TRAYS_NOT_PUT_BACK));
+        else if (trays.traysSetBack > 0)
+            Notice(LoadText(IDS_TRAYS_PUT_BACK));
         return result;
-    if (!EndFailedRegistration(app))
+    }
+    if (!EndFailedRegistration())
         return result;
     if (CWizardFrame* frame = MainFrame())
         frame->GoBackPage(IDD_PAGE_USER_MEDIA);

@@ -7,6 +7,7 @@
 // application's progress-window factory.
 #pragma once
 
+#include "app/OperationPutBack.h"
 #include "device/DeviceRecords.h"
 
 #include <vector>
@@ -64,13 +65,19 @@ LeaveAnswer LeaveOperation(LeaveWay way);
 bool ConfirmDiscardMediaListEdits();
 
 // Before the media-list operation is left while the current printer is behind the model's
-// files (an Execute wrote them but the printer did not get their table): true when the
-// operator leaves all the same, or when the printer is not behind.
+// files (an Execute wrote them but the printer did not get their table, as the operation's
+// record or the printer's note says): true when the operator leaves all the same, or when the
+// printer is not behind.
 bool ConfirmLeavePrinterBehind();
 
-// The operations whose apply writes the model's files before the printer gets their table
-// (1, 5 and 8): a failed send leaves the printer behind them.
-bool WritesFilesBeforePrinter(int mode);
+// The close box's lines of what stays on the printer after a put-back that failed.
+CString LeftOnPrinterLines(const PutBackOutcome& outcome);
+
+// What an earlier run left on the current printer, put back once it is connected; what stays
+// is told with the printer's and the medium's names, and a note that cannot be read is said
+// with its file and cause. True when the printer may hold what the model's files do not (the
+// media-list check is then never "up to date").
+bool PutOwedBackOnConnection();
 
 // "OPERATION_MODE" of the application's parameter map; -1 when it is absent.
 int CurrentOperationMode();

@@ -181,12 +181,17 @@ int CalibrateInSession(CWnd* page, CVelloraApp& app, CInfoUserMedia& user, CMEDF
         return kCalibrationNoTargetCurves;
 
     // Saved before the send: a send that reached the printer and still failed must be
-    // undone too. Later runs keep the entry of the first.
-    if (user.undoStack.empty())
-        user.undoStack.push_back(entries.printer);
+    // undone too, while one that never went out leaves nothing to undo. Later runs keep the
+    // entry of the first.
+    OperationRecord& record = app.GetOperationRecord();
+    if (record.savedEntries.empty())
+        record.savedEntries.push_back(entries.printer);
+    if (record.entryChanged == OnPrinter::kNo)
+        record.entryChanged = OnPrinter::kNotKnown;
     result = device.SendMediaInfoJob(entries.user.bytes, mitId, 1);
     if (result != 0)
         return result;
+    record.entryChanged = OnPrinter::kYes;
 
     PrinterOperationParams prepare = {kPrepareKind,
                                       &device,

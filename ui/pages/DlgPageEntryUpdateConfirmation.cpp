@@ -163,7 +163,7 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
         ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
                          app.m_uiLanguage);
         // The page stays for Execute, which sends what the printer did not get.
-        if (WritesFilesBeforePrinter(mode) && result != kResultMitFormatLevel &&
+        if (app.GetOperationRecord().FilesAhead() && result != kResultMitFormatLevel &&
             result != kResultMediaFileInvalid && IsCurrentPrinterBehindFiles(app))
             Seams().MessageBox(m_hWnd, LoadText(IDS_PRINTER_NOT_UPDATED),
                                LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);
@@ -171,27 +171,25 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
 
     if (result == kResultCancelled)
         return;
-    if (mode == kModeEditMediaList) {
-        if (result == 0 || result == kResultMitFormatLevel)
-            Frame()->GoBackPage(IDD_PAGE_TOP);
-        else if (result == kResultMediaFileInvalid)
-            EndWizard(IDCANCEL);
+    if (result == kResultMediaFileInvalid) {
+        app.GetParamMap()->RemoveParam(kParamOperationMode);
+        app.GetOperationRecord().Clear();
+        EndWizard(IDCANCEL);
         return;
     }
-    if (result == 0) {
-        if (mode == kModeImportCommandLine) {
-            EndWizard(IDOK);
-            return;
-        }
-        EndOperation();
-        Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
-    } else if (result == kResultMediaFileInvalid) {
-        app.GetParamMap()->RemoveParam(kParamOperationMode);
-        EndWizard(IDCANCEL);
-    } else if (result == kResultMitFormatLevel) {
-        EndOperation();
-        Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
+    if (result == 0 && mode == kModeImportCommandLine) {
+        EndWizard(IDOK);
+        return;
     }
+    if (result != 0 && result != kResultMitFormatLevel)
+        return;
+    // The operation is over: the start page and the hub begin the next one afresh, and the
+    // list read again from the files is what they show.
+    const int ended = EndOperation();
+    if (ended != 0)
+        ShowErrorMessage(m_hWnd, ended, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                         app.m_uiLanguage);
+    Frame()->GoBackPage(mode == kModeEditMediaList ? IDD_PAGE_TOP : IDD_PAGE_USER_MEDIA);
 }
 
 void CDlgPageEntryUpdateConfirmation::OnCancel() {

@@ -91,6 +91,7 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
     *putBackFailed = false;
     CVelloraApp& app = *GetVelloraApp();
     CInfoUserMedia& medium = *app.GetUserMedia();
+    OperationRecord& progress = app.GetOperationRecord();
     CCommunicatePrinter* device = app.GetPrinter();
     AdminSession session(*device);
     if (!session.IsOpen())
@@ -116,8 +117,8 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
         settingsRead = true;
         // After a run that could not give the settings back the printer shows that run's own
         // code: the one to give back is still the code from before it.
-        headHeight = medium.adjustmentSettingsLeft ? medium.adjustmentSettings.headHeight
-                                                   : settings.headHeight;
+        headHeight =
+            progress.settingsChanged ? progress.settingsBefore.headHeight : settings.headHeight;
         settings.headHeight = kAdjustmentHeadHeight;
         result = device->SetCustomMediaSettings(&settings);
     }
@@ -159,9 +160,9 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
         PrinterPutBack what;
         what.settings = &settings;
         *putBackFailed = PutPrinterBack(*device, what) != 0;
-        medium.adjustmentSettingsLeft = *putBackFailed;
+        progress.settingsChanged = *putBackFailed;
         if (*putBackFailed)
-            medium.adjustmentSettings = settings;
+            progress.settingsBefore = settings;
     }
     return result;
 }

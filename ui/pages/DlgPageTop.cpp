@@ -1,6 +1,7 @@
 #include "ui/pages/DlgPageTop.h"
 
 #include "ui/dialogs/BaseClipCopy.h"
+#include "ui/operations/WizardOperations.h"
 #include "ui/WizardCaption.h"
 #include "ui/WizardFrame.h"
 
@@ -257,7 +258,8 @@ void CDlgPageTop::OnBnClickedVersionInfo() {
 }
 
 void CDlgPageTop::OnCancel() {
-    if (Frame())
+    // The program ends as by the close box: through the same leave decision.
+    if (Frame() && LeaveOperation(LeaveWay::kCloseBox) == LeaveAnswer::kLeft)
         Frame()->EndDialog(IDCANCEL);
     m_focusPosition = 6;
 }

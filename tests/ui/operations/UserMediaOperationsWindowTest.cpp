@@ -12,11 +12,13 @@
 #include "tests/support/RoadApp.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/SimHarness.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPrintFixtures.h"
 #include "tests/ui/dialogs/TestPrintApp.h"
 #include "tests/ui/pages/PageTestKit.h"
 
 #include "app/ErrorMessage.h"
+#include "app/PrinterBehind.h"
 #include "app/ParamMap.h"
 #include "app/ResultCodes.h"
 #include "mediadata/MedMediaList.h"
@@ -187,6 +189,8 @@ protected:
         user.mediaName = "Canvas Matte";
         user.panelName = "Canvas";
         user.asciiPanelName = "Canvas";
+        int rows = 0;
+        user.inkLevelText = GetChoiceText(GetChoiceTable(kChoiceInkLevel, rows)[0]);
     }
     std::vector<std::string> Texts() { return seams_.MessageBoxTexts(); }
     std::string Question() { return LoadedFormat(IDS_REGISTER_LOAD_PAPER, "Canvas"); }
@@ -230,7 +234,7 @@ TEST_F(RegisterSimTest, AnEmptySourceWarnsAndAsksAgainThenTheTrayTakesTheDefinit
     EXPECT_EQ(frame_.pagesGoneTo, std::vector<int>({IDD_PAGE_MIT_PARAMETER}));
     CInfoUserMedia& user = *app_.GetUserMedia();
     EXPECT_EQ(user.paperSource, 101);
-    EXPECT_EQ(user.definitionSent, 1);
+    EXPECT_EQ(app_.GetOperationRecord().definition, OnPrinter::kYes);
     EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 1);
     LoadedMediaRecord* trays = nullptr;
     ASSERT_NE(sim_->Device().OpenAdmin(), 0);
@@ -255,7 +259,7 @@ TEST_F(RegisterSimTest, CancelAfterTheRegistrationGivesTheTraysBack) {
     EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 0);
     EXPECT_EQ(PanelByte(sim_->DumpMit(), 0xFF00), 1);
     EXPECT_EQ(TrayCodes(), (std::vector<uint16_t>{0xFF00, 257}));
-    EXPECT_TRUE(app_.GetUserMedia()->traysBeforeDefinition.empty());
+    EXPECT_FALSE(app_.GetOperationRecord().traysChanged);
 }
 
 // The operator cancels the paper-source choice after the definition took the edited medium's
@@ -380,7 +384,7 @@ TEST_F(RegisterSimTest, AFailedRegistrationThatCannotPutThePrinterBackKeepsTheOp
     EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultPrinterWrite);
     EXPECT_EQ(Texts().back(), LoadedText(IDS_DEFINITION_NOT_REMOVED));
     EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 1);
-    EXPECT_EQ(app_.GetUserMedia()->definitionSent, 1);
+    EXPECT_EQ(app_.GetOperationRecord().definition, OnPrinter::kYes);
     EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
     EXPECT_TRUE(frame_.pagesGoneBackTo.empty());
 
@@ -401,7 +405,7 @@ TEST_F(RegisterSimTest, APrinterGoneAfterTheDefinitionIsNamedByTheCloseBox) {
     sources_.answers = {101};
     seams_.AnswerMessageBox(IDOK);
     EXPECT_NE(RegisterUserMedia(app_, sources_), 0);
-    EXPECT_EQ(app_.GetUserMedia()->definitionSent, 1);
+    EXPECT_EQ(app_.GetOperationRecord().definition, OnPrinter::kYes);
 
     const size_t before = seams_.MessageBoxes().size();
     EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kLeft);
@@ -454,6 +458,163 @@ TEST_F(RegisterSimTest, AFailureAfterTheDefinitionPutsTheTraysBack) {
         sim_->Device().CloseAdmin();
         ASSERT_GE(count, 1);
         EXPECT_EQ(trays[0].mediumCode, c.trayCode);
+    }
+}
+
+// A registration whose answer is lost past the library's reply time-out, with the printer gone
+// from then on: what the operator hears matches what the printer holds (the definition only
+// "may" be there when its own answer was lost; the trays are spoken of only once a request set
+// them), the operation stays open for Cancel, the close box names the same, and what stays is
+// kept with the model's files. The printer back, the next connection to it puts it all back.
+TEST_F(RegisterSimTest, ALostAnswerIsToldAsItIsAndTheNextConnectionPutsItBack) {
+    const struct {
+        const char* what;
+        int mode;
+        const char* trays;
+        const char* target;
+        uint32_t skip;
+        UINT onPage;                      // what the failed put-back says
+        UINT closeLine;                   // the close box's line of the definition
+        bool traysTold;                   // the trays were set by a request that went out
+        std::vector<uint16_t> traysAfter; // once the next connection has put them back
+    } cases[] = {
+        // The edited medium's hiding is the first job, the definition the second.
+        {"the definition's own answer",
+         kModeEditUserMedia,
+         "201:1:65280;101:1:257",
+         SIM_TARGET_JOB_CLOSE,
+         1,
+         IDS_DEFINITION_MAY_REMAIN,
+         IDS_LEFT_DEFINITION_MAYBE,
+         false,
+         {0xFF00, 257}},
+        {"the tray's answer",
+         kModeAddUserMedia,
+         "101:1:257",
+         "qelvo.KTXSetMediaType",
+         0,
+         IDS_DEFINITION_NOT_REMOVED,
+         IDS_LEFT_DEFINITION,
+         true,
+         {257}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Start(c.trays));
+        ASSERT_NO_FATAL_FAILURE(Operation(c.mode));
+        const c_printer_model& model = *app_.FindPrinterModel(nullptr);
+        DeleteFileA(PrinterBehindFilesPath(model));
+        sim_->Fault(c.target, kSimFaultDelay, 6000, c.skip);
+        // The printer goes for good while the operator reads the failure.
+        SimHarness* sim = sim_.get();
+        bool gone = false;
+        const std::string question = Question();
+        seams_.handlers.MessageBox = [&](HWND, const char* text, const char*, UINT) {
+            // From its next request on the printer refuses everything.
+            for (int i = 0; !gone && text != question && i < 400; ++i)
+                sim->Fault("", kSimFaultFail, 7);
+            gone = gone || text != question;
+            return IDOK;
+        };
+        sources_.answers = {101};
+        const size_t before = seams_.MessageBoxes().size();
+        EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultPrinterWrite);
+        std::vector<std::string> texts = Texts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(before));
+        const auto told = [&](UINT id) {
+            return std::find(texts.begin(), texts.end(), LoadedText(id)) != texts.end();
+        };
+        std::string all;
+        for (const std::string& text : texts)
+            all += "\n  " + text;
+        EXPECT_TRUE(told(c.onPage)) << all;
+        EXPECT_EQ(told(IDS_TRAYS_NOT_PUT_BACK), c.traysTold) << "trays never set are not spoken of";
+        EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr)
+            << "the operation stays for Cancel";
+
+        const size_t beforeClose = seams_.MessageBoxes().size();
+        EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kLeft);
+        texts = Texts();
+        ASSERT_GT(texts.size(), beforeClose);
+        EXPECT_NE(texts.back().find(LoadedText(c.closeLine)), std::string::npos) << texts.back();
+        EXPECT_EQ(texts.back().find(LoadedText(IDS_LEFT_TRAYS)) != std::string::npos, c.traysTold)
+            << texts.back();
+        seams_.handlers.MessageBox = nullptr;
+
+        sim_->Requests(true); // the printer back
+        EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 1) << "what it took stays on it";
+        PrinterOwed owed;
+        ASSERT_TRUE(ReadPrinterOwed(model, kSimQueue, &owed).Ok());
+        EXPECT_TRUE(owed.definition);
+        EXPECT_EQ(owed.hasEditedMedium, c.mode == kModeEditUserMedia);
+        EXPECT_EQ(owed.trays.empty(), !c.traysTold);
+        EXPECT_EQ(owed.mediumName, "Canvas Matte");
+
+        // The next connection, as after a restart: no operation's record, only the note.
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
+        int next = 0;
+        seams_.AnswerMessageBox(IDOK);
+        ASSERT_EQ(LoadSelectedPrinterMedia(app_.m_currentPrinter, &next), 0);
+        EXPECT_EQ(Texts().back(), LoadedFormat(IDS_OWED_PUT_BACK, kSimQueue, "Canvas Matte"));
+        EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 0);
+        if (c.mode == kModeEditUserMedia) {
+            EXPECT_EQ(PanelByte(sim_->DumpMit(), 0xFF00), 1);
+        }
+        EXPECT_EQ(TrayCodes(), c.traysAfter);
+        ASSERT_TRUE(ReadPrinterOwed(model, kSimQueue, &owed).Ok());
+        EXPECT_FALSE(owed.HoldsOurs());
+        app_.GetParamMap()->RemoveParam(kParamOperationMode);
+    }
+}
+
+// An edit or a new user medium whose commit rewrote the base ".med" and whose table then did
+// not reach the printer: the files keep the change, so the printer is marked behind them and
+// Cancel asks only whether to leave it behind, not whether to throw away what is kept.
+TEST_F(RegisterSimTest, ACommitWhoseTableFailsLeavesTheFilesKeepingItAndThePrinterBehind) {
+    for (int mode : {kModeAddUserMedia, kModeEditUserMedia}) {
+        SCOPED_TRACE(mode);
+        const c_printer_model& model = *app_.FindPrinterModel(nullptr);
+        const std::string base = ReadFileBytes(model_->BaseMedPath());
+        const auto registered = [&] {
+            ASSERT_NO_FATAL_FAILURE(Start("201:1:65280;101:1:257"));
+            ASSERT_NO_FATAL_FAILURE(Operation(mode));
+            DeleteFileA(PrinterBehindFilesPath(model));
+            sources_.answers = {101};
+            seams_.AnswerMessageBox(IDOK);
+            ASSERT_EQ(RegisterUserMedia(app_, sources_), 0);
+            sim_->Requests(true);
+        };
+        // A clean apply first, to find its last job: the table's (the fixture's media have no
+        // profiles to install, which is all that fails after it).
+        ASSERT_NO_FATAL_FAILURE(registered());
+        bool current = false;
+        ApplyOperationToPrinter(mode, true, &current);
+        ASSERT_NE(ReadFileBytes(model_->BaseMedPath()), base);
+        uint32_t jobs = 0;
+        for (const SimRequest& request : sim_->Requests(true))
+            jobs += std::count(request.targets.begin(), request.targets.end(),
+                               std::string(SIM_TARGET_JOB_OPEN));
+        ASSERT_GE(jobs, 1u);
+        WriteFileBytes(model_->BaseMedPath(), base);
+        app_.GetOperationRecord().Clear();
+
+        ASSERT_NO_FATAL_FAILURE(registered());
+        sim_->Fault(SIM_TARGET_JOB_OPEN, kSimFaultGone, 0, jobs - 1);
+        EXPECT_NE(ApplyOperationToPrinter(mode, true, &current), 0);
+        EXPECT_NE(ReadFileBytes(model_->BaseMedPath()), base) << "the commit rewrote it";
+        EXPECT_TRUE(IsPrinterBehindFiles(model, kSimQueue));
+
+        seams_.AnswerMessageBox(IDOK);
+        const size_t before = seams_.MessageBoxes().size();
+        EXPECT_EQ(LeaveOperation(LeaveWay::kPage), LeaveAnswer::kLeft);
+        std::vector<std::string> texts = Texts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_EQ(texts, std::vector<std::string>{LoadedText(IDS_LEAVE_FILES_KEEP_CHANGES)});
+        EXPECT_NE(ReadFileBytes(model_->BaseMedPath()), base) << "nothing is thrown away";
+        EXPECT_TRUE(IsPrinterBehindFiles(model, kSimQueue));
+        EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+        // The model's files as they were, for the next mode's run.
+        WriteFileBytes(model_->BaseMedPath(), base);
     }
 }
 

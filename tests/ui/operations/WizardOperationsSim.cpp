@@ -118,7 +118,7 @@ protected:
         user.panelName = "Edited";
         user.asciiPanelName = "Edited";
         ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(&user), 0);
-        ASSERT_EQ(user.definitionSent, 1);
+        ASSERT_EQ(app_.GetOperationRecord().definition, OnPrinter::kYes);
         ASSERT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 0);
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
         app_.m_mediaList.clear();
@@ -137,7 +137,8 @@ protected:
         ASSERT_EQ(sim_.Device().SendMediaInfoJob(entry.bytes, 0x10, 1), 0);
         ASSERT_EQ(sim_.Device().CloseAdmin(), 1);
         std::memcpy(entry.bytes, before->data(), MedMediaRecord::kSize);
-        app_.GetUserMedia()->undoStack.push_back(entry);
+        app_.GetOperationRecord().savedEntries.push_back(entry);
+        app_.GetOperationRecord().entryChanged = OnPrinter::kYes;
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
     }
 };
@@ -175,7 +176,7 @@ TEST_F(AbandonSimTest, WhatThePrinterRefusesIsToldAndTheNextCancelTriesAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!app_.GetUserMedia()->definitionSent) {
+        if (app_.GetOperationRecord().definition == OnPrinter::kNo) {
             ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(app_.GetUserMedia()), 0);
             app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
         }
@@ -190,7 +191,8 @@ TEST_F(AbandonSimTest, WhatThePrinterRefusesIsToldAndTheNextCancelTriesAgain) {
             std::find(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end(),
                       LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED)) != texts.end();
         EXPECT_EQ(removedTold, c.definitionSent == 0);
-        EXPECT_EQ(app_.GetUserMedia()->definitionSent, c.definitionSent);
+        EXPECT_EQ(app_.GetOperationRecord().definition == OnPrinter::kYes ? 1 : 0,
+                  c.definitionSent);
         const std::vector<uint8_t> mit = sim_.DumpMit();
         EXPECT_EQ(MitEntryOf(mit, 0x9999)[402], c.definitionSent);
         EXPECT_EQ(MitEntryOf(mit, 0xFF00)[402], c.edited402);
@@ -200,7 +202,7 @@ TEST_F(AbandonSimTest, WhatThePrinterRefusesIsToldAndTheNextCancelTriesAgain) {
         EXPECT_EQ(AbandonOperation(), 0);
         EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0x9999)[402], 0);
         EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 1);
-        EXPECT_EQ(app_.GetUserMedia()->definitionSent, 0);
+        EXPECT_EQ(app_.GetOperationRecord().definition, OnPrinter::kNo);
         EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
         EXPECT_EQ(app_.m_mediaList.size(), 3u);
     }
@@ -209,7 +211,6 @@ TEST_F(AbandonSimTest, WhatThePrinterRefusesIsToldAndTheNextCancelTriesAgain) {
 // The entry saved before a page changed the printer goes back at Cancel; one that cannot is
 // kept for the next Cancel, and the operator hears that the printer still holds the change.
 TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
-    CInfoUserMedia& user = *app_.GetUserMedia();
     std::string saved;
     ASSERT_NO_FATAL_FAILURE(CalibrationOnThePrinter(&saved));
 
@@ -221,13 +222,13 @@ TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
         EXPECT_EQ(AbandonOperation(), kResultNotPutBack);
         EXPECT_EQ(seams_.MessageBoxTexts().back(), LoadedText(IDS_EDITED_NOT_RESTORED));
         EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[412], 99);
-        EXPECT_EQ(user.undoStack.size(), 1u);
+        EXPECT_EQ(app_.GetOperationRecord().savedEntries.size(), 1u);
         EXPECT_NE(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
     }
     seams_.AnswerMessageBox(IDOK);
     EXPECT_EQ(AbandonOperation(), 0);
     EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), 0xFF00) == saved);
-    EXPECT_TRUE(user.undoStack.empty());
+    EXPECT_TRUE(app_.GetOperationRecord().savedEntries.empty());
     EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
 }
 
@@ -237,7 +238,7 @@ TEST_F(AbandonSimTest, ASavedEntryThatCannotGoBackIsKeptForTheNextCancel) {
 TEST_F(AbandonSimTest, AnEndedOperationLeavesNothingForTheNextCancelToPutBack) {
     std::string before;
     ASSERT_NO_FATAL_FAILURE(CalibrationOnThePrinter(&before));
-    app_.GetUserMedia()->definitionSent = 1;
+    app_.GetOperationRecord().definition = OnPrinter::kYes;
     ASSERT_EQ(EndOperation(), 0);
 
     app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeDeleteUserMedia);
@@ -281,7 +282,13 @@ TEST_F(AbandonSimTest, TheCloseBoxSaysWhatStaysOnThePrinterAndLeavesWhenTheOpera
     EXPECT_EQ(app_.m_mediaList.size(), 3u) << "the list is read again";
     sim_.Requests(true);
     EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0x9999)[402], 1) << "the printer as it is";
-    EXPECT_EQ(app_.GetUserMedia()->definitionSent, 1);
+    // What stays on it is kept with the model's files for the next start.
+    PrinterOwed owed;
+    ASSERT_TRUE(
+        ReadPrinterOwed(*app_.FindPrinterModel(nullptr), app_.m_currentPrinter.name, &owed).Ok());
+    EXPECT_TRUE(owed.definition);
+    EXPECT_TRUE(owed.hasEditedMedium);
+    EXPECT_EQ(owed.mediumName, "Edited Gloss");
 }
 
 TEST_F(AbandonSimTest, DecliningKeepsEverything) {
@@ -417,6 +424,27 @@ TEST_F(ApplySimTest, ADeletionWhoseTableFailsLeavesThePrinterMarkedBehindItsFile
     EXPECT_EQ(ApplyOperationToPrinter(kModeEditMediaList, true, &current), 0);
     EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), 0xFF00).empty());
     EXPECT_FALSE(IsPrinterBehindFiles(model, kSimQueue));
+}
+
+// A mark that cannot be cleared after a table reached the printer (another program holds the
+// file) is said with its file: the next start would warn falsely. The file stays as it was.
+TEST_F(ApplySimTest, AMarkThatCannotBeClearedIsSaid) {
+    const c_printer_model& model = *app_.FindPrinterModel(nullptr);
+    const std::string mark = PrinterBehindFilesPath(model).str();
+    ASSERT_TRUE(MarkPrinterBehindFiles(model, kSimQueue, true));
+    const std::string before = ReadFileBytes(mark);
+    HANDLE held = CreateFileA(mark.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    bool current = true;
+    EXPECT_EQ(ApplyOperationToPrinter(kModeEditMediaList, true, &current), 0);
+    CloseHandle(held);
+    const std::string head = LoadedFormat(IDS_BEHIND_NOT_CLEARED, mark, std::string("\x01"));
+    const std::vector<std::string> texts = seams_.MessageBoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back().substr(0, head.find('\x01')), head.substr(0, head.find('\x01')))
+        << texts.back();
+    EXPECT_EQ(ReadFileBytes(mark), before);
+    EXPECT_TRUE(IsPrinterBehindFiles(model, kSimQueue));
 }
 
 // A mark that cannot be written (its place taken by a folder) is said with its file: after a

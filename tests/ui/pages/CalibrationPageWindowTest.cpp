@@ -320,8 +320,8 @@ TEST_F(CalibrationPageTest, RunPreparesTheEntryAndLeavesTheTablesInTheUserMedium
         EXPECT_FALSE(sim_.Device().IsAdminOpen()) << "the session the page opened is closed";
 
         // The printer's entry from before the run is kept for undo.
-        ASSERT_EQ(user.undoStack.size(), 1u);
-        EXPECT_EQ(Bytes(user.undoStack[0]), printerEntry);
+        ASSERT_EQ(app_.GetOperationRecord().savedEntries.size(), 1u);
+        EXPECT_EQ(Bytes(app_.GetOperationRecord().savedEntries[0]), printerEntry);
 
         // The tables are the measured ones: white paper's L* in the first cell, the
         // linearization only after the second step, with the copies of an 8-channel printer.
@@ -353,8 +353,8 @@ TEST_F(CalibrationPageTest, ASecondRunKeepsTheFirstUndoEntryAndCancelPutsItBack)
     wizard_.Click(IDC_CALIB_RUN);
     ASSERT_EQ(user.calibrationDone, 1);
     wizard_.Click(IDC_CALIB_RUN);
-    ASSERT_EQ(user.undoStack.size(), 1u);
-    EXPECT_EQ(Bytes(user.undoStack[0]), printerBefore_);
+    ASSERT_EQ(app_.GetOperationRecord().savedEntries.size(), 1u);
+    EXPECT_EQ(Bytes(app_.GetOperationRecord().savedEntries[0]), printerBefore_);
 
     // Cancel abandons the calibration (after its question): the printer gets its entry back.
     wizard_.Click(IDC_PAGE_CANCEL);
@@ -383,8 +383,8 @@ TEST_F(CalibrationPageTest, CancelInTheFirstDialogStopsThePrintersOperationQuiet
     EXPECT_EQ(texts.Seen(), (std::vector<std::string>{LoadedFormat(IDS_CALIB_PREPARE_TEXT, 5)}));
     EXPECT_EQ(user.calibrationDone, 0);
     EXPECT_FALSE(wizard_.Enabled(IDC_CALIB_NEXT));
-    ASSERT_EQ(user.undoStack.size(), 1u);
-    EXPECT_EQ(Bytes(user.undoStack[0]), printerBefore_);
+    ASSERT_EQ(app_.GetOperationRecord().savedEntries.size(), 1u);
+    EXPECT_EQ(Bytes(app_.GetOperationRecord().savedEntries[0]), printerBefore_);
 }
 
 TEST_F(CalibrationPageTest, FailuresBeforeThePrintingAreReportedAndPrintNothing) {
@@ -439,7 +439,7 @@ TEST_F(CalibrationPageTest, FailuresBeforeThePrintingAreReportedAndPrintNothing)
         EXPECT_EQ(user.calibrationDone, 0);
         EXPECT_FALSE(wizard_.Enabled(IDC_CALIB_NEXT));
         // Whatever may have reached the printer can be undone.
-        EXPECT_EQ(user.undoStack.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(app_.GetOperationRecord().savedEntries.size(), c.sent ? 1u : 0u);
         if (!c.sent) {
             EXPECT_EQ(Slot(sim_.DumpMit(), 1), printerBefore_);
         }

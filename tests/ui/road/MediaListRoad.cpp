@@ -341,6 +341,12 @@ TEST_F(MediaListRoad, BackThenCancelAfterAFailedSendAsksBeforeLeavingThePrinterB
     ASSERT_EQ(BoxTexts().size(), seen + 1);
     EXPECT_EQ(BoxTexts().back(), LoadedText(IDS_LEAVE_PRINTER_NOT_UPDATED));
     EXPECT_TRUE(IsPrinterBehindFiles(model, kSimQueue)) << "until a table reaches it";
+    // The operation was left: the start page's Cancel and the close box, which share the leave
+    // decision, do not ask again.
+    EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
+    seen = BoxTexts().size();
+    EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kLeft);
+    EXPECT_EQ(BoxTexts().size(), seen);
 }
 
 // A found printer that no longer answers: the operator agrees to go on without it and

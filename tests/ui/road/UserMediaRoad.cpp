@@ -478,8 +478,17 @@ TEST_F(UserMediaRefusedRoad, TheCloseBoxSaysWhatStaysOnThePrinterAndEndsTheProgr
         EXPECT_EQ(Shown(kDefinitionId), 1) << "the definition stays on the panel, as said";
     }
     {
+        // Started again, the program gives the printer back what the last run left on it as
+        // soon as it is connected, and says so.
         RoadProgram vlr(program_, temp_, "UserMediaRefusedRoad");
-        ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_TOP)) << vlr.AnswerMessageBox(0);
+        vlr.Click(IDC_TOP_USER_MEDIA);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT));
+        vlr.Click(IDC_SELECT_NEXT);
+        EXPECT_EQ(vlr.AnswerMessageBox(60000),
+                  LoadedFormat(IDS_OWED_PUT_BACK, kSimQueue, "Road Board"));
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA, 60000)) << vlr.AnswerMessageBox(0);
+        EXPECT_EQ(Shown(kDefinitionId), 0) << "the definition left is off the panel";
         ASSERT_NO_FATAL_FAILURE(EditFirstOnTheRoll(vlr, "Never"));
         EXPECT_EQ(Shown(kUserId), 0);
         RefuseEverything();
