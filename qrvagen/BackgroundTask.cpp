@@ -10,6 +10,9 @@ size_t BackgroundTask::SpareProcessors(size_t most) {
 
 BackgroundTask::BackgroundTask() {
     try {
+        // A runtime may set the lock up at its first taking and fail for want of memory: that
+        // first taking is here, where a failure only means no thread, not on the thread.
+        { std::lock_guard<std::mutex> first(m_lock); }
         m_thread = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
         // No thread: Start does the work itself.
@@ -20,11 +23,31 @@ BackgroundTask::~BackgroundTask() {
     if (!m_thread.joinable())
         return;
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::unique_lock<std::mutex> hold = Hold();
         m_stop = true;
     }
     m_changed.notify_all();
     m_thread.join();
+}
+
+std::unique_lock<std::mutex> BackgroundTask::Hold() noexcept {
+    std::unique_lock<std::mutex> hold(m_lock, std::defer_lock);
+    Retake(hold);
+    return hold;
+}
+
+void BackgroundTask::Retake(std::unique_lock<std::mutex>& hold) noexcept {
+    // Once set up, a lock fails only while the system lacks what it needs this moment. The
+    // thread must still tell its waiter that the work ended, and a caller on its way out must
+    // still wait for the thread; neither has another way than the lock, so both try again.
+    for (;;) {
+        try {
+            hold.lock();
+            return;
+        } catch (const std::system_error&) {
+            std::this_thread::yield();
+        }
+    }
 }
 
 uint64_t BackgroundTask::Start(std::function<void()> work) {
@@ -35,7 +58,7 @@ uint64_t BackgroundTask::Start(std::function<void()> work) {
     }
     uint64_t number;
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::unique_lock<std::mutex> hold = Hold();
         m_work.push_back(std::move(work));
         number = ++m_queued;
     }
@@ -46,7 +69,7 @@ uint64_t BackgroundTask::Start(std::function<void()> work) {
 void BackgroundTask::WaitFor(uint64_t number) {
     if (!m_thread.joinable())
         return;
-    std::unique_lock<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold = Hold();
     m_changed.wait(hold, [this, number] { return m_ended >= number; });
     if (m_failure && m_failed <= number) {
         std::exception_ptr failure = std::move(m_failure);
@@ -58,15 +81,16 @@ void BackgroundTask::WaitFor(uint64_t number) {
 void BackgroundTask::Settle() noexcept {
     if (!m_thread.joinable())
         return;
-    std::unique_lock<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold = Hold();
     m_changed.wait(hold, [this] { return m_ended >= m_queued; });
     m_failure = nullptr;
 }
 
-void BackgroundTask::Run() {
-    std::unique_lock<std::mutex> hold(m_lock);
+void BackgroundTask::Run() noexcept {
+    std::unique_lock<std::mutex> hold = Hold();
     for (;;) {
-        // Work queued before the stop is still done.
+        // Work queued before the stop is still done. A wait the system cannot make returns
+        // at once, as a wakeup without cause would, and the condition is tested again.
         m_changed.wait(hold, [this] { return !m_work.empty() || m_stop; });
         if (m_work.empty())
             return;
@@ -81,7 +105,7 @@ void BackgroundTask::Run() {
             failure = std::current_exception();
         }
         work = nullptr; // what the work held goes before its waiter hears it ended
-        hold.lock();
+        Retake(hold);
         ++m_ended;
         if (failure && !m_failure) {
             m_failure = std::move(failure);

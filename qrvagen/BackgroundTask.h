@@ -3,7 +3,8 @@
 // adding to it. Work is queued, so the thread goes from one piece to the next without waiting
 // for its caller. Where no thread can be had, Start does the work itself. What a piece of work
 // throws (the standard library's bad_alloc) ends that piece only: it is handed to the caller that
-// waits for it, on the caller's own thread, as if the caller had done the work itself.
+// waits for it, on the caller's own thread, as if the caller had done the work itself. Nothing
+// else the runtime can throw leaves the thread: its lock is set up before the thread starts.
 #pragma once
 
 #include <condition_variable>
@@ -40,7 +41,10 @@ public:
     static size_t SpareProcessors(size_t most);
 
 private:
-    void Run();
+    void Run() noexcept;
+    // The lock, taken whatever the system lacks at the moment (see Retake).
+    std::unique_lock<std::mutex> Hold() noexcept;
+    static void Retake(std::unique_lock<std::mutex>& hold) noexcept;
 
     std::mutex m_lock;
     std::condition_variable m_changed;

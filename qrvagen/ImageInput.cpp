@@ -1,6 +1,7 @@
 #include "qrvagen/ImageInput.h"
 
 #include "qrvagen/ImageRows.h"
+#include "qrvagen/ProcessorFeatures.h"
 #include "qrvagen/WriterMessages.h"
 
 #include <algorithm>
@@ -14,9 +15,11 @@
 
 namespace {
 
+// Worked out by the compiler: constant data, which no first use has to make (a runtime's guard
+// of a first use can fail for want of memory).
 struct LevelTables {
-    uint8_t t3[256], t4[256], t5[256], t6[256], t16[256];
-    LevelTables() {
+    uint8_t t3[256] = {}, t4[256] = {}, t5[256] = {}, t6[256] = {}, t16[256] = {};
+    constexpr LevelTables() {
         for (int v = 0; v < 256; ++v) {
             t3[v] = static_cast<uint8_t>(v * 3 / 256);
             t4[v] = static_cast<uint8_t>(v * 4 / 256);
@@ -27,10 +30,7 @@ struct LevelTables {
     }
 };
 
-const LevelTables& Tables() {
-    static const LevelTables tables;
-    return tables;
-}
+constexpr LevelTables kLevelTables;
 
 uint32_t Sample(const SourceRow& row, uint32_t x, int channel) {
     const uint64_t index = static_cast<uint64_t>(x) * row.channels + channel;
@@ -78,15 +78,15 @@ uint32_t Level(const uint8_t* table, uint32_t ink, uint32_t maxLevel) {
 const uint8_t* Image_LevelTable(int levels) {
     switch (levels) {
     case 3:
-        return Tables().t3;
+        return kLevelTables.t3;
     case 4:
-        return Tables().t4;
+        return kLevelTables.t4;
     case 5:
-        return Tables().t5;
+        return kLevelTables.t5;
     case 6:
-        return Tables().t6;
+        return kLevelTables.t6;
     case 16:
-        return Tables().t16;
+        return kLevelTables.t16;
     default:
         return nullptr;
     }
@@ -226,8 +226,8 @@ void SplitRgb(const uint8_t* in, uint32_t pixels, const int order[3], uint8_t* c
 #if defined(__x86_64__) || defined(__i386__)
     // The shuffles take the bytes in stored order; any order of them (a BMP's blue, green,
     // red) only changes which row each byte goes to.
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3 && order[0] != order[1] && order[0] != order[2] && order[1] != order[2]) {
+    if (Processor_HasSsse3() && order[0] != order[1] && order[0] != order[2] &&
+        order[1] != order[2]) {
         uint8_t* stored[3];
         for (int c = 0; c < 3; ++c)
             stored[order[c]] = out[c];

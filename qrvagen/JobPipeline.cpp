@@ -6,11 +6,14 @@
 #include "qrvagen/VelaHeader.h"
 #include "qrvagen/VelaRaster.h"
 #include "qrvagen/VelaRowTransfer.h"
+#include "qrvagen/WriterMessages.h"
 
 #include <algorithm>
 #include <ctime>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -88,7 +91,9 @@ public:
     ~OutputGuard() {
         if (m_committed)
             return;
-        QRVA_CloseJob();
+        // Closed as it stands, nothing more written: a close that wrote out the rest could fail
+        // for want of memory, and a destructor must not throw.
+        QRVA_ResetJobState();
         m_files.Remove(m_temp);
         m_files.Remove(m_target);
     }
@@ -170,4 +175,20 @@ int JobPipeline_WriteJob(const ParamRecord& record, JobLog& log, JobFiles& files
         return 1;
     log.Out("done.\n");
     return 0;
+}
+
+int JobPipeline_ReportThrown() noexcept {
+    const char* message = "ERROR!: The job was abandoned.\n";
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        message = "Memory Full.\n";
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::not_enough_memory ||
+            e.code() == std::errc::resource_unavailable_try_again)
+            message = "Memory Full.\n";
+    } catch (...) {
+    }
+    std::fputs(message, QG_Err());
+    return 1;
 }

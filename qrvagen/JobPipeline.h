@@ -30,9 +30,14 @@ void JobPipeline_ResetState();
 // One job from the parameter file at `fullPath` (a full path): 0 when the job-data file was
 // written whole, 1 when a fault ended the job (reported on the log); then nothing is left at
 // the output's name. Progress goes to the log's standard output, faults to its standard
-// error. Throws only what the standard library throws (std::bad_alloc), after the output
-// was cleaned up.
+// error. Throws only what the standard library throws (std::bad_alloc, std::system_error), after
+// the output was cleaned up.
 int JobPipeline_MakeJob(const std::string& fullPath, JobLog& log, JobFiles& files);
 
 // The job of a record already read, from the opening of the job-data file on.
 int JobPipeline_WriteJob(const ParamRecord& record, JobLog& log, JobFiles& files);
+
+// The end of a job that threw, called in the handler that caught it: reports what was thrown on
+// the standard error stream ("Memory Full." for a failure of memory, a thread or a lock the
+// system had no room for) and gives the job's status, 1.
+int JobPipeline_ReportThrown() noexcept;

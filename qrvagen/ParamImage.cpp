@@ -152,33 +152,35 @@ void ImageBlock_CompareWithFirst(ImageBlock& b, const ImageBlock& first) {
 }
 
 void ImageBlock_CheckPixelDepths(ParamReader& r, const ImageBlock& b, int fromLine) {
+    // Constant data, not made at the first call: nothing here can fail for want of memory.
     struct Need {
         std::string ImageBlock::*file;
-        std::vector<size_t> depths; // indexes into kDepths
+        size_t depths[4]; // indexes into kDepths
+        size_t count;
     };
     // K C M Y c m R G B Gy Pgy = 0 .. 10
-    static const Need kNeeds[] = {
-        {&B::ImageFileRGB, {6, 7, 8}}, {&B::ImageFileCMYK, {0, 1, 2, 3}},
-        {&B::ImageFileK, {0}},         {&B::ImageFileC, {1}},
-        {&B::ImageFileM, {2}},         {&B::ImageFileY, {3}},
-        {&B::ImageFilec, {4}},         {&B::ImageFilem, {5}},
-        {&B::ImageFileGy, {9}},        {&B::ImageFilePgy, {10}},
-        {&B::ImageFileR, {6}},         {&B::ImageFileG, {7}},
-        {&B::ImageFileB, {8}},
+    static constexpr Need kNeeds[] = {
+        {&B::ImageFileRGB, {6, 7, 8}, 3}, {&B::ImageFileCMYK, {0, 1, 2, 3}, 4},
+        {&B::ImageFileK, {0}, 1},         {&B::ImageFileC, {1}, 1},
+        {&B::ImageFileM, {2}, 1},         {&B::ImageFileY, {3}, 1},
+        {&B::ImageFilec, {4}, 1},         {&B::ImageFilem, {5}, 1},
+        {&B::ImageFileGy, {9}, 1},        {&B::ImageFilePgy, {10}, 1},
+        {&B::ImageFileR, {6}, 1},         {&B::ImageFileG, {7}, 1},
+        {&B::ImageFileB, {8}, 1},
     };
     for (const Need& need : kNeeds) {
         if ((b.*need.file).empty()) {
             continue;
         }
         bool below = false;
-        for (size_t d : need.depths) {
-            below = below || b.*kDepths[d].field < 1;
+        for (size_t k = 0; k < need.count; ++k) {
+            below = below || b.*kDepths[need.depths[k]].field < 1;
         }
         if (!below) {
             continue;
         }
-        for (size_t d : need.depths) {
-            ParamReader_RequireItem(r, fromLine, kDepths[d].name);
+        for (size_t k = 0; k < need.count; ++k) {
+            ParamReader_RequireItem(r, fromLine, kDepths[need.depths[k]].name);
         }
     }
 }

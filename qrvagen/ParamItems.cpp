@@ -183,12 +183,13 @@ int ParamItem_MediumType(ParamReader& r, ParamLine& line, const char* item, int3
     }
     int32_t value = 0;
     if (!ReadNumber(r, line, &value)) {
-        static const std::string kPrefix = "id_val_ktx_medium_type_ex_";
+        static constexpr char kPrefix[] = "id_val_ktx_medium_type_ex_";
+        static constexpr size_t kPrefixLength = sizeof kPrefix - 1;
         const std::string& text = line.value;
-        if (text.compare(0, kPrefix.size(), kPrefix) != 0) {
+        if (text.compare(0, kPrefixLength, kPrefix) != 0) {
             ParamFault_InvalidValue(r, line);
         }
-        std::string suffix = text.substr(kPrefix.size());
+        std::string suffix = text.substr(kPrefixLength);
         if (suffix == "any") {
             value = 0xFFFF;
         } else if (suffix == "not_care") {

@@ -3,11 +3,8 @@
 #include "qrvagen/QrvagenExports.h"
 
 #include "qrvagen/JobFilesWin32.h"
-#include "qrvagen/WriterMessages.h"
 
 #include <windows.h>
-
-#include <new>
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
@@ -15,7 +12,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
 
 int makeQRVAData(const char* path) {
     // The caller is a C program: nothing may be thrown across this line. An image or a
-    // table too large for the memory ends the job like any other fault.
+    // table too large for the memory, or a thread or lock the system has no room for, ends
+    // the job like any other fault.
     try {
         JobLog log;
         std::string full;
@@ -25,12 +23,9 @@ int makeQRVAData(const char* path) {
         }
         Win32JobFiles files;
         return JobPipeline_MakeJob(full, log, files);
-    } catch (const std::bad_alloc&) {
-        std::fputs("Memory Full.\n", QG_Err());
     } catch (...) {
-        std::fputs("ERROR!: The job was abandoned.\n", QG_Err());
+        return JobPipeline_ReportThrown();
     }
-    return 1;
 }
 
 int nqrvagen_lib = 0;

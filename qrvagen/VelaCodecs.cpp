@@ -1,5 +1,7 @@
 #include "qrvagen/VelaCodecs.h"
 
+#include "qrvagen/ProcessorFeatures.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -504,13 +506,7 @@ bool SeedRowSize(const uint8_t* seed, const uint8_t* row, size_t length, size_t 
                  size_t* size) {
     size_t counted = 0;
 #if defined(__x86_64__) || defined(__i386__)
-#ifdef VLR_NO_AVX2
-    // A native test build: the path a processor without AVX2 takes, on any processor.
-    static const bool avx2 = false;
-#else
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-#endif
-    if (avx2) {
+    if (Processor_HasAvx2()) {
         if (!(seed ? CountRunsAvx2<true>(seed, row, length, limit, &counted)
                    : CountRunsAvx2<false>(seed, row, length, limit, &counted)))
             return false;

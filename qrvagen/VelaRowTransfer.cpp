@@ -1,6 +1,7 @@
 #include "qrvagen/VelaRowTransfer.h"
 
 #include "qrvagen/BackgroundTask.h"
+#include "qrvagen/ProcessorFeatures.h"
 #include "qrvagen/QrvaWriter.h"
 #include "qrvagen/VelaCodecs.h"
 
@@ -222,20 +223,20 @@ void SendSkip() {
 __attribute__((target("ssse3"))) size_t InterleaveRgbSsse3(const uint8_t* r, const uint8_t* g,
                                                            const uint8_t* b, size_t length,
                                                            uint8_t* out) {
-    // masks[q][c][j]: the byte of row c that byte j of output register q takes, -1 for none.
+    // masks[q][c][j]: the byte of row c that byte j of output register q takes, -1 for none;
+    // worked out by the compiler, so no first use has to make it.
     struct Masks {
-        int8_t m[3][3][16];
+        int8_t m[3][3][16] = {};
+        constexpr Masks() {
+            for (int q = 0; q < 3; ++q)
+                for (int c = 0; c < 3; ++c)
+                    for (int j = 0; j < 16; ++j) {
+                        const int at = 16 * q + j;
+                        m[q][c][j] = static_cast<int8_t>(at % 3 == c ? at / 3 : -1);
+                    }
+        }
     };
-    static const Masks masks = [] {
-        Masks s{};
-        for (int q = 0; q < 3; ++q)
-            for (int c = 0; c < 3; ++c)
-                for (int j = 0; j < 16; ++j) {
-                    const int at = 16 * q + j;
-                    s.m[q][c][j] = static_cast<int8_t>(at % 3 == c ? at / 3 : -1);
-                }
-        return s;
-    }();
+    static constexpr Masks masks;
     __m128i m[3][3];
     for (int q = 0; q < 3; ++q)
         for (int c = 0; c < 3; ++c)
@@ -267,8 +268,7 @@ void BuildInterleaveRow(const PlaneList& planes, int i, std::vector<uint8_t>& in
         const uint8_t* b = RowOf(planes[2], i);
         size_t k = 0;
 #if defined(__x86_64__) || defined(__i386__)
-        static const bool ssse3 = __builtin_cpu_supports("ssse3");
-        if (ssse3) {
+        if (Processor_HasSsse3()) {
             k = InterleaveRgbSsse3(r, g, b, length, out);
             out += 3 * k;
         }

@@ -1,7 +1,9 @@
 // A failure of memory at each allocation of a whole job, in the native build (the test binary
-// replaces operator new: tests/support/FailingAllocation.h): a job of several planes in mode
-// 256 whose fills are large enough to be read in parts on the readers' helpers, and whose rows
-// are encoded on the encoders' helpers while the job file is written on a thread of its own.
+// takes over the C runtime's malloc, calloc and realloc, beneath its operator new too:
+// tests/support/FailingAllocation.h): a job of several planes in mode 256 whose fills are large
+// enough to be read in parts on the readers' helpers, and whose rows are encoded on the
+// encoders' helpers while the job file is written on a thread of its own. The C library's own
+// calls fail with the job's: a FILE's opening, a thread's set-up.
 #include "qrvagen/JobPipeline.h"
 #include "qrvagen/WriterMessages.h"
 #include "tests/qrvagen/QrvagenFixtures.h"
@@ -98,6 +100,22 @@ struct Outcome {
     Bytes file;
 };
 
+// Whether a job that failed said why, as the generator does for a failure of memory: what the
+// pipeline throws is "Memory Full." from the export, a raster buffer that cannot be had is
+// reported where it fails, and a file the C runtime could not open for want of memory (errno
+// 12) with its name and cause; the job file's report, made for every cause, names the file.
+bool ToldAsMemory(const Outcome& o, const std::string& out) {
+    if (o.threw)
+        return o.err.find("Memory Full.\n") != std::string::npos;
+    for (const std::string& told :
+         {std::string("Memory Full.\n"), std::string("QZewGWorld failed."),
+          std::string("(errno=12)"), "ERROR!: Can't open the file \"" + out + "\""}) {
+        if (o.err.find(told) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // The job with its n-th allocation failing (0: none); only the job's own allocations count.
 Outcome RunJob(const ParamRecord& record, const std::string& out, uint64_t failAt = 0) {
     Outcome o;
@@ -111,9 +129,9 @@ Outcome RunJob(const ParamRecord& record, const std::string& out, uint64_t failA
         testing_support::FailAllocation(failAt);
         try {
             o.status = JobPipeline_WriteJob(record, log, files);
-        } catch (const std::bad_alloc&) {
+        } catch (...) {
             o.threw = true;
-            o.status = 1;
+            o.status = JobPipeline_ReportThrown(); // as the export does
         }
         o.allocations = testing_support::AllocationsCounted();
         o.hit = testing_support::AllocationFailed();
@@ -130,11 +148,11 @@ Outcome RunJob(const ParamRecord& record, const std::string& out, uint64_t failA
 
 } // namespace
 
-// Each allocation of the job fails in turn (those of its helper threads among them): the job
-// ends with status 1 and its message (or hands the std::bad_alloc to the export, which reports
-// it as "Memory Full."), leaves no file, no open file and no thread behind, or, where the failure
-// was met by a way round it, writes the same job as without one. A job after the failures is whole
-// again.
+// Each allocation of the job fails in turn (those of its helper threads and of the C library
+// among them), and none ends the process: the job ends with status 1 and its message (or hands
+// what it threw to the export, which reports it as "Memory Full."), leaves no file, no open file
+// and no thread behind, or, where the failure was met by a way round it, writes the same job as
+// without one. A job after the failures is whole again.
 TEST(JobAllocationFailure, EveryAllocationOfAJobEndsItCleanly) {
     const int32_t width = 1500; // 4,500 bytes a row: a fill of 300 rows spans more than a window
     const std::string image = TempPath("alloc.bmp"), out = TempPath("alloc.prn");
@@ -162,7 +180,7 @@ TEST(JobAllocationFailure, EveryAllocationOfAJobEndsItCleanly) {
     const uint64_t allocations = reference.allocations;
     ASSERT_GT(allocations, 20u);
 
-    int failed = 0;
+    int failed = 0, inTheCLibrary = 0;
     for (uint64_t n = 1; n <= allocations; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations));
         const Outcome o = RunJob(record, out, n);
@@ -179,14 +197,11 @@ TEST(JobAllocationFailure, EveryAllocationOfAJobEndsItCleanly) {
         ++failed;
         EXPECT_EQ(o.status, 1);
         EXPECT_FALSE(o.exists);
-        // The export reports what the pipeline throws as "Memory Full."; a raster buffer that
-        // cannot be had is reported where it fails.
-        if (!o.threw)
-            EXPECT_TRUE(o.err.find("Memory Full.") != std::string::npos ||
-                        o.err.find("QZewGWorld failed.") != std::string::npos)
-                << o.err;
+        EXPECT_TRUE(ToldAsMemory(o, out)) << o.err;
+        inTheCLibrary += o.err.find("(errno=12)") != std::string::npos;
     }
     EXPECT_GT(failed, static_cast<int>(allocations / 2));
+    EXPECT_GT(inTheCLibrary, 0) << "no call of the C library failed: the C runtime was not reached";
 
     const Outcome after = RunJob(record, out);
     EXPECT_EQ(after.status, 0) << after.err;

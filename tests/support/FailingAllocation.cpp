@@ -11,13 +11,10 @@ std::atomic<size_t> g_minBytes{0};
 std::atomic<bool> g_failed{false};
 
 void* Allocate(size_t size) {
-    if (size >= g_minBytes.load(std::memory_order_relaxed)) {
-        const uint64_t n = g_counted.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (n == g_failAt.load(std::memory_order_relaxed)) {
-            g_failed = true;
-            throw std::bad_alloc();
-        }
-    }
+#ifndef VLR_FAIL_C_RUNTIME // there malloc beneath counts, and fails
+    if (testing_support::ChosenToFail(size))
+        throw std::bad_alloc();
+#endif
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
@@ -35,6 +32,16 @@ void* AllocateOrNull(size_t size) noexcept {
 } // namespace
 
 namespace testing_support {
+
+bool ChosenToFail(size_t size) noexcept {
+    if (size < g_minBytes.load(std::memory_order_relaxed))
+        return false;
+    const uint64_t n = g_counted.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (n != g_failAt.load(std::memory_order_relaxed))
+        return false;
+    g_failed = true;
+    return true;
+}
 
 void FailAllocation(uint64_t n, size_t minBytes) {
     g_failAt = 0;
