@@ -1,6 +1,7 @@
 #include "qrvagen/BackgroundTask.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 size_t BackgroundTask::SpareProcessors(size_t most) {
@@ -39,13 +40,14 @@ std::unique_lock<std::mutex> BackgroundTask::Hold() noexcept {
 void BackgroundTask::Retake(std::unique_lock<std::mutex>& hold) noexcept {
     // Once set up, a lock fails only while the system lacks what it needs this moment. The
     // thread must still tell its waiter that the work ended, and a caller on its way out must
-    // still wait for the thread; neither has another way than the lock, so both try again.
+    // still wait for the thread; neither has another way than the lock, so both try again,
+    // a millisecond later rather than in a spin.
     for (;;) {
         try {
             hold.lock();
             return;
         } catch (const std::system_error&) {
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 }
