@@ -162,6 +162,20 @@ protected:
         ASSERT_EQ(device_->OpenAdmin(), 1);
     }
 
+    // A job to the office printer that has sent the media definition of 0x2001 ("Canvas");
+    // its close is the test's.
+    NdxJob SentDefinitionJob(NdxAddress* address) {
+        EXPECT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, address), 0);
+        const std::string job = MediaDefinitionJob(Entry(0x2001, kKeyB, "Canvas"));
+        COrvikNDXLib binding;
+        EXPECT_EQ(binding.BindEntryPoints(api_), 0);
+        NdxJob handle = nullptr;
+        EXPECT_EQ(api_.NDX_JobOpen(&handle, *address, 0, 0), 0);
+        uint32_t size = static_cast<uint32_t>(job.size());
+        EXPECT_EQ(binding.SendAll(handle, job.data(), &size, 0, nullptr), 0);
+        return handle;
+    }
+
     // A raw admin session of the library for the tests of its own rules.
     NdxAdmin RawSession(NdxAddress* address) {
         EXPECT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, address), 0);
@@ -642,14 +656,7 @@ TEST_F(PrinterSimTest, ALostAnswerLeavesTheRequestDoneAndThePrinterGone) {
     ConnectOffice();
     const std::vector<uint8_t> before = DumpMit(kOffice);
     NdxAddress address = nullptr;
-    ASSERT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, &address), 0);
-    const std::string job = MediaDefinitionJob(Entry(0x2001, kKeyB, "Canvas"));
-    COrvikNDXLib binding;
-    ASSERT_EQ(binding.BindEntryPoints(api_), 0);
-    NdxJob handle = nullptr;
-    ASSERT_EQ(api_.NDX_JobOpen(&handle, address, 0, 0), 0);
-    uint32_t size = static_cast<uint32_t>(job.size());
-    ASSERT_EQ(binding.SendAll(handle, job.data(), &size, 0, nullptr), 0);
+    NdxJob handle = SentDefinitionJob(&address);
     Fault(SIM_TARGET_JOB_CLOSE, kSimFaultLost);
     const DWORD start = GetTickCount();
     EXPECT_EQ(api_.NDX_JobClose(handle, 0, 0), kNdxErrConnection);
@@ -822,15 +829,8 @@ TEST_F(PrinterSimTest, WhatThePrinterWasSentOutlivesARestart) {
     ConnectOffice();
     ASSERT_EQ(device_->SetMediaTypeAndTray(88, 2), 0);
     NdxAddress address = nullptr;
-    ASSERT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, &address), 0);
+    ASSERT_EQ(api_.NDX_JobClose(SentDefinitionJob(&address), 0, 0), 0);
     const std::string job = MediaDefinitionJob(Entry(0x2001, kKeyB, "Canvas"));
-    COrvikNDXLib binding;
-    ASSERT_EQ(binding.BindEntryPoints(api_), 0);
-    NdxJob handle = nullptr;
-    ASSERT_EQ(api_.NDX_JobOpen(&handle, address, 0, 0), 0);
-    uint32_t size = static_cast<uint32_t>(job.size());
-    ASSERT_EQ(binding.SendAll(handle, job.data(), &size, 0, nullptr), 0);
-    ASSERT_EQ(api_.NDX_JobClose(handle, 0, 0), 0);
     api_.NDX_PrinterAddressDispose(address);
     const std::vector<uint8_t> mit = DumpMit(kOffice);
     ASSERT_NE(std::string(mit.begin(), mit.end()), image_) << "the medium was taken in";
