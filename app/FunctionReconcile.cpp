@@ -9,6 +9,7 @@
 #include "base/FileUtil.h"
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
+#include "device/AdminSession.h"
 #include "device/CommunicatePrinter.h"
 #include "device/PrinterModel.h"
 #include "mediadata/MediaList.h"
@@ -123,13 +124,14 @@ int CFunction::ReconcileCustomMediaIds(MediaIdKey* requests, int count, MediaLis
     try {
         if (readPrinter) {
             CCommunicatePrinter* device = m_app ? m_app->GetPrinter() : nullptr;
-            const int opened = device ? device->OpenAdmin() : 0;
-            if (opened == 0)
+            if (!device)
+                return kResultUpdateCommunication;
+            AdminSession session(*device);
+            if (!session.IsOpen())
                 return kResultUpdateCommunication;
             const bool read = ReadPrinterCustomMedia(*device, printerList);
             // Every later printer step opens a session of its own.
-            if (opened == 1)
-                device->CloseAdmin();
+            session.Close();
             if (!read)
                 return kResultUpdateCommunication;
         }

@@ -1,5 +1,6 @@
 #include "device/CalibrationRun.h"
 
+#include "device/AdminSession.h"
 #include "device/PrinterOperation.h"
 
 #include "base/FileReplace.h"
@@ -90,8 +91,8 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
             *status = 184;
         return 0;
     }
-    const int open = OpenAdmin();
-    if (open == 0) {
+    AdminSession session(*this);
+    if (!session.IsOpen()) {
         if (status)
             *status = kReadFailed;
         return 0;
@@ -174,8 +175,6 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
         StoreDateNow(results->date);
         medium->StoreCalibration(*results);
     }
-    if (open == 1)
-        CloseAdmin();
     if (status)
         *status = result;
     return cancelled;

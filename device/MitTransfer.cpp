@@ -3,6 +3,7 @@
 // seconds so that the bar moves once a second.
 #include "device/MitTransfer.h"
 
+#include "device/AdminSession.h"
 #include "device/DeletedIdList.h"
 
 #include "base/ByteReader.h"
@@ -146,13 +147,12 @@ int Check(PrinterTransferContext* c) {
     if (!ReadBaseMed(target->model->BaseMedPath(), header, base, nullptr))
         return 160;
     CCommunicatePrinter& device = *target->device;
-    const int opened = device.OpenAdmin();
-    if (opened == 0)
+    AdminSession session(device);
+    if (!session.IsOpen())
         return 158;
     uint8_t printer[kMitHeadSize];
     const int read = device.GetMediaEditorHeadInfo(printer);
-    if (opened == 1)
-        device.CloseAdmin();
+    session.Close();
     if (read != 0)
         return 158;
     if (ParseMitId(target->model) != printer[kHeadMitId])
@@ -161,7 +161,7 @@ int Check(PrinterTransferContext* c) {
     return 0;
 }
 
-int Sync(PrinterTransferContext* c, CCommunicatePrinter& device, int& opened) {
+int Sync(PrinterTransferContext* c, CCommunicatePrinter& device) {
     PrinterTransferTarget* target = c->target;
     uint8_t header[MedFileHeader::kSize], head[kMitHeadSize];
     std::vector<uint8_t> entries;
@@ -172,8 +172,8 @@ int Sync(PrinterTransferContext* c, CCommunicatePrinter& device, int& opened) {
     }
     if (!ReadBaseMed(target->model->BaseMedPath(), header, head, entries.data()))
         return 160;
-    opened = device.OpenAdmin();
-    if (opened == 0)
+    AdminSession session(device);
+    if (!session.IsOpen())
         return 159;
     uint8_t printer[kMitHeadSize];
     if (device.GetMediaEditorHeadInfo(printer) != 0)
@@ -266,10 +266,7 @@ unsigned __stdcall SyncMitThreadProc(void* context) {
     PrinterTransferTarget* target = c->target;
     int result = 184;
     if (target && target->device && target->model && target->info) {
-        int opened = 0;
-        result = RunWorkerBody(kWorkerFault, [&] { return Sync(c, *target->device, opened); });
-        if (opened == 1)
-            target->device->CloseAdmin();
+        result = RunWorkerBody(kWorkerFault, [&] { return Sync(c, *target->device); });
     }
     if (result == 0)
         Move(c, 100);

@@ -1,5 +1,6 @@
 #include "device/PrinterMediaList.h"
 
+#include "device/AdminSession.h"
 #include "mediadata/MitImage.h"
 
 #include <cstring>
@@ -138,8 +139,8 @@ int LoadPrinterMediaList(CCommunicatePrinter& device, const MediaList& current,
     printerOnly.clear();
     if (trialFlag)
         *trialFlag = 0;
-    const int opened = device.OpenAdmin();
-    if (opened == 0)
+    AdminSession session(device);
+    if (!session.IsOpen())
         return 152;
 
     int result = 0;
@@ -177,8 +178,6 @@ int LoadPrinterMediaList(CCommunicatePrinter& device, const MediaList& current,
         }
     }
 
-    if (opened == 1)
-        device.CloseAdmin();
     if (result != 0)
         printerOnly.clear();
     else if (progress)

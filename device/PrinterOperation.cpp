@@ -1,9 +1,13 @@
 #include "device/PrinterOperation.h"
 
+#include "device/AdminSession.h"
+
 #include "base/WorkerBody.h"
 #include "classlib/CString.h"
 #include "classlib/Seams.h"
 #include "resources/ResourceIds.h"
+
+#include <optional>
 
 namespace {
 
@@ -149,15 +153,14 @@ int RunPrinterOperation(int kind, CCommunicatePrinter* device, uint32_t expected
                         const ProgressThreadContext* context) {
     int result = device ? 0 : kNoDevice;
     bool cancelledByDialog = false;
-    bool opened = false;
+    std::optional<AdminSession> session;
     if (!KeepGoing(context, progressStart)) {
         result = kCancelled;
         cancelledByDialog = true;
     } else if (result == 0) {
-        const int open = device->OpenAdmin();
-        if (open == 0)
+        session.emplace(*device);
+        if (!session->IsOpen())
             result = kReadFailed;
-        opened = open == 1;
     }
     if (result == 0) {
         const StartOutcome start = StartOperation(kind, device, progressStart, parent,
@@ -168,8 +171,6 @@ int RunPrinterOperation(int kind, CCommunicatePrinter* device, uint32_t expected
             cancelledByDialog = FollowOperation(kind, device, expectedDuration, timeout,
                                                 progressStart, progressEnd, context, result);
     }
-    if (opened)
-        device->CloseAdmin();
     if (status)
         *status = result;
     return cancelledByDialog ? 1 : 0;

@@ -1,6 +1,7 @@
 // The ink test print's worker, one set of jobs after another on its thread.
 #include "device/TestPrint.h"
 
+#include "device/AdminSession.h"
 #include "device/CaptionBitmap.h"
 #include "device/GdiTiff.h"
 
@@ -348,14 +349,14 @@ int RunTestPrintSet(const TestPrintTarget& target, const TestPrintMediumSettings
     }
 
     CCommunicatePrinter* device = target.device;
-    const int opened = device ? device->OpenAdmin() : 0;
-    if (opened == 0)
+    if (!device)
+        return Fail(failed, kTestPrintFaultNoSession, 0, 3);
+    AdminSession session(*device);
+    if (!session.IsOpen())
         return Fail(failed, kTestPrintFaultNoSession, 0, 3);
     JobWaitProgress wait = {progress, jobs, step};
     const int result =
         device->WaitForJobs(nullptr, nullptr, job.trayAlias, progress ? &wait : nullptr);
-    if (opened == 1)
-        device->CloseAdmin();
     if (result != 0)
         Fail(failed, kTestPrintFaultWait, result, result);
     return result;

@@ -55,6 +55,10 @@ enum SimFaultKind : uint8_t {
     // for it, new sessions and jobs included, lose their connection without a reply, and a
     // search no longer finds it. It lasts until a reset of the request list.
     kSimFaultGone = 6,
+    // A lost answer: the matching request runs and changes the printer as a clean one would,
+    // its reply is withheld (the caller's wait runs out), and the printer is gone from then on
+    // as with kSimFaultGone.
+    kSimFaultLost = 7,
 };
 
 // The names a fault may target besides attribute names.

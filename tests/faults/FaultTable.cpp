@@ -29,8 +29,8 @@ struct FaultRow {
     int32_t value = 0;
 };
 
-const SimFaultKind kKinds[] = {kSimFaultFail,     kSimFaultShorten, kSimFaultDelay,
-                               kSimFaultWithhold, kSimFaultDrop,    kSimFaultGone};
+const SimFaultKind kKinds[] = {kSimFaultFail, kSimFaultShorten, kSimFaultDelay, kSimFaultWithhold,
+                               kSimFaultDrop, kSimFaultGone,    kSimFaultLost};
 constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 
 const char* KindName(SimFaultKind kind) {
@@ -45,6 +45,8 @@ const char* KindName(SimFaultKind kind) {
         return "withhold";
     case kSimFaultGone:
         return "gone";
+    case kSimFaultLost:
+        return "lost";
     default:
         return "drop";
     }
@@ -62,7 +64,7 @@ bool Names(const SimRequest& request, const std::string& target) {
            request.targets.end();
 }
 
-// Every row of the clean run's requests: the five kinds that meet a request at its first
+// Every row of the clean run's requests: the six kinds that meet a request at its first
 // target, and a shorten (by one byte) of each data block its reply carried.
 std::vector<FaultRow> AllRows(const std::vector<SimRequest>& log) {
     std::vector<FaultRow> rows;
@@ -203,10 +205,88 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
            "\")";
 }
 
-// The temporary definition of a user medium (0x9999) on the printer's panel.
+constexpr uint32_t kDefinitionId = 0x9999;
+constexpr size_t kPanelByte = 402;
+
+// The MIT's entry of that medium is shown on the printer's panel.
+bool OnPanel(const std::vector<uint8_t>& mit, uint32_t mediaId) {
+    const std::string entry = MitEntryOf(mit, mediaId);
+    return entry.size() > kPanelByte && entry[kPanelByte] != 0;
+}
+
+// The temporary definition of a user medium on the printer's panel.
 bool DefinitionOnPanel(const std::vector<uint8_t>& mit) {
-    const std::string entry = MitEntryOf(mit, 0x9999);
-    return entry.size() > 402 && entry[402] != 0;
+    return OnPanel(mit, kDefinitionId);
+}
+
+// What printer-sim holds of what a text can say: its MIT, and its trays and custom-media
+// settings as its state file has them, read by control requests, since a printer gone (or
+// gone after a lost answer) cannot be asked over a session.
+struct Held {
+    std::vector<uint8_t> mit;
+    std::string trays;    // "alias:loadStatus:mediumCode;..."
+    std::string settings; // the eight settings values
+};
+
+Held ReadHeld(SimHarness& sim, const std::vector<uint8_t>& mit) {
+    return {mit, sim.HeldValue("Trays"), sim.HeldValue("Custom")};
+}
+
+bool TrayNames(const std::string& trays, uint32_t mediumCode) {
+    const std::string code = ":" + std::to_string(mediumCode);
+    for (size_t at = 0; at < trays.size();) {
+        size_t end = trays.find(';', at);
+        if (end == std::string::npos)
+            end = trays.size();
+        const std::string tray = trays.substr(at, end - at);
+        if (tray.size() > code.size() &&
+            tray.compare(tray.rfind(':'), std::string::npos, code) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+// Every part told that printer-sim does not hold: "the operator was told X, but printer-sim
+// holds Y". before is what it held before the run, when says which texts these were; edited
+// is the operation's edited medium (what is said of it cannot be checked without one).
+std::string FalseStatements(const Told& told, const Held& now, const Held& before, uint32_t edited,
+                            const char* when) {
+    std::string out;
+    const auto statement = [&](const char* said, const std::string& held) {
+        out += std::string("\n    - ") + when + " the operator was told " + said +
+               ", but printer-sim holds " + held;
+    };
+    if (told.definition && !DefinitionOnPanel(now.mit))
+        statement("the temporary definition stays on the panel",
+                  MitEntryOf(now.mit, kDefinitionId).empty() ? "no entry " + Hex(kDefinitionId)
+                                                             : "it off the panel");
+    const std::string entry = edited ? MitEntryOf(now.mit, edited) : std::string();
+    if (told.edited && edited && OnPanel(now.mit, edited))
+        statement("the edited medium is not shown on the panel",
+                  "its entry " + Hex(edited) + " shown on the panel");
+    if (told.entry && edited) {
+        // The panel byte is the edited medium's own statement; the changes are the rest.
+        std::string was = MitEntryOf(before.mit, edited), is = entry;
+        if (was.size() > kPanelByte && is.size() > kPanelByte)
+            was[kPanelByte] = is[kPanelByte] = 0;
+        if (is == was)
+            statement("the printer keeps the changes made to the user medium",
+                      "its entry " + Hex(edited) + " as before the run");
+    }
+    if (told.trays && !TrayNames(now.trays, kDefinitionId))
+        statement("the paper sources may still name the user medium under definition",
+                  "the trays " + now.trays + ", none naming " + std::to_string(kDefinitionId));
+    if (told.settings && now.settings == before.settings)
+        statement("the printer keeps changed settings",
+                  "the settings as before the run (" + now.settings + ")");
+    return out;
 }
 
 int LeaveButton(UINT style) {
@@ -300,8 +380,10 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
 
     SimHarness& sim = op->Sim();
     SeamRecorder& seams = op->Seams();
+    const Held heldBefore = ReadHeld(sim, before.mit);
     // A printer gone stays gone through the way out; only the end of the row brings it back.
-    const bool gone = row.kind == kSimFaultGone;
+    // A lost answer leaves it gone the same way.
+    const bool gone = row.kind == kSimFaultGone || row.kind == kSimFaultLost;
     sim.Requests(true);
     sim.Fault(row.target.c_str(), row.kind, row.value, row.skip);
     const size_t boxesBefore = seams.MessageBoxes().size();
@@ -310,6 +392,7 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
     uint32_t waiting = 0;
     sim.Requests(false, &waiting);
     const FaultSnapshot after = Snap(*op, !gone);
+    const Held heldAfter = ReadHeld(sim, after.mit);
     if (waiting != 0)
         problem("the fault never met its request (the run went another way)");
     // Success is the truth only when the printer and the files are all as a clean run leaves
@@ -323,6 +406,9 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
     // A part the operation could not give back (the operator is told) leaves the MIT between.
     std::vector<std::string> runTexts = seams.MessageBoxTexts();
     runTexts.erase(runTexts.begin(), runTexts.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+    // What the run's messages said the printer holds, as it stood when the run ended.
+    problems += FalseStatements(WhatWasTold(runTexts), heldAfter, heldBefore, op->EditedMediumId(),
+                                "during the run");
     if (!OneOf(after.mit, clean, &FaultSnapshot::mit) && !WhatWasTold(runTexts).Any())
         problem("printer-sim's MIT is neither the old one nor the complete new one: against the "
                 "old," +
@@ -369,11 +455,9 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
     texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
     const Told told = WhatWasTold(texts);
     // What the operator left the printer holding, as the close box said.
-    const Told leftKnowingly =
-        WhatWasTold(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(
-                                                                 boxesBeforeLeaving - boxesBefore),
-                                             texts.end()),
-                    true);
+    const std::vector<std::string> wayOut(
+        texts.begin() + static_cast<std::ptrdiff_t>(boxesBeforeLeaving - boxesBefore), texts.end());
+    const Told leftKnowingly = WhatWasTold(wayOut, true);
     const bool marked = PrinterMarkedBehind();
     bool agree = false;
     for (const FaultSnapshot* s : {&clean.before, &clean.after, &clean.undone}) {
@@ -392,10 +476,12 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
     if (!OneOf(left.mit, clean, &FaultSnapshot::mit) && !told.Any())
         problem("after the way out the MIT is neither the old one nor the new one:" +
                 DifferingSlots(clean.before.mit, left.mit));
+    // What the close box said the printer holds, as it stands. A Cancel's message on the way
+    // out counts too where the printer was gone throughout, so that nothing since could have
+    // changed it; elsewhere the close box may rightly have put back what the Cancel could not.
+    problems += FalseStatements(gone ? WhatWasTold(wayOut) : leftKnowingly, ReadHeld(sim, left.mit),
+                                heldBefore, op->EditedMediumId(), "on the way out");
     const bool onPanel = DefinitionOnPanel(left.mit);
-    if (leftKnowingly.definition && !onPanel)
-        problem("the operator was told the temporary definition stays on the panel, but it is "
-                "off");
     if (onPanel && !DefinitionOnPanel(clean.before.mit) && !leftKnowingly.definition)
         problem("the temporary definition stays on the panel, and the operator was not told");
     for (size_t i = 0; i < left.files.size() && i < clean.before.files.size(); ++i) {

@@ -1,13 +1,15 @@
 // The fault table: an operation that changes the printer is run once cleanly against
 // printer-sim, which lists the requests it received; then, on a fresh printer and fresh files
 // each time, every fault kind is put at each of those requests in turn (the printer gone
-// stays gone for the rest of the row, the way out included). Every row must end in a failure
+// stays gone for the rest of the row, the way out included, and so does the one whose answer
+// was lost after it took the request). Every row must end in a failure
 // within a bounded time, leave the printer's MIT, its trays and settings and the files as
 // they were or as the clean run left them (or as the operation's promised undo leaves them).
 // Then the operator takes the way out: Cancel, then the main window's close box, answering
 // so as to leave. The close box must let the program go, and afterwards the printer and the
 // files must agree, or the mark of the printer behind its files must say they do not, or the
-// operator must have been told what the printer still holds (and nothing told falsely). A
+// operator must have been told what the printer still holds (and nothing told falsely: every
+// part a message or the close box says the printer holds is checked in printer-sim). A
 // retry, a new operation after the way out, must then end as the clean run did. A run that
 // ends with 0 passes only when it left everything exactly as the clean run does: the
 // operation tried the request again and got through.
@@ -73,6 +75,10 @@ public:
     virtual std::string Comparable(size_t /*file*/, const std::string& bytes) { return bytes; }
     // The printer's state the operation changes besides the MIT, read outside the run.
     virtual std::string PrinterState() { return std::string(); }
+    // The media id of the user medium the operation edits on the printer (its entry may be
+    // kept changed or off the panel), so that what the operator is told of it can be checked;
+    // 0 when it edits none.
+    virtual uint32_t EditedMediumId() { return 0; }
     // What the operation promises to undo after a clean run, when it has such an undo (the
     // table then accepts the undone state too); false when it has none.
     virtual bool Undo() { return false; }

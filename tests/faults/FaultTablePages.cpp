@@ -164,6 +164,7 @@ public:
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_CALIBRATION));
     }
     std::vector<std::string> Files() override { return {model_->BaseMedPath()}; }
+    uint32_t EditedMediumId() override { return kUserId; }
     // The page reports its result: 0 only for the notice that the calibration has finished.
     int Run() override {
         boxesBefore_ = seams_.MessageBoxes().size();

@@ -87,6 +87,8 @@ protected:
     std::string MiniFile(const std::string& name) {
         return model_->Path(kModelAddedMiniMedFolder) + "\\" + name;
     }
+    // The model's user medium, the one its operations edit.
+    static constexpr uint32_t kEditedId = 0xFF00;
     // The user medium 0xFF00 under edit, on base medium 0x0101.
     void EditUserMedium() {
         ASSERT_EQ(app_.CreateUserMedia(), 1);
@@ -168,6 +170,7 @@ public:
         ASSERT_NO_FATAL_FAILURE(EditUserMedium());
     }
     int Run() override { return RegisterUserMedia(app_, dialog_); }
+    uint32_t EditedMediumId() override { return kEditedId; }
     // The operation ended: the operator starts the edit again.
     int Retry() override {
         if (CurrentOperationMode() != kModeEditUserMedia) {
@@ -202,6 +205,7 @@ public:
         ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(app_.GetUserMedia()), 0);
     }
     int Run() override { return AbandonOperation(); }
+    uint32_t EditedMediumId() override { return kEditedId; }
     // After the way out the operator edits the medium again, Next sends its definition, and
     // Cancel abandons it.
     int Retry() override {
@@ -273,6 +277,7 @@ public:
         bool current = false;
         return ApplyOperationToPrinter(kModeCalibrateUserMedia, true, &current);
     }
+    uint32_t EditedMediumId() override { return kEditedId; }
     // After the way out the operator calibrates the medium again and applies it.
     int Retry() override {
         ReadList();

@@ -162,6 +162,20 @@ protected:
         ASSERT_EQ(device_->OpenAdmin(), 1);
     }
 
+    // A job to the office printer that has sent the media definition of 0x2001 ("Canvas");
+    // its close is the test's.
+    NdxJob SentDefinitionJob(NdxAddress* address) {
+        EXPECT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, address), 0);
+        const std::string job = MediaDefinitionJob(Entry(0x2001, kKeyB, "Canvas"));
+        COrvikNDXLib binding;
+        EXPECT_EQ(binding.BindEntryPoints(api_), 0);
+        NdxJob handle = nullptr;
+        EXPECT_EQ(api_.NDX_JobOpen(&handle, *address, 0, 0), 0);
+        uint32_t size = static_cast<uint32_t>(job.size());
+        EXPECT_EQ(binding.SendAll(handle, job.data(), &size, 0, nullptr), 0);
+        return handle;
+    }
+
     // A raw admin session of the library for the tests of its own rules.
     NdxAdmin RawSession(NdxAddress* address) {
         EXPECT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, address), 0);
@@ -636,6 +650,37 @@ TEST_F(PrinterSimTest, APrinterGoneStaysGoneUntilTheRequestListIsReset) {
     EXPECT_EQ(found.GetSize(), 1);
 }
 
+// A lost answer: the printer takes the job's close (the medium is in its MIT), its reply never
+// comes, so the library waits its reply time-out out, and from then on the printer is gone.
+TEST_F(PrinterSimTest, ALostAnswerLeavesTheRequestDoneAndThePrinterGone) {
+    ConnectOffice();
+    const std::vector<uint8_t> before = DumpMit(kOffice);
+    NdxAddress address = nullptr;
+    NdxJob handle = SentDefinitionJob(&address);
+    Fault(SIM_TARGET_JOB_CLOSE, kSimFaultLost);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(api_.NDX_JobClose(handle, 0, 0), kNdxErrConnection);
+    // Waited out, not hung up on: a dropped connection would have failed at once.
+    EXPECT_GE(GetTickCount() - start, 4500u);
+    const std::vector<uint8_t> after = DumpMit(kOffice);
+    EXPECT_NE(after, before) << "the medium was taken in";
+    EXPECT_NE(MitEntryOf(after, 0x2001), "");
+
+    int32_t state = 0;
+    EXPECT_EQ(device_->GetPrinterState(&state), 152);
+    device_->CloseAdmin();
+    EXPECT_EQ(device_->OpenAdmin(), 0);
+    EXPECT_NE(api_.NDX_JobOpen(&handle, address, 0, 0), 0);
+    PrinterEntryList found;
+    EXPECT_EQ(device_->SearchPrinters(Keys(kModel), kPortKindIpv4, kLoopback4, &found), 0);
+    EXPECT_EQ(found.GetSize(), 0);
+    api_.NDX_PrinterAddressDispose(address);
+
+    ASSERT_EQ(Control(SimWriter(kSimOpCtlRequests).Str("").U8(1)), 0);
+    EXPECT_EQ(device_->OpenAdmin(), 1);
+    EXPECT_EQ(DumpMit(kOffice), after) << "what it took stays";
+}
+
 TEST_F(PrinterSimTest, TheRequestListNamesEachRequestAndACountLetsMatchingOnesPass) {
     ConnectOffice();
     auto requests = [&](uint8_t reset, uint32_t* waiting) {
@@ -784,15 +829,8 @@ TEST_F(PrinterSimTest, WhatThePrinterWasSentOutlivesARestart) {
     ConnectOffice();
     ASSERT_EQ(device_->SetMediaTypeAndTray(88, 2), 0);
     NdxAddress address = nullptr;
-    ASSERT_EQ(api_.NDX_PrinterAddressCreate(0, "Office Queue", 0, 0, &address), 0);
+    ASSERT_EQ(api_.NDX_JobClose(SentDefinitionJob(&address), 0, 0), 0);
     const std::string job = MediaDefinitionJob(Entry(0x2001, kKeyB, "Canvas"));
-    COrvikNDXLib binding;
-    ASSERT_EQ(binding.BindEntryPoints(api_), 0);
-    NdxJob handle = nullptr;
-    ASSERT_EQ(api_.NDX_JobOpen(&handle, address, 0, 0), 0);
-    uint32_t size = static_cast<uint32_t>(job.size());
-    ASSERT_EQ(binding.SendAll(handle, job.data(), &size, 0, nullptr), 0);
-    ASSERT_EQ(api_.NDX_JobClose(handle, 0, 0), 0);
     api_.NDX_PrinterAddressDispose(address);
     const std::vector<uint8_t> mit = DumpMit(kOffice);
     ASSERT_NE(std::string(mit.begin(), mit.end()), image_) << "the medium was taken in";

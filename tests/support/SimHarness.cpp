@@ -142,6 +142,14 @@ std::vector<uint8_t> SimHarness::DumpMit() {
     return r.Bytes();
 }
 
+std::string SimHarness::HeldValue(const char* key) {
+    EXPECT_EQ(Control(SimWriter(kSimOpCtlSave).Str(printer_)), 0);
+    char value[4096] = {};
+    const DWORD n = GetPrivateProfileStringA("Printer1", key, "", value, sizeof value,
+                                             (folder_ + "state.ini").c_str());
+    return std::string(value, n);
+}
+
 uint32_t SimHarness::JobCount() {
     std::vector<uint8_t> reply;
     Control(SimWriter(kSimOpCtlJob).Str(printer_).U32(0xFFFFFFFFu), &reply);

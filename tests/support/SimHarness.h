@@ -69,6 +69,10 @@ public:
     // both.
     std::vector<SimRequest> Requests(bool reset, uint32_t* waitingFaults = nullptr);
     std::vector<uint8_t> DumpMit();
+    // A key of the printer's section of the state file ("Trays", "Custom", ...) as the
+    // printer holds it now: Save writes the file whole first. Control requests only, so it
+    // answers while the printer is gone.
+    std::string HeldValue(const char* key);
     // How many jobs the printer has received, and the bytes of one (empty when there is no
     // such job).
     uint32_t JobCount();

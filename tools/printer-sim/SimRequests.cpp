@@ -70,12 +70,18 @@ bool Inject(SimWorld& w, const std::string& printer, const std::vector<std::stri
         out.action = SimAction::kDrop;
         return true;
     case kSimFaultGone:
+    case kSimFaultLost:
         // The fault's printer, else the request's; a search names none: every printer goes.
         for (SimPrinter& p : w.printers)
             if (f.printer.empty() ? printer.empty() || p.name == printer : p.name == f.printer)
                 p.gone = true;
-        out.action = SimAction::kDrop;
-        return true;
+        if (f.kind == kSimFaultGone) {
+            out.action = SimAction::kDrop;
+            return true;
+        }
+        // The printer took the request before it went: it runs, only its answer never comes.
+        out.action = SimAction::kWithhold;
+        return false;
     default:
         return false;
     }
@@ -270,7 +276,7 @@ SimOutcome SimHandleRequest(SimWorld& w, SimClient& c, const std::vector<uint8_t
         f.value = r.I32();
         if (r.Ok() && !r.AtEnd())
             f.skip = r.U32();
-        if (!r.Ok() || !r.AtEnd() || f.kind < kSimFaultFail || f.kind > kSimFaultGone)
+        if (!r.Ok() || !r.AtEnd() || f.kind < kSimFaultFail || f.kind > kSimFaultLost)
             return malformed();
         w.faults.push_back(f);
         return out;

@@ -6,6 +6,7 @@
 #include "ui/dialogs/DlgPrintPrepareInk.h"
 #include "ui/dialogs/DlgSelectPrintLevel.h"
 
+#include "device/AdminSession.h"
 #include "device/TestPrint.h"
 
 #include "base/ProgramFolders.h"
@@ -259,16 +260,14 @@ int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs)
         return kResultSilent;
     CCommunicatePrinter& device = *app.GetPrinter();
 
-    const int opened = device.OpenAdmin();
-    int result = opened == 0 ? kResultPrinterIo : 0;
+    AdminSession session(device);
+    int result = session.IsOpen() ? 0 : kResultPrinterIo;
     if (result == 0) {
         result = device.IsMediaLoaded(user->paperSource, kTemporaryMediaId);
         if (result == kResultPaperNotLoaded) {
             CString text;
             text.Format(LoadText(IDS_LOAD_USER_MEDIUM), user->panelName.GetString());
             Warning(text);
-            if (opened == 1)
-                device.CloseAdmin();
             return kResultPaperNotLoaded;
         }
     }
@@ -301,8 +300,6 @@ int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs)
         if (dialogs.SelectLevel(chosen) == IDOK && level)
             *level = chosen;
     }
-    if (opened == 1)
-        device.CloseAdmin();
     return result;
 }
 
