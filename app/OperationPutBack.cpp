@@ -26,10 +26,11 @@ void Settle(OperationRecord& record, const PrinterPutBack& what, unsigned failed
     if (what.trays && !(failed & kPutBackTrays))
         record.traysChanged = false;
     if (what.settings && !(failed & kPutBackSettings))
-        record.settingsChanged = false;
+        record.settings = OnPrinter::kNo;
 }
 
-// Of the failed parts, those the record holds only as "may be there".
+// Of the failed parts, those the record holds only as "may be there": a put-back that could
+// not reach the printer leaves them so.
 unsigned NotKnown(const OperationRecord& record, unsigned failed) {
     unsigned parts = 0;
     if (record.definition == OnPrinter::kNotKnown)
@@ -38,6 +39,8 @@ unsigned NotKnown(const OperationRecord& record, unsigned failed) {
         parts |= kPutBackEditedMedium;
     if (record.entryChanged == OnPrinter::kNotKnown)
         parts |= kPutBackSavedEntry;
+    if (record.settings == OnPrinter::kNotKnown)
+        parts |= kPutBackSettings;
     return failed & parts;
 }
 
@@ -53,9 +56,9 @@ PutBackOutcome Run(CVelloraApp& app, const PrinterPutBack& what) {
         return outcome;
     OperationRecord& record = app.GetOperationRecord();
     outcome.tried = true;
-    outcome.failed =
-        PutPrinterBack(*app.GetPrinter(), what, &outcome.traysSetBack, &outcome.definitionHidden);
-    outcome.notKnown = NotKnown(record, outcome.failed);
+    outcome.failed = PutPrinterBack(*app.GetPrinter(), what, &outcome.traysSetBack,
+                                    &outcome.definitionHidden, &outcome.notKnown);
+    outcome.notKnown |= NotKnown(record, outcome.failed);
     Settle(record, what, outcome.failed);
     return outcome;
 }
@@ -80,7 +83,7 @@ PutBackOutcome PutOperationBack(CVelloraApp& app, bool keepChangedEntry) {
         what.savedEntry = &record.savedEntries.back();
     if (record.traysChanged && !record.traysBefore.empty())
         what.trays = &record.traysBefore;
-    if (record.settingsChanged)
+    if (MayStand(record.settings))
         what.settings = &record.settingsBefore;
     return Run(app, what);
 }
@@ -117,7 +120,7 @@ bool KeepWhatPrinterOwes(CVelloraApp& app, CString* cause) {
         now.editedMedium = *edited;
     if (record.traysChanged)
         now.trays = record.traysBefore;
-    now.hasSettings = record.settingsChanged;
+    now.hasSettings = MayStand(record.settings);
     now.settings = record.settingsBefore;
     // A changed entry is the printer's table differing from the files: the next table sent
     // gives it back.
@@ -150,10 +153,8 @@ OwedFileRead PutOwedBack(CVelloraApp& app, PrinterOwed* owed, PutBackOutcome* ou
     if (owed->hasSettings)
         what.settings = &owed->settings;
     outcome->tried = true;
-    outcome->failed =
-        PutPrinterBack(*app.GetPrinter(), what, &outcome->traysSetBack, &outcome->definitionHidden);
-    // What an earlier run could not settle is not known now either.
-    outcome->notKnown = outcome->failed & (kPutBackDefinition | kPutBackEditedMedium);
+    outcome->failed = PutPrinterBack(*app.GetPrinter(), what, &outcome->traysSetBack,
+                                     &outcome->definitionHidden, &outcome->notKnown);
     if (!(outcome->failed & kPutBackDefinition))
         owed->definition = false;
     if (!(outcome->failed & (kPutBackDefinition | kPutBackEditedMedium)))

@@ -39,9 +39,9 @@ struct OperationRecord {
     // whether a request that sets them has gone out since: they may name the definition then.
     std::vector<LoadedMediaRecord> traysBefore;
     bool traysChanged = false;
-    // The custom-medium settings an adjustment changed and could not give back: the values to
-    // set back.
-    bool settingsChanged = false;
+    // The custom-medium settings an adjustment changed and could not give back (not known when
+    // the printer could not say whether its put-back took): the values to set back.
+    OnPrinter settings = OnPrinter::kNo;
     CustomMediaSettings settingsBefore = {};
     // The printer's entries as they were before a page changed them, the last one first to go
     // back; entryChanged says whether the printer may hold the changed one (an entry is saved
@@ -54,7 +54,8 @@ struct OperationRecord {
     // Something of the operation's may stand on the printer that a way out must take back.
     bool PrinterChanged() const {
         return definition != OnPrinter::kNo || editedHidden != OnPrinter::kNo || traysChanged ||
-               settingsChanged || (!savedEntries.empty() && entryChanged != OnPrinter::kNo);
+               settings != OnPrinter::kNo ||
+               (!savedEntries.empty() && entryChanged != OnPrinter::kNo);
     }
     void Clear() { *this = OperationRecord(); }
 };

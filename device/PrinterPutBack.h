@@ -40,11 +40,16 @@ struct PrinterPutBack {
 // The medium of that key shown on the printer's panel or taken off it: its entry as the
 // printer holds it, sent back with the panel flag set or cleared. A medium the printer does
 // not hold is left alone. Needs the admin session. 0 or the failure.
-int ShowMediumOnPanel(CCommunicatePrinter& device, const MediaKey& key, uint8_t mitId, bool shown);
+// *sent (when given): the entry went out to the printer.
+int ShowMediumOnPanel(CCommunicatePrinter& device, const MediaKey& key, uint8_t mitId, bool shown,
+                      bool* sent = nullptr);
 
 // The parts asked for that could not be put back (PutBackPart bits); 0 when all were.
 // *traysSetBack: how many trays were set back (when given); *definitionHidden: the temporary
 // definition stood on the panel and was taken off (when given), as against a printer that
-// did not hold it.
+// did not hold it. A part whose put-back failed is asked after: one the printer holds as put
+// back all the same (its answer was lost) counts as put back, and one it cannot tell of is
+// named in *notKnown (when given), so that the operator hears it only may be so.
 unsigned PutPrinterBack(CCommunicatePrinter& device, const PrinterPutBack& what,
-                        int* traysSetBack = nullptr, bool* definitionHidden = nullptr);
+                        int* traysSetBack = nullptr, bool* definitionHidden = nullptr,
+                        unsigned* notKnown = nullptr);

@@ -648,6 +648,9 @@
 // the cause.
 #define IDS_OWED_NOT_KEPT 12128
 #define IDS_BEHIND_NOT_CLEARED 12129
+#define IDS_SETTINGS_MAY_NOT_BE_PUT_BACK 12130
+#define IDS_LEFT_ADJUST_SETTINGS_MAYBE 12131
+#define IDS_ADJUST_SETTINGS_MAY_NOT_BE_PUT_BACK 12132
 // What a failure's message says beyond its code's text: the file, profile or reason, and the
 // counts of the files a list leaves out.
 #define IDS_CAUSE_FILE_DAMAGED 12400        // "%s": the file's name

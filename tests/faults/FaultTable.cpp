@@ -151,7 +151,12 @@ struct Told {
     bool entry = false;      // the printer keeps a changed entry
     bool trays = false;      // the trays may still name the definition
     bool settings = false;   // the head height of the adjustment stays
-    bool Any() const { return definition || edited || entry || trays || settings; }
+    // The same where the printer could not say: the part only may be so, which is never false.
+    bool definitionMaybe = false, editedMaybe = false, entryMaybe = false, settingsMaybe = false;
+    bool Any() const {
+        return definition || edited || entry || trays || settings || definitionMaybe ||
+               editedMaybe || entryMaybe || settingsMaybe;
+    }
 };
 
 // closeBoxOnly: only the close box's question counts, what the operator left the printer
@@ -168,6 +173,12 @@ Told WhatWasTold(const std::vector<std::string>& texts, bool closeBoxOnly = fals
         {IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS, &Told::trays},
         {IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS, &Told::settings},
         {IDS_ADJUST_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS, &Told::settings},
+        {IDS_DEFINITION_MAY_REMAIN, IDS_LEFT_DEFINITION_MAYBE, &Told::definitionMaybe},
+        {IDS_EDITED_MAY_BE_HIDDEN, IDS_LEFT_EDITED_MAYBE_HIDDEN, &Told::editedMaybe},
+        {IDS_EDITED_MAY_NOT_BE_RESTORED, IDS_LEFT_SAVED_ENTRY_MAYBE, &Told::entryMaybe},
+        {IDS_SETTINGS_MAY_NOT_BE_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS_MAYBE, &Told::settingsMaybe},
+        {IDS_ADJUST_SETTINGS_MAY_NOT_BE_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS_MAYBE,
+         &Told::settingsMaybe},
     };
     Told told;
     const std::string question = LoadedText(IDS_LEAVE_NOT_PUT_BACK);
@@ -482,7 +493,8 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
     problems += FalseStatements(gone ? WhatWasTold(wayOut) : leftKnowingly, ReadHeld(sim, left.mit),
                                 heldBefore, op->EditedMediumId(), "on the way out");
     const bool onPanel = DefinitionOnPanel(left.mit);
-    if (onPanel && !DefinitionOnPanel(clean.before.mit) && !leftKnowingly.definition)
+    if (onPanel && !DefinitionOnPanel(clean.before.mit) && !leftKnowingly.definition &&
+        !leftKnowingly.definitionMaybe)
         problem("the temporary definition stays on the panel, and the operator was not told");
     for (size_t i = 0; i < left.files.size() && i < clean.before.files.size(); ++i) {
         const std::string& now = left.files[i];
@@ -504,7 +516,8 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
                     DifferingSlots(clean.after.mit, again.mit));
         // Settings the operator left as the printer kept them are not the retry's to give
         // back.
-        if (again.printerState != clean.after.printerState && !leftKnowingly.settings)
+        if (again.printerState != clean.after.printerState && !leftKnowingly.settings &&
+            !leftKnowingly.settingsMaybe)
             problem("after the retry the printer's state differs from a clean run's: " +
                     again.printerState + " (clean " + clean.after.printerState + ")");
         for (size_t i = 0; i < again.files.size() && i < clean.after.files.size(); ++i)

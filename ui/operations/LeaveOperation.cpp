@@ -31,7 +31,7 @@ constexpr PartTexts kPartTexts[] = {
      IDS_EDITED_MAY_NOT_BE_RESTORED, IDS_LEFT_SAVED_ENTRY_MAYBE},
     {kPutBackTrays, IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS, IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS},
     {kPutBackSettings, IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS,
-     IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS},
+     IDS_SETTINGS_MAY_NOT_BE_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS_MAYBE},
 };
 
 // The operator hears what the printer still holds. On the close box the question is whether

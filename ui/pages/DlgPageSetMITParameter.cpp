@@ -117,8 +117,8 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
         settingsRead = true;
         // After a run that could not give the settings back the printer shows that run's own
         // code: the one to give back is still the code from before it.
-        headHeight =
-            progress.settingsChanged ? progress.settingsBefore.headHeight : settings.headHeight;
+        headHeight = progress.settings != OnPrinter::kNo ? progress.settingsBefore.headHeight
+                                                         : settings.headHeight;
         settings.headHeight = kAdjustmentHeadHeight;
         result = device->SetCustomMediaSettings(&settings);
     }
@@ -159,8 +159,11 @@ int CDlgPageSetMITParameter::RunAdjustment(bool* putBackFailed) {
         settings.headHeight = headHeight;
         PrinterPutBack what;
         what.settings = &settings;
-        *putBackFailed = PutPrinterBack(*device, what) != 0;
-        progress.settingsChanged = *putBackFailed;
+        unsigned notKnown = 0;
+        *putBackFailed = PutPrinterBack(*device, what, nullptr, nullptr, &notKnown) != 0;
+        progress.settings = !*putBackFailed ? OnPrinter::kNo
+                            : notKnown      ? OnPrinter::kNotKnown
+                                            : OnPrinter::kYes;
         if (*putBackFailed)
             progress.settingsBefore = settings;
     }
@@ -179,7 +182,9 @@ void CDlgPageSetMITParameter::OnBnClickedRun() {
     if (putBackFailed) {
         // The settings stay changed: the operator hears that before the cause of any failure,
         // and a run that did end well is not taken as done.
-        Warning(LoadText(IDS_ADJUST_SETTINGS_NOT_PUT_BACK));
+        Warning(LoadText(GetVelloraApp()->GetOperationRecord().settings == OnPrinter::kNotKnown
+                             ? IDS_ADJUST_SETTINGS_MAY_NOT_BE_PUT_BACK
+                             : IDS_ADJUST_SETTINGS_NOT_PUT_BACK));
         if (result == 0)
             return;
     }
