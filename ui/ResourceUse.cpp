@@ -106,11 +106,20 @@ std::vector<UiResourceUse> UiResourceUses() {
                    IDS_FILEKIND_SETUP_PACKAGE, IDS_FILEKIND_PACKAGE, IDS_FILEKIND_MEDIAFILE})
         uses.push_back({UiResourceUse::kString, id, nullptr});
     // What a failure's message adds to its code's text, and the counts of files left out.
-    for (int id : {IDS_CAUSE_FILE_DAMAGED, IDS_CAUSE_FILE_NO_MODEL_DATA, IDS_CAUSE_FILE,
-                   IDS_CAUSE_PROFILE_NOT_ICC, IDS_TP_NO_GENERATOR, IDS_TP_NO_JOB_FILE,
-                   IDS_ADD_LEFT_OUT, IDS_ADD_LEFT_OTHER_MODEL, IDS_ADD_LEFT_DAMAGED})
+    for (int id : {
+             IDS_CAUSE_FILE_DAMAGED,
+             IDS_CAUSE_FILE_NO_MODEL_DATA,
+             IDS_CAUSE_FILE,
+             IDS_CAUSE_PROFILE_NOT_ICC,
+             IDS_TP_NO_GENERATOR,
+             IDS_TP_NO_JOB_FILE,
+         })
         uses.push_back({UiResourceUse::kString, id, "s"});
-    uses.push_back({UiResourceUse::kString, IDS_IMPORT_LEFT_OUT, "dd"});
+    for (int id : {IDS_ADD_LEFT_OUT, IDS_ADD_LEFT_OTHER_MODEL})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
+    for (int id : {IDS_CAUSE_FILE_REFUSED, IDS_CAUSE_FILE_NOT_READ, IDS_ADD_LEFT_FILE})
+        uses.push_back({UiResourceUse::kString, id, "ss"});
+    uses.push_back({UiResourceUse::kString, IDS_IMPORT_GREYED, "d"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_PROFILE_MISSING, "ss"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_RECORD, "sss"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_FILE, "sss"});
