@@ -295,9 +295,11 @@ CString WhyNotWritable(const char* path) {
     }
     // The new file is made beside the old one: a folder that takes no file is the cause
     // whatever the file itself allows.
+    // (Wine's temporary names are handed out also when the folder refused the file: the file
+    // itself says whether it was made.)
     const CString replacement = MakeReplacementFile(path);
-    if (replacement.IsEmpty()) {
-        const DWORD error = ::GetLastError();
+    const DWORD error = ::GetLastError();
+    if (replacement.IsEmpty() || !FileExists(replacement)) {
         CString format, text;
         format.LoadString(IDS_START_FOLDER_NOT_WRITABLE);
         text.Format(format, ParentFolder(path).GetString(), SystemErrorText(error).GetString());

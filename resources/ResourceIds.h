@@ -251,6 +251,8 @@
 #define IDS_CAUSE_FILE_NOT_READ 12258       // "%s": the file's name, "%s": why
 #define IDS_ADD_LEFT_FILE 12259             // "%s": the file's name, "%s": why
 #define IDS_START_FOLDER_NOT_WRITABLE 12260 // "%s": the folder, "%s": the system's text
+#define IDS_CAUSE_SAME_MEDIUM_TWICE 12261   // "%s": the medium, "%s", "%s": the two files
+#define IDS_CAUSE_SAME_MEDIUM_LISTED 12262 // "%s": the medium, "%s": its file, "%s": the listed one
 #define IDS_CONFIRM_LIST_UPDATE 271
 
 // The media list page (150), the update confirmation page (141) and the wizard operations of

@@ -79,8 +79,9 @@ std::vector<UiResourceUse> UiResourceUses() {
     for (int id : {IDD_CONNECTED_SITUATION, IDD_IP_ADDRESS_INPUT})
         uses.push_back({UiResourceUse::kTemplate, id, nullptr});
     for (int id : {IDS_TOP_VENDOR_MODE, IDS_TOP_MODEL_NOTICE, IDS_SELECT_FOUND_MODEL,
-                   IDS_SELECT_GO_ON_WITHOUT_PRINTER, IDS_ERR_OTHER_MODEL, IDS_ERR_NOTHING_FOUND})
+                   IDS_ERR_OTHER_MODEL, IDS_ERR_NOTHING_FOUND})
         uses.push_back({UiResourceUse::kString, id, nullptr});
+    uses.push_back({UiResourceUse::kString, IDS_SELECT_GO_ON_WITHOUT_PRINTER, "ss"});
     // The archive pages and the archive export's progress.
     for (int id : {IDS_ADD_FILE_COUNT, IDS_ADD_CHECKED_COUNT})
         uses.push_back({UiResourceUse::kString, id, "d"});
@@ -119,6 +120,8 @@ std::vector<UiResourceUse> UiResourceUses() {
         uses.push_back({UiResourceUse::kString, id, nullptr});
     for (int id : {IDS_CAUSE_FILE_REFUSED, IDS_CAUSE_FILE_NOT_READ, IDS_ADD_LEFT_FILE})
         uses.push_back({UiResourceUse::kString, id, "ss"});
+    for (int id : {IDS_CAUSE_SAME_MEDIUM_TWICE, IDS_CAUSE_SAME_MEDIUM_LISTED})
+        uses.push_back({UiResourceUse::kString, id, "sss"});
     uses.push_back({UiResourceUse::kString, IDS_IMPORT_GREYED, "d"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_PROFILE_MISSING, "ss"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_RECORD, "sss"});

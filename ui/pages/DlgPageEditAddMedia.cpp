@@ -447,9 +447,12 @@ int CDlgPageEditAddMedia::AddFiles(const std::vector<ArchiveItem>& checked) {
                                                           : m_fileCause);
     }
     if (result == 0) {
-        result = CheckListDuplicates(&app.m_mediaList, &m_addedMedia);
+        MediaClash clash;
+        result = CheckListDuplicates(&app.m_mediaList, &m_addedMedia, &clash);
         if (result == 0)
             RenumberMediaList(app.m_mediaList);
+        else if (clash.medium)
+            SetFailureCause(result, ClashCause(clash));
     }
     if (result != 0) {
         // Only this Add's files go: an earlier Add kept on the confirmation page still needs
@@ -585,6 +588,36 @@ int CDlgPageEditAddMedia::AddOtherMediaFile(const ArchiveItem& file) {
     m_addedMedia.push_back(medium);
     app.m_archiveItems[kItemsAddedMiniMeds].push_back(file);
     return 0;
+}
+
+CString CDlgPageEditAddMedia::OfferedFileOf(const MediaEntry& medium) const {
+    // A package's medium comes from a file it unpacked: the package is what the list shows.
+    const CVelloraApp& app = *GetVelloraApp();
+    for (const std::vector<ArchiveItem>* items :
+         {&app.m_archiveItems[kItemsSupportFiles], &app.m_archiveItems[kItemsAddedPackages]})
+        for (const ArchiveItem& item : *items)
+            if (item.path == medium.sourcePath && !item.containerPath.IsEmpty())
+                return GetFileNamePart(item.containerPath);
+    return GetFileNamePart(medium.sourcePath);
+}
+
+CString CDlgPageEditAddMedia::ClashCause(const MediaClash& clash) const {
+    CString cause;
+    const CString name = clash.medium->panelName, file = OfferedFileOf(*clash.medium);
+    if (!clash.other) {
+        cause.Format(Text(IDS_CAUSE_FILE), file.GetString());
+        return cause;
+    }
+    // Another medium of this Add, or one the list holds already.
+    const bool added = clash.other >= m_addedMedia.data() &&
+                       clash.other < m_addedMedia.data() + m_addedMedia.size();
+    if (added)
+        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_TWICE), name.GetString(),
+                     OfferedFileOf(*clash.other).GetString(), file.GetString());
+    else
+        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_LISTED), name.GetString(), file.GetString(),
+                     clash.other->panelName.GetString());
+    return cause;
 }
 
 int CDlgPageEditAddMedia::RefuseFile(const ArchiveItem& file, PackageFault fault, DWORD readError) {

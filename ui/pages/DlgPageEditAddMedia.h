@@ -15,6 +15,7 @@
 #include "mediadata/archive/ArchiveItem.h"
 #include "mediadata/archive/MediaPackage.h"
 #include "mediadata/MediaEntry.h"
+#include "mediadata/MediaList.h"
 #include "mediadata/MediaNameDef.h"
 
 #include "classlib/Collections.h"
@@ -97,5 +98,9 @@ private:
     // Refuses the file for its fault, as the start and the import page would: the code, with
     // the cause naming the file and the reason.
     int RefuseFile(const ArchiveItem& file, PackageFault fault, DWORD readError);
+    // The file the operator chose that brought the medium, by name.
+    CString OfferedFileOf(const MediaEntry& medium) const;
+    // The cause of a medium that clashes with another: the medium and the files, by name.
+    CString ClashCause(const MediaClash& clash) const;
     int m_acceptedFolder = -1;
 };
