@@ -202,7 +202,7 @@ protected:
         std::set<std::string> before, after;
         const std::vector<std::string> minis = FolderEntries(model_ + "AddedminiMED\\");
 
-        RoadProgram vlr(program_, temp_, std::string("MediaFileVerdictRoad\\") + kind.name);
+        RoadProgram vlr(program_, temp_, "MediaFileVerdictRoad");
         std::string verdict;
         if (EndsWith(kind.file, ".am1")) {
             ASSERT_NO_FATAL_FAILURE(WalkToOperation(vlr, IDC_TOP_USER_MEDIA, IDD_PAGE_USER_MEDIA));
