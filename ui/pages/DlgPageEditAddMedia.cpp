@@ -603,7 +603,7 @@ CString CDlgPageEditAddMedia::OfferedFileOf(const MediaEntry& medium) const {
 
 CString CDlgPageEditAddMedia::ClashCause(const MediaClash& clash) const {
     CString cause;
-    const CString name = clash.medium->panelName, file = OfferedFileOf(*clash.medium);
+    const CString file = OfferedFileOf(*clash.medium);
     if (!clash.other) {
         cause.Format(Text(IDS_CAUSE_FILE), file.GetString());
         return cause;
@@ -611,12 +611,13 @@ CString CDlgPageEditAddMedia::ClashCause(const MediaClash& clash) const {
     // Another medium of this Add, or one the list holds already.
     const bool added = clash.other >= m_addedMedia.data() &&
                        clash.other < m_addedMedia.data() + m_addedMedia.size();
+    // The medium added first kept its name; the one after it may have been given another.
     if (added)
-        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_TWICE), name.GetString(),
+        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_TWICE), clash.other->panelName.GetString(),
                      OfferedFileOf(*clash.other).GetString(), file.GetString());
     else
-        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_LISTED), name.GetString(), file.GetString(),
-                     clash.other->panelName.GetString());
+        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_LISTED), clash.medium->panelName.GetString(),
+                     file.GetString(), clash.other->panelName.GetString());
     return cause;
 }
 

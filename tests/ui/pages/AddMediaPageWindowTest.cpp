@@ -402,6 +402,20 @@ TEST_F(AddMediaPageTest, MediaOfTheFirstFileComeFirstWhenAddedAtTheTop) {
               (std::vector<std::string>{"P1", "P2", "A", "B", "Glossy", "Luster"}));
 }
 
+// The same medium from two files: the Add is refused, and the message names the medium and
+// both files (a package by its own name, not by the file it unpacked).
+TEST_F(AddMediaPageTest, TheSameMediumFromTwoFilesNamesTheMediumAndTheFiles) {
+    WriteFileBytes(folder_ + "a.med", Mini({Medium(0x0201, "A")}));
+    WriteFileBytes(folder_ + "pack.amf",
+                   AddPackage({{"common\\p.med", Mini({Medium(0x0201, "A")})}}));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
+    const std::string before = State();
+    ASSERT_EQ(Page().AddFiles({Found("pack.amf"), Found("a.med")}), 150);
+    EXPECT_EQ(TakeFailureCause(150).str(),
+              LoadedFormat(IDS_CAUSE_SAME_MEDIUM_TWICE, "A", "pack.amf", "a.med"));
+    EXPECT_EQ(State(), before);
+}
+
 TEST_F(AddMediaPageTest, ConfirmationCancelUndoesAndComingBackChecksTheChosenFiles) {
     WriteFileBytes(folder_ + "a_setup.amf", SetUpPackage({Medium(0x0301, "Canvas")}));
     WriteFileBytes(folder_ + "b_add.amf",
