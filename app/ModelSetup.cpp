@@ -900,8 +900,8 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
         SetFailureCause(kResultMediaListFull, cause);
     }
     // "region.txt" belongs to the set-up package: one that was set aside leaves it for the
-    // package that comes in its place.
-    if (code == 0 && !setUpRefused)
+    // package that comes in its place, and one that could not be read for its next start.
+    if (code == 0 && !setUpRefused && !refused.KeepsAny())
         DeleteWithAttributesCleared(regionPath);
     if (code == 0 || code == kResultMediaListFull) {
         for (const std::vector<CString>* pending : {&packages, &archives})

@@ -56,6 +56,8 @@ public:
     // Whether the file is refused or kept: this start takes it in nowhere.
     bool Holds(const char* path) const;
     bool Empty() const { return m_files.empty() && m_kept.empty(); }
+    // Whether a file could not be read (and so not be told from a set-up package).
+    bool KeepsAny() const { return !m_kept.empty(); }
 
     // Moves every refused file into folder (made when missing) under its own name, one that
     // is taken there getting a number. A move that fails leaves the file where it was and is
