@@ -181,17 +181,6 @@ int ReadBaseListWhenEmpty(c_printer_model& model, MediaList& list, MediaList& co
     return 0;
 }
 
-RefusalReason RefusalOf(PackageFault fault) {
-    switch (fault) {
-    case kPackageFaultMediaFile:
-        return kRefusedNotMediaFile;
-    case kPackageFaultMediaCount:
-        return kRefusedMediaCount;
-    default:
-        return kRefusedDamaged;
-    }
-}
-
 // A package or archive that could not be read or unpacked through no fault of its own: the
 // start ends and it stays for the next one.
 int ImportFailure(int result, PackageFault fault, const char* path,
@@ -304,18 +293,35 @@ CString WhyNotWritable(const char* path) {
         text.LoadString(IDS_START_READ_ONLY);
         return text;
     }
+    // The new file is made beside the old one: a folder that takes no file is the cause
+    // whatever the file itself allows.
+    // (Wine's temporary names are handed out also when the folder refused the file: the file
+    // itself says whether it was made.)
+    const CString replacement = MakeReplacementFile(path);
+    const DWORD error = ::GetLastError();
+    if (replacement.IsEmpty() || !FileExists(replacement)) {
+        CString format, text;
+        format.LoadString(IDS_START_FOLDER_NOT_WRITABLE);
+        text.Format(format, ParentFolder(path).GetString(), SystemErrorText(error).GetString());
+        return text;
+    }
+    ::DeleteFileA(replacement);
     HANDLE file = ::CreateFileA(path, GENERIC_WRITE | DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return SystemErrorText(::GetLastError());
     ::CloseHandle(file);
-    // The file itself can be written: its folder cannot take the new one.
-    const CString replacement = MakeReplacementFile(path);
-    if (replacement.IsEmpty())
-        return SystemErrorText(::GetLastError());
-    ::DeleteFileA(replacement);
     return SystemErrorText(ERROR_WRITE_FAULT);
+}
+
+// Whether a pending package or archive is still where it was found (not set aside).
+bool AnyStillThere(const std::vector<CString>& packages, const std::vector<CString>& archives) {
+    for (const std::vector<CString>* pending : {&packages, &archives})
+        if (std::any_of(pending->begin(), pending->end(),
+                        [](const CString& path) { return FileExists(path); }))
+            return true;
+    return false;
 }
 
 // Whether every medium's mini ".med" is of the CLIP version of the model's base ".med".
@@ -357,32 +363,27 @@ int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaLi
     size_t frontPosition = 0;
     for (const CString& path : MatchingFiles(folder, "*.med")) {
         MedFileHeader header;
-        code = ValidateMedFile(path, kMedKindMini, headerId, nullptr, &header);
-        if (code != 0 && refused) {
-            refused->Refuse(path, kRefusedNotMediaFile);
-            code = 0;
+        MediaList read;
+        c_medianame_def readNames;
+        DWORD readError = 0;
+        const PackageFault fault =
+            JudgeMiniMed(path, headerId, m_uiLanguage, &read, &readNames, &header, &readError);
+        if (fault != kPackageFaultNone && refused) {
+            if (fault == kPackageFaultNotRead)
+                refused->Keep(path, readError);
+            else
+                refused->Refuse(path, RefusalOf(fault));
             continue;
         }
-        if (code != 0)
+        if (fault != kPackageFaultNone) {
+            code = kResultMediaFileInvalid;
             break;
+        }
         // Media of the other CLIP version would fail the base ".med"'s rebuild.
         if (refused && !baseMed.IsEmpty() && !ClipVersionsAgree(path, baseMed)) {
             refused->Refuse(path, kRefusedClipVersion);
             continue;
         }
-        MediaList read;
-        c_medianame_def readNames;
-        code = ReadMediaListFromMed(path, read, &readNames, nullptr, m_uiLanguage);
-        const bool notOne = code == 0 && read.size() != 1;
-        if (notOne)
-            code = kResultMediaFileInvalid;
-        if (code != 0 && refused) {
-            refused->Refuse(path, notOne ? kRefusedMediaCount : kRefusedNotMediaFile);
-            code = 0;
-            continue;
-        }
-        if (code != 0)
-            break;
         MediaEntry medium = read[0];
         auto found = std::find_if(list.begin(), list.end(), [&medium](const MediaEntry& e) {
             return medium.noClipRecord == 1
@@ -752,8 +753,21 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
     bool textsMade = false;
     RefusedFiles refused;
     bool setUpRefused = false;
+    const std::vector<CString> archives = MatchingFiles(programFolder, "*.am1");
+    // Each pending container is judged once, as the add and import pages judge it: one that
+    // cannot be read stays for the next start, one that holds no usable container is refused.
+    for (const std::vector<CString>* pending : {&packages, &archives}) {
+        for (const CString& path : *pending) {
+            DWORD error = 0;
+            const PackageFault fault = DiagnoseContainer(path, &error);
+            if (fault == kPackageFaultNotRead)
+                refused.Keep(path, error);
+            else if (IsContentFault(fault))
+                refused.Refuse(path, RefusalOf(fault));
+        }
+    }
     for (const CString& package : packages) {
-        if (CheckPackageHeader(package, '0', nullptr) != 0)
+        if (refused.Holds(package) || CheckPackageHeader(package, '0', nullptr) != 0)
             continue;
         bool refuse = false;
         RefusalReason reason = kRefusedDamaged;
@@ -803,8 +817,8 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
         break;
     }
 
-    // 2., 3. The pending archives, and the window that shows the models' progress.
-    const std::vector<CString> archives = MatchingFiles(programFolder, "*.am1");
+    // 2., 3. The pending archives (collected above), and the window that shows the models'
+    // progress.
     std::unique_ptr<CConnectionProgressHost> window;
     IConnectionProgress* bar = nullptr;
     if (code == 0 && m_progressWindows && (!packages.empty() || !archives.empty())) {
@@ -859,7 +873,7 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
     if (code == 0) {
         std::vector<CString> mediaFiles = archives;
         for (const CString& path : packages)
-            if (CheckPackageHeader(path, '0', nullptr) != 0)
+            if (!refused.Holds(path) && CheckPackageHeader(path, '0', nullptr) != 0)
                 mediaFiles.push_back(path);
         refused.SettleUntaken(mediaFiles);
     }
@@ -886,8 +900,8 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
         SetFailureCause(kResultMediaListFull, cause);
     }
     // "region.txt" belongs to the set-up package: one that was set aside leaves it for the
-    // package that comes in its place.
-    if (code == 0 && !setUpRefused)
+    // package that comes in its place, and one that could not be read for its next start.
+    if (code == 0 && !setUpRefused && !refused.KeepsAny())
         DeleteWithAttributesCleared(regionPath);
     if (code == 0 || code == kResultMediaListFull) {
         for (const std::vector<CString>* pending : {&packages, &archives})
@@ -896,6 +910,13 @@ int CVelloraApp::SetUpModels(bool* regionFlag) {
                     DeleteWithAttributesCleared(path);
     }
     DeleteArchiveWorkFolder();
+    // A start that ends keeps its pending files; only a start that has some says so.
+    if (code != 0 && code != kResultMediaListFull && AnyStillThere(packages, archives)) {
+        CString kept;
+        kept.LoadString(IDS_START_PENDING_KEPT);
+        CString cause = TakeFailureCause(code);
+        SetFailureCause(code, cause.IsEmpty() ? kept : cause + " " + kept);
+    }
     if (!refused.Empty()) {
         CString caption;
         caption.LoadString(IDS_CAPTION_WARNING);
@@ -1025,8 +1046,9 @@ int CVelloraApp::SetUpModel(c_printer_model& model, bool packageSetUp,
 
     if (IsLargerVersion(reported, version))
         version = reported;
-    // A model that never had an archive version has none to keep in step.
-    if (!version.IsEmpty()) {
+    // A model that never had an archive version has none to keep in step, and one whose
+    // version stays needs no write: a start with nothing pending changes no file.
+    if (!version.IsEmpty() && version != info.GetValue(kPrnMediaArcVersion)) {
         info.SetValue(kPrnMediaArcVersion, version);
         if (!info.SetMediaArcVersion()) {
             const CString prnInfo = model.ModelDataPath(kModelPrnInfo);

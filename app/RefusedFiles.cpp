@@ -31,6 +31,10 @@ UINT ReasonText(RefusalReason reason) {
         return IDS_REFUSED_NOT_CONVERTIBLE;
     case kRefusedModelData:
         return IDS_REFUSED_MODEL_DATA;
+    case kRefusedNotPackage:
+        return IDS_REFUSED_NOT_PACKAGE;
+    case kRefusedUnpackable:
+        return IDS_REFUSED_UNPACKABLE;
     }
     return IDS_REFUSED_DAMAGED;
 }
@@ -57,6 +61,36 @@ CString FreeTarget(const CString& folder, const CString& name) {
 
 } // namespace
 
+RefusalReason RefusalOf(PackageFault fault) {
+    switch (fault) {
+    case kPackageFaultMediaFile:
+        return kRefusedNotMediaFile;
+    case kPackageFaultMediaCount:
+        return kRefusedMediaCount;
+    case kPackageFaultNotPackage:
+        return kRefusedNotPackage;
+    case kPackageFaultUnpackable:
+        return kRefusedUnpackable;
+    default:
+        return kRefusedDamaged;
+    }
+}
+
+CString RefusalText(RefusalReason reason) {
+    return LoadText(ReasonText(reason));
+}
+
+CString NotReadText(DWORD error) {
+    CString text;
+    text.Format(LoadText(IDS_FILE_NOT_READ), SystemErrorText(error).GetString());
+    return text;
+}
+
+void RefusedFiles::Keep(const char* path, DWORD error) {
+    if (!Holds(path))
+        m_kept.push_back({path, error});
+}
+
 void RefusedFiles::Refuse(const char* path, RefusalReason reason) {
     if (!Holds(path))
         m_files.push_back({path, reason, CString(), 0});
@@ -82,8 +116,14 @@ void RefusedFiles::SettleUntaken(const std::vector<CString>& pending) {
         if (Holds(path) || std::any_of(m_taken.begin(), m_taken.end(),
                                        [&path](const CString& t) { return SamePath(t, path); }))
             continue;
-        if (DiagnoseContainer(path) == kPackageFaultDamaged) {
-            Refuse(path, kRefusedDamaged);
+        DWORD error = 0;
+        const PackageFault fault = DiagnoseContainer(path, &error);
+        if (fault == kPackageFaultNotRead) {
+            Keep(path, error);
+            continue;
+        }
+        if (IsContentFault(fault)) {
+            Refuse(path, RefusalOf(fault));
             continue;
         }
         auto passed = std::find_if(m_passed.begin(), m_passed.end(),
@@ -94,7 +134,9 @@ void RefusedFiles::SettleUntaken(const std::vector<CString>& pending) {
 
 bool RefusedFiles::Holds(const char* path) const {
     return std::any_of(m_files.begin(), m_files.end(),
-                       [path](const File& f) { return SamePath(f.path, path); });
+                       [path](const File& f) { return SamePath(f.path, path); }) ||
+           std::any_of(m_kept.begin(), m_kept.end(),
+                       [path](const Kept& k) { return SamePath(k.path, path); });
 }
 
 void RefusedFiles::SetAside(const char* folder) {
@@ -119,16 +161,26 @@ void RefusedFiles::SetAside(const char* folder) {
 }
 
 CString RefusedFiles::NoticeText() const {
-    CString text = LoadText(IDS_REFUSED_NOTICE);
+    CString text;
+    if (!m_files.empty())
+        text = LoadText(IDS_REFUSED_NOTICE);
     for (const File& file : m_files) {
         CString line;
         if (!file.setAsideTo.IsEmpty())
             line.Format(LoadText(IDS_REFUSED_SET_ASIDE), file.path.GetString(),
-                        LoadText(ReasonText(file.reason)).GetString(), file.setAsideTo.GetString());
+                        RefusalText(file.reason).GetString(), file.setAsideTo.GetString());
         else
             line.Format(LoadText(IDS_REFUSED_NOT_SET_ASIDE), file.path.GetString(),
-                        LoadText(ReasonText(file.reason)).GetString(),
+                        RefusalText(file.reason).GetString(),
                         SystemErrorText(file.moveError).GetString());
+        text += "\n\n" + line;
+    }
+    if (!m_kept.empty())
+        text += (text.IsEmpty() ? "" : "\n\n") + LoadText(IDS_KEPT_NOTICE);
+    for (const Kept& file : m_kept) {
+        CString line;
+        line.Format(LoadText(IDS_KEPT_FILE), file.path.GetString(),
+                    NotReadText(file.error).GetString());
         text += "\n\n" + line;
     }
     return text;

@@ -172,15 +172,22 @@ int EnsureDirectory(const char* path) {
     if (!path || !*path)
         return kEnsureDirectoryFailed;
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : kEnsureDirectoryFailed;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return 0;
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return kEnsureDirectoryFailed;
+    }
     if (CreateDirectoryA(path, nullptr))
         return 0;
+    const DWORD error = GetLastError();
     // Someone else may have made it in the meantime.
     attributes = GetFileAttributesA(path);
-    return (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-               ? 0
-               : kEnsureDirectoryFailed;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    // The caller tells why the folder is missing: the creation's cause, not the look after it.
+    SetLastError(error);
+    return kEnsureDirectoryFailed;
 }
 
 HANDLE FolderSearch::FindFirst(const char* pattern, WIN32_FIND_DATAA* data) {

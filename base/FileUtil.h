@@ -85,7 +85,8 @@ private:
 };
 
 // 0 when the folder exists or is made now (only the last level is made); 200 when it
-// cannot be made or when a file of that name is in the way.
+// cannot be made or when a file of that name is in the way, the thread's last error then
+// telling why.
 int EnsureDirectory(const char* path);
 
 // The directory search the tree functions walk with: the system's own unless a caller

@@ -88,23 +88,28 @@ void SortMediaList(MediaList& list) {
     std::stable_sort(list.begin(), list.end());
 }
 
-int CheckListDuplicates(const MediaList* base, const MediaList* added) {
+int CheckListDuplicates(const MediaList* base, const MediaList* added, MediaClash* clash) {
     if (!base || !added)
         return kMediaListBadArgument;
+    const auto clashing = [clash](const MediaEntry& medium, const MediaEntry* other) {
+        if (clash)
+            *clash = {&medium, other};
+        return kMediaListDuplicate;
+    };
     for (size_t p = 0; p < added->size(); ++p) {
         const MediaEntry& a = (*added)[p];
         for (size_t q = p + 1; q < added->size(); ++q) {
             const MediaEntry& b = (*added)[q];
-            const bool clash = a.noClipRecord == 1
-                                   ? a.mediaId == b.mediaId
-                                   : a.clipMediaId == b.clipMediaId || a.mediaId == b.mediaId;
-            if (clash)
-                return kMediaListDuplicate;
+            const bool same = a.noClipRecord == 1
+                                  ? a.mediaId == b.mediaId
+                                  : a.clipMediaId == b.clipMediaId || a.mediaId == b.mediaId;
+            if (same)
+                return clashing(b, &a);
         }
     }
     for (const MediaEntry& a : *added) {
         if (a.mitPosition == -1)
-            return kMediaListDuplicate;
+            return clashing(a, nullptr);
     }
     for (const MediaEntry& r : *added) {
         if (r.noClipRecord != 0)
@@ -112,7 +117,7 @@ int CheckListDuplicates(const MediaList* base, const MediaList* added) {
         for (const MediaEntry& s : *base) {
             // Both the same is the same medium coming again; only half a match is a clash.
             if ((s.clipMediaId == r.clipMediaId) != (s.mediaId == r.mediaId))
-                return kMediaListDuplicate;
+                return clashing(r, &s);
         }
     }
     return kMediaListOk;

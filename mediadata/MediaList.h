@@ -42,8 +42,14 @@ void SortMediaList(MediaList& list);
 // Checks the media to be added (added) among themselves and against the list they are to
 // join (base): 150 when two of them are the same medium by CLIP record or identifier, when one
 // has no valid MIT entry, or when one with a CLIP record matches a base entry in only one of
-// CLIP record and identifier; 184 when a list is missing; else 0.
-int CheckListDuplicates(const MediaList* base, const MediaList* added);
+// CLIP record and identifier; 184 when a list is missing; else 0. For 150, *clash (when
+// given) gets the medium of added that clashes and the one it clashes with (of added or base;
+// null when it has no valid MIT entry).
+struct MediaClash {
+    const MediaEntry* medium = nullptr;
+    const MediaEntry* other = nullptr;
+};
+int CheckListDuplicates(const MediaList* base, const MediaList* added, MediaClash* clash = nullptr);
 
 // Position of the first entry with that identifier / key, with a copy of it in found; -1
 // when there is none (found untouched).

@@ -241,6 +241,18 @@
 #define IDS_START_CONTENT_DAMAGED 12248
 #define IDS_START_NOT_COPIED 12249  // "%s": the file, "%s": why
 #define IDS_START_DRIVER_COPY 12250 // "%s": the file, "%s": the copy in the driver's folder
+#define IDS_REFUSED_NOT_PACKAGE 12251
+#define IDS_REFUSED_UNPACKABLE 12252
+#define IDS_FILE_NOT_READ 12253 // "%s": the system's text
+#define IDS_KEPT_NOTICE 12254
+#define IDS_KEPT_FILE 12255 // "%s": the file, "%s": why it could not be read
+#define IDS_START_PENDING_KEPT 12256
+#define IDS_CAUSE_FILE_REFUSED 12257        // "%s": the file's name, "%s": why
+#define IDS_CAUSE_FILE_NOT_READ 12258       // "%s": the file's name, "%s": why
+#define IDS_ADD_LEFT_FILE 12259             // "%s": the file's name, "%s": why
+#define IDS_START_FOLDER_NOT_WRITABLE 12260 // "%s": the folder, "%s": the system's text
+#define IDS_CAUSE_SAME_MEDIUM_TWICE 12261   // "%s": the medium, "%s", "%s": the two files
+#define IDS_CAUSE_SAME_MEDIUM_LISTED 12262 // "%s": the medium, "%s": its file, "%s": the listed one
 #define IDS_CONFIRM_LIST_UPDATE 271
 
 // The media list page (150), the update confirmation page (141) and the wizard operations of
@@ -504,7 +516,6 @@
 #define IDS_ADD_COLUMN_NAME 173
 #define IDS_ADD_COLUMN_DATE 229
 #define IDS_ADD_COLUMN_KIND 230
-#define IDS_ADD_OTHER_CLIP_VERSION 12201 // "%s": the file name
 #define IDC_ADDCONF_TITLE 1262
 #define IDC_ADDCONF_BANNER 1261
 #define IDC_ADDCONF_MARKER 1263
@@ -656,8 +667,7 @@
 #define IDS_CAUSE_FILE_DAMAGED 12400        // "%s": the file's name
 #define IDS_CAUSE_FILE_NO_MODEL_DATA 12401  // "%s": the file's name
 #define IDS_CAUSE_FILE 12402                // "%s": the file's name
-#define IDS_ADD_LEFT_OUT 12403              // "%s": the files, each as one of the two below
-#define IDS_IMPORT_LEFT_OUT 12404           // "%d": left out, "%d": greyed
+#define IDS_ADD_LEFT_OUT 12403              // the heading of the files, each as IDS_ADD_LEFT_FILE
 #define IDS_CAUSE_PROFILE_MISSING 12405     // "%s": the profile, "%s": the colour folder
 #define IDS_CAUSE_PROFILE_NOT_ICC 12406     // "%s": the profile
 #define IDS_CAUSE_NO_REFERENCE_RECORD 12407 // "%s" file, "%s" ink quantity, "%s" the choice
@@ -676,8 +686,8 @@
 #define IDS_ADJUST_PROGRESS_CAPTION 12420
 #define IDS_MIT_SEND_TEXT 12421
 #define IDS_IMPORT_COLUMN_PANEL 12422
-#define IDS_ADD_LEFT_OTHER_MODEL 12423 // "%s": the file's name
-#define IDS_ADD_LEFT_DAMAGED 12424     // "%s": the file's name
+#define IDS_ADD_LEFT_OTHER_MODEL 12423
+#define IDS_IMPORT_GREYED 12424 // "%d": the archives greyed
 // The name fields that a name's message names.
 #define IDS_NAME_FIELD_MEDIA 12425
 #define IDS_NAME_FIELD_PANEL 12426

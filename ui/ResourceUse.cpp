@@ -79,8 +79,9 @@ std::vector<UiResourceUse> UiResourceUses() {
     for (int id : {IDD_CONNECTED_SITUATION, IDD_IP_ADDRESS_INPUT})
         uses.push_back({UiResourceUse::kTemplate, id, nullptr});
     for (int id : {IDS_TOP_VENDOR_MODE, IDS_TOP_MODEL_NOTICE, IDS_SELECT_FOUND_MODEL,
-                   IDS_SELECT_GO_ON_WITHOUT_PRINTER, IDS_ERR_OTHER_MODEL, IDS_ERR_NOTHING_FOUND})
+                   IDS_ERR_OTHER_MODEL, IDS_ERR_NOTHING_FOUND})
         uses.push_back({UiResourceUse::kString, id, nullptr});
+    uses.push_back({UiResourceUse::kString, IDS_SELECT_GO_ON_WITHOUT_PRINTER, "ss"});
     // The archive pages and the archive export's progress.
     for (int id : {IDS_ADD_FILE_COUNT, IDS_ADD_CHECKED_COUNT})
         uses.push_back({UiResourceUse::kString, id, "d"});
@@ -106,11 +107,22 @@ std::vector<UiResourceUse> UiResourceUses() {
                    IDS_FILEKIND_SETUP_PACKAGE, IDS_FILEKIND_PACKAGE, IDS_FILEKIND_MEDIAFILE})
         uses.push_back({UiResourceUse::kString, id, nullptr});
     // What a failure's message adds to its code's text, and the counts of files left out.
-    for (int id : {IDS_CAUSE_FILE_DAMAGED, IDS_CAUSE_FILE_NO_MODEL_DATA, IDS_CAUSE_FILE,
-                   IDS_CAUSE_PROFILE_NOT_ICC, IDS_TP_NO_GENERATOR, IDS_TP_NO_JOB_FILE,
-                   IDS_ADD_LEFT_OUT, IDS_ADD_LEFT_OTHER_MODEL, IDS_ADD_LEFT_DAMAGED})
+    for (int id : {
+             IDS_CAUSE_FILE_DAMAGED,
+             IDS_CAUSE_FILE_NO_MODEL_DATA,
+             IDS_CAUSE_FILE,
+             IDS_CAUSE_PROFILE_NOT_ICC,
+             IDS_TP_NO_GENERATOR,
+             IDS_TP_NO_JOB_FILE,
+         })
         uses.push_back({UiResourceUse::kString, id, "s"});
-    uses.push_back({UiResourceUse::kString, IDS_IMPORT_LEFT_OUT, "dd"});
+    for (int id : {IDS_ADD_LEFT_OUT, IDS_ADD_LEFT_OTHER_MODEL})
+        uses.push_back({UiResourceUse::kString, id, nullptr});
+    for (int id : {IDS_CAUSE_FILE_REFUSED, IDS_CAUSE_FILE_NOT_READ, IDS_ADD_LEFT_FILE})
+        uses.push_back({UiResourceUse::kString, id, "ss"});
+    for (int id : {IDS_CAUSE_SAME_MEDIUM_TWICE, IDS_CAUSE_SAME_MEDIUM_LISTED})
+        uses.push_back({UiResourceUse::kString, id, "sss"});
+    uses.push_back({UiResourceUse::kString, IDS_IMPORT_GREYED, "d"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_PROFILE_MISSING, "ss"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_RECORD, "sss"});
     uses.push_back({UiResourceUse::kString, IDS_CAUSE_NO_REFERENCE_FILE, "sss"});

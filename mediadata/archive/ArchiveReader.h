@@ -116,7 +116,8 @@ enum ArchiveReadStatus {
     kArchiveShortContents = 7,  // the contents run past the end of the file
     kArchiveUnshowableName = 8, // file side only: not expressible in the ANSI code page
     kArchiveReadFailed = 9,     // file side only: the system's read failed
-    kArchivePathCollision = 10, // file side only: two paths name one file (ArchiveFileReader)
+    kArchivePathCollision = 10, // file side only: two paths name one file, or a file stands
+                                // where another path needs a folder (ArchiveFileReader)
 };
 
 // Reads header and index from data, the first available bytes of a container of fileSize

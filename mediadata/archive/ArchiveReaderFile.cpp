@@ -91,18 +91,29 @@ int ComparePathsAsFileSystem(const std::u16string& a, const std::u16string& b) {
         reinterpret_cast<const wchar_t*>(b.c_str()), static_cast<int>(b.size()), TRUE);
 }
 
-// Whether two entries name the same file once unpacked: the later one would overwrite the
-// earlier one without a word, and the import would report a medium it no longer has.
+// Whether two entries name the same file once unpacked (the later one would overwrite the
+// earlier one without a word, and the import would report a medium it no longer has), or one
+// names a file where another needs a folder ("a" and "a\b"): no folder can take both.
 bool HasCollidingPaths(const ArchiveIndex& index) {
-    std::vector<std::u16string> paths;
-    paths.reserve(index.entries.size());
-    for (const ArchiveEntryInfo& entry : index.entries)
-        paths.push_back(ComparablePath(entry.path));
-    std::sort(paths.begin(), paths.end(), [](const std::u16string& a, const std::u16string& b) {
+    const auto less = [](const std::u16string& a, const std::u16string& b) {
         return ComparePathsAsFileSystem(a, b) == CSTR_LESS_THAN;
-    });
+    };
+    std::vector<std::u16string> paths, folders;
+    paths.reserve(index.entries.size());
+    for (const ArchiveEntryInfo& entry : index.entries) {
+        paths.push_back(ComparablePath(entry.path));
+        const std::u16string& path = paths.back();
+        for (size_t at = path.find(u'\\'); at != std::u16string::npos;
+             at = path.find(u'\\', at + 1))
+            folders.push_back(path.substr(0, at));
+    }
+    std::sort(paths.begin(), paths.end(), less);
+    std::sort(folders.begin(), folders.end(), less);
     for (size_t i = 1; i < paths.size(); ++i)
         if (ComparePathsAsFileSystem(paths[i - 1], paths[i]) == CSTR_EQUAL)
+            return true;
+    for (const std::u16string& path : paths)
+        if (std::binary_search(folders.begin(), folders.end(), path, less))
             return true;
     return false;
 }

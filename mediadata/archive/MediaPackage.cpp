@@ -48,6 +48,37 @@ bool MakeEntryFolders(const CString& folder, const CString& relativePath) {
     return true;
 }
 
+// Whether the file begins as a container does: one that does not is no package at all,
+// one that does and still cannot be read is damaged.
+bool StartsAsContainer(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return true;
+    char magic[ArchiveHeader::kMagicSize] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(file, magic, sizeof magic, &got, nullptr);
+    CloseHandle(file);
+    return !ok || (got == sizeof magic && std::memcmp(magic, kArchiveMagic, sizeof magic) == 0);
+}
+
+// Whether a path of the container can be unpacked below some folder at all: the system takes
+// no name longer than 255 characters, and the ANSI calls no path longer than MAX_PATH with the
+// shortest folder ("C:\\") before it.
+bool FitsAnyFolder(const std::u16string& path) {
+    constexpr size_t kLongestName = 255;
+    constexpr size_t kShortestFolder = 3;
+    if (path.size() + kShortestFolder >= MAX_PATH)
+        return false;
+    size_t name = 0;
+    for (const char16_t c : path) {
+        name = (c == u'\\' || c == u'/') ? 0 : name + 1;
+        if (name > kLongestName)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int CheckPackageHeader(const char* path, char expectedKind, const char* headerId) {
@@ -106,18 +137,52 @@ int ExtractContainerToFolder(const char* containerPath, const char* workFolder, 
     return 0;
 }
 
-PackageFault DiagnoseContainer(const char* path) {
+PackageFault DiagnoseContainer(const char* path, DWORD* readError) {
     ArchiveFileReader reader;
     const ArchiveReadStatus status = reader.Open(path);
-    if (status == kArchiveCannotOpen || status == kArchiveReadFailed)
+    if (status == kArchiveCannotOpen || status == kArchiveReadFailed) {
+        const DWORD error = ::GetLastError();
+        if (readError)
+            *readError = error ? error : ERROR_READ_FAULT;
         return kPackageFaultNotRead;
+    }
+    if (status == kArchivePathCollision)
+        return kPackageFaultUnpackable;
     if (status != kArchiveReadOk)
-        return kPackageFaultDamaged;
+        return StartsAsContainer(path) ? kPackageFaultDamaged : kPackageFaultNotPackage;
     for (const ArchiveEntryInfo& entry : reader.Index().entries) {
         CString relative;
         if (!ArchivePathToAnsi(entry.path, relative) || !IsSafeRelativePath(relative))
             return kPackageFaultDamaged;
+        if (!FitsAnyFolder(entry.path))
+            return kPackageFaultUnpackable;
     }
+    return kPackageFaultNone;
+}
+
+PackageFault JudgeMiniMed(const char* path, const char* headerId, int uiLanguage, MediaList* media,
+                          c_medianame_def* names, MedFileHeader* header, DWORD* readError) {
+    // The checks below cannot tell a file they could not open from a broken one.
+    HANDLE file = CreateFileA(path ? path : "", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (readError)
+            *readError = ::GetLastError();
+        return kPackageFaultNotRead;
+    }
+    CloseHandle(file);
+    if (ValidateMedFile(path, kMedKindMini, headerId, nullptr, header) != 0)
+        return kPackageFaultMediaFile;
+    MediaList read;
+    c_medianame_def readNames;
+    if (ReadMediaListFromMed(path, read, &readNames, nullptr, uiLanguage) != 0)
+        return kPackageFaultMediaFile;
+    if (read.size() != 1)
+        return kPackageFaultMediaCount;
+    if (media)
+        media->push_back(read.front());
+    if (names)
+        names->MergeMediaNameMap(readNames);
     return kPackageFaultNone;
 }
 
@@ -157,14 +222,10 @@ int ImportMediaPackage(const char* packagePath, MediaList* list, std::vector<Arc
     for (const ArchiveItem& item : packageItems) {
         if (item.kind != kItemMed)
             continue;
-        if (ValidateMedFile(item.path, kMedKindMini, headerId, nullptr, nullptr) != 0)
-            return refuse(kPackageFaultMediaFile);
-        MediaList one;
-        if (ReadMediaListFromMed(item.path, one, nullptr, nullptr, uiLanguage) != 0)
-            return refuse(kPackageFaultMediaFile);
-        if (one.size() != 1)
-            return refuse(kPackageFaultMediaCount);
-        media.push_back(one.front());
+        const PackageFault why = JudgeMiniMed(item.path, headerId, uiLanguage, &media);
+        // A file we unpacked ourselves that cannot be opened is not the package's fault.
+        if (why != kPackageFaultNone)
+            return refuse(why == kPackageFaultNotRead ? kPackageFaultNotUnpacked : why);
     }
 
     if (list)

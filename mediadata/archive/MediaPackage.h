@@ -9,34 +9,55 @@
 #include "classlib/CString.h"
 #include "mediadata/archive/ArchiveItem.h"
 #include "mediadata/MediaEntry.h"
+#include "mediadata/MediaNameDef.h"
+#include "mediadata/clip/MedFileHeader.h"
+
+#include <windows.h>
 
 #include <vector>
 
 constexpr int kPackageRefused = 167;
 constexpr int kPackageWrongHeaderId = 145;
 
-// Why a container was not taken in. The first three are its own content, which no later
+// Why a media file was not taken in. The first five are its own content, which no later
 // attempt changes; the last two are the reading and unpacking, which a later one may manage.
 enum PackageFault : int {
     kPackageFaultNone = 0,
     kPackageFaultDamaged,     // no container that holds together: cut short, a broken index, a
-                              // path that cannot be unpacked or shown
-    kPackageFaultMediaFile,   // a mini ".med" in it is invalid or of another header id
-    kPackageFaultMediaCount,  // a mini ".med" in it holds other than exactly one medium
-    kPackageFaultNotRead,     // the container could not be opened or read
+                              // path that cannot be shown or reaches out of its folder
+    kPackageFaultMediaFile,   // a mini ".med" (in it) is invalid or of another header id
+    kPackageFaultMediaCount,  // a mini ".med" (in it) holds other than exactly one medium
+    kPackageFaultNotRead,     // the file could not be opened or read
     kPackageFaultNotUnpacked, // a folder or file of the unpacking could not be made
+    kPackageFaultNotPackage,  // no container at all: neither its header nor its index is one
+    kPackageFaultUnpackable,  // entries no folder can take: a file where a folder is needed, a
+                              // name or a path longer than the system takes
 };
 
-// Whether a fault lies in the container's own content.
+// Whether a fault lies in the file's own content.
 inline bool IsContentFault(PackageFault fault) {
     return fault == kPackageFaultDamaged || fault == kPackageFaultMediaFile ||
-           fault == kPackageFaultMediaCount;
+           fault == kPackageFaultMediaCount || fault == kPackageFaultNotPackage ||
+           fault == kPackageFaultUnpackable;
 }
 
-// What the file says of itself as a container: kPackageFaultNone when header, index, every
-// path and every content hold together; kPackageFaultNotRead when it cannot be opened or
-// read; kPackageFaultDamaged otherwise. Nothing is unpacked.
-PackageFault DiagnoseContainer(const char* path);
+// What the file says of itself as a container, the one judgement of a package or archive
+// wherever it is offered: kPackageFaultNone when header, index, every path and every content
+// hold together and every path can be unpacked; kPackageFaultNotRead when it cannot be opened
+// or read (*readError, when given, then holds the system's error); kPackageFaultNotPackage for
+// a file that is no container; kPackageFaultUnpackable, kPackageFaultDamaged otherwise.
+// Nothing is unpacked.
+PackageFault DiagnoseContainer(const char* path, DWORD* readError = nullptr);
+
+// One mini ".med" judged as every place that takes one judges it (the start, the add page and
+// each package's): kPackageFaultNotRead when it cannot be opened (*readError then holds the
+// system's error), kPackageFaultMediaFile when it is no valid mini ".med" of headerId or cannot
+// be read as one, kPackageFaultMediaCount when it holds other than one medium; else
+// kPackageFaultNone, its medium appended to media, its names merged into names and its header
+// in *header (each when given). uiLanguage (1 to 9) picks the names.
+PackageFault JudgeMiniMed(const char* path, const char* headerId, int uiLanguage,
+                          MediaList* media = nullptr, c_medianame_def* names = nullptr,
+                          MedFileHeader* header = nullptr, DWORD* readError = nullptr);
 
 // Reads the container's 640-byte header: 167 when the file cannot be opened or read or its
 // kind byte (taken as a signed character) is not expectedKind; 145 when headerId is given and

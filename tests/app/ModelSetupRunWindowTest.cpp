@@ -151,9 +151,11 @@ TEST_F(ModelSetupRunTest, ASetUpPackageWithoutAKnownRegionStopsTheStartAndKeepsI
     WriteFileBytes(folder + "first.amf", SetUpPackage("VJ628"));
     WriteFileBytes(folder + "user.am1", UserArchive(kUserA));
     const std::string region = folder + "region.txt";
-    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035, LibraryString(12240, {region})));
+    // The message says the pending files stay, for there are some.
+    const std::string kept = " " + LibraryString(12256);
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035, LibraryString(12240, {region}) + kept));
     WriteFileBytes(region, "XX\r\n1\r\n");
-    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035, LibraryString(12244, {region})));
+    ASSERT_NO_FATAL_FAILURE(ExpectFailure(156, 10035, LibraryString(12244, {region}) + kept));
     for (const char* kept : {"first.amf", "user.am1", "region.txt"})
         EXPECT_TRUE(Exists(folder + kept)) << kept;
     EXPECT_FALSE(Exists(folder + "VJ628"));

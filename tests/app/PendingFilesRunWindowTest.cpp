@@ -329,3 +329,132 @@ INSTANTIATE_TEST_SUITE_P(EitherWay, UnwritableBaseRunTest,
                          });
 
 } // namespace
+
+namespace {
+
+// The program folder made unwritable for the run of a test, as a folder the operator may not
+// write is: every file and folder below it immutable to the host, so that Wine refuses each
+// creation, deletion and write in it with "access denied". Undone when the guard goes.
+class WriteProtected {
+public:
+    explicit WriteProtected(const std::string& folder) : folder_(folder) {
+        using UnixName = char*(CDECL*)(const wchar_t*);
+        const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        if (!unixName)
+            return;
+        std::wstring wide(folder.begin(), folder.end());
+        char* name = unixName(wide.c_str());
+        if (!name)
+            return;
+        unix_ = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        protected_ = Immutable(true);
+    }
+    ~WriteProtected() {
+        if (protected_)
+            Immutable(false);
+    }
+    bool Protected() const { return protected_; }
+
+private:
+    // The host's attribute set or cleared, the folder itself last (find -depth); a host
+    // process started from here is not waited for through its handle, so the end is seen
+    // when a probe file in the folder can or cannot be made.
+    bool Immutable(bool on) {
+        std::string command = "/usr/bin/find " + unix_ + " -depth -exec /usr/bin/chattr " +
+                              (on ? "+i" : "-i") + " {} +";
+        STARTUPINFOA startup = {sizeof startup};
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process))
+            return false;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        const std::string probe = folder_ + "probe.tmp";
+        for (int i = 0; i < 200; ++i) {
+            HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            const bool writable = file != INVALID_HANDLE_VALUE;
+            if (writable)
+                CloseHandle(file);
+            if (writable != on)
+                return true;
+            Sleep(50);
+        }
+        return false;
+    }
+
+    std::string folder_, unix_;
+    bool protected_ = false;
+};
+
+// With nothing pending a start has nothing to write (the model's archive version stays as it
+// is): the program opens in a folder it may not write, and every file stays as it was.
+TEST(WriteProtectedRunTest, AStartWithNothingPendingOpensTheProgram) {
+    World world("Protected" + std::to_string(GetCurrentProcessId()));
+    for (const std::string& pending : {world.folder + "add.amf", world.folder + "user.am1",
+                                       world.model + "AddedminiMED\\new.med"})
+        ASSERT_TRUE(DeleteFileA(pending.c_str())) << pending;
+    WriteInfoFile(world.model + "prn_info", {{"DriverName", "Orvik " + world.driverModel},
+                                             {"MITID", "10"},
+                                             {"MEDHeader", kFixtureHeaderId},
+                                             {"BaseMEDName", "QZW1.med"},
+                                             {"MediaArcVersion", "07"}});
+    const std::vector<std::string> before = FolderTree(world.folder);
+    WriteProtected guard(world.folder);
+    if (!guard.Protected())
+        GTEST_SKIP() << "the host cannot write-protect a folder here";
+    ASSERT_NO_FATAL_FAILURE(ExpectMainWindowAlone(world.folder, kStartPageControl));
+    EXPECT_EQ(FolderTree(world.folder), before);
+}
+
+// With pending files the start cannot take them in: the file it could not set aside and the
+// file it could not write are named with the true cause (the folder refuses, access denied),
+// the start ends keeping every pending file, and says so; once writable, the next start takes
+// them in.
+TEST(WriteProtectedRunTest, AStartWithPendingFilesNamesTheFolderThatCannotBeWritten) {
+    World world("ProtectedPending" + std::to_string(GetCurrentProcessId()));
+    const std::string refused = world.folder + "cut.amf";
+    WriteFileBytes(refused, CutShort(MediaPackage('1', kBad, "3.1", "bad.html")));
+    const std::vector<std::string> before = FolderTree(world.folder);
+    std::string notice, failure;
+    {
+        WriteProtected guard(world.folder);
+        if (!guard.Protected())
+            GTEST_SKIP() << "the host cannot write-protect a folder here";
+        Program program(world.folder);
+        ASSERT_TRUE(program.Started());
+        for (std::string* text : {&notice, &failure}) {
+            const Window box = program.WaitForMessageOrControl(kStartPageControl);
+            ASSERT_TRUE(box.isMessageBox);
+            *text = Narrow(WideText(GetDlgItem(box.handle, 0xFFFF)));
+            PostMessageA(box.handle, WM_COMMAND, IDOK, 0);
+            for (int i = 0; i < 100 && IsWindow(box.handle); ++i)
+                Sleep(50);
+        }
+        EXPECT_NE(program.WaitForExit(), 0u);
+        EXPECT_EQ(FolderTree(world.folder), before);
+    }
+    // The refused file stays where it is, for the folder took no folder of refused files.
+    EXPECT_NE(notice.find(refused), std::string::npos) << notice;
+    EXPECT_NE(notice.find(LibraryString(12233)), std::string::npos) << notice;
+    EXPECT_NE(notice.find("(Windows error 5)"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find(world.folder + "Refused"), std::string::npos) << notice;
+    // The base ".med" could not be replaced because its folder takes no new file.
+    EXPECT_NE(failure.find(world.BaseMed()), std::string::npos) << failure;
+    const std::string folderCause =
+        LibraryString(12260, {world.model.substr(0, world.model.size() - 1), ""});
+    EXPECT_NE(failure.find(folderCause.substr(0, folderCause.find('('))), std::string::npos)
+        << failure;
+    EXPECT_NE(failure.find("(Windows error 5)"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(LibraryString(12256)), std::string::npos) << failure;
+
+    EXPECT_NE(MessageBeforeMainWindow(world.folder, kStartPageControl).find(refused),
+              std::string::npos);
+    EXPECT_EQ(BaseMedia(world.BaseMed()).size(), 5u);
+    EXPECT_EQ(ReadFileBytes(world.folder + "Refused\\cut.amf"),
+              CutShort(MediaPackage('1', kBad, "3.1", "bad.html")));
+}
+
+} // namespace

@@ -112,4 +112,33 @@ TEST_F(RefusedFilesTest, AFolderThatCannotBeMadeLeavesEveryFileWhereItWas) {
     EXPECT_NE(notice.find(told.substr(0, told.find('\x01'))), std::string::npos) << notice;
 }
 
+// A pending file another program holds is no file of a fault of its own, whatever a model
+// said of it: it is kept where it is, not set aside, and told with the system's cause.
+TEST_F(RefusedFilesTest, AFileThatCannotBeReadIsKeptAndToldWithTheSystemsCause) {
+    const std::string held = Pending("held.amf", container);
+    const std::string broken = Pending("broken.am1", container.substr(0, container.size() - 1));
+    HANDLE open = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    RefusedFiles refused;
+    refused.PassOver(held.c_str(), kRefusedDamaged); // its header could not be read
+    refused.SettleUntaken({held.c_str(), broken.c_str()});
+    refused.SetAside((folder + "Refused").c_str());
+    CloseHandle(open);
+
+    EXPECT_TRUE(refused.Holds(held.c_str())) << "no model takes it in this start";
+    EXPECT_TRUE(refused.KeepsAny());
+    EXPECT_EQ(ReadFileBytes(held), container);
+    EXPECT_FALSE(Exists(folder + "Refused\\held.amf"));
+    const std::string text =
+        LoadedText(IDS_REFUSED_NOTICE) + "\n\n" +
+        LoadedFormat(IDS_REFUSED_SET_ASIDE, broken, LoadedText(IDS_REFUSED_DAMAGED),
+                     folder + "Refused\\broken.am1") +
+        "\n\n" + LoadedText(IDS_KEPT_NOTICE) + "\n\n" +
+        LoadedFormat(
+            IDS_KEPT_FILE, held,
+            LoadedFormat(IDS_FILE_NOT_READ, SystemErrorText(ERROR_SHARING_VIOLATION).str()));
+    EXPECT_EQ(refused.NoticeText().str(), text);
+}
+
 } // namespace

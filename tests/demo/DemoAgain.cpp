@@ -2,8 +2,9 @@
 // the printer that the last run of the demo left (VLR_DEMO_DIR), as a restart finds them,
 // after a send that failed for example. printer-sim takes up its state file again; every
 // message box and the start page are shot into build/demo/Again/ and the boxes' texts printed,
-// each box answered with OK; the program is closed on its start page and the printer's table
-// printed. No CTest test: it needs what a run of the demo left.
+// each box answered with OK; from the start page it goes to the printer's media list (where a
+// printer behind its files is told) and back, the program is closed on its start page and the
+// printer's table printed. No CTest test: it needs what a run of the demo left.
 #include "tests/demo/DemoClient.h"
 #include "tests/demo/DemoFolder.h"
 
@@ -73,7 +74,18 @@ TEST(DemoAgain, TheProgramStartsOnTheFolderAndPrinterTheLastRunLeft) {
             vlr.ClickIn(notice, IDOK);
             EXPECT_TRUE(vlr.WaitUntilGone(notice));
         }
-        std::printf("demo: VLR.exe came up on its start page; closed\n");
+        std::printf("demo: VLR.exe came up on its start page\n");
+        // The printer's media list, as an operator would look at it after a send that failed:
+        // what the program says of a printer behind its files comes on the way.
+        vlr.Click(IDC_TOP_EDIT_MEDIA_LIST);
+        ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_PRINTER_SELECT)) << vlr.AnswerMessageBox(0);
+        vlr.Click(IDC_SELECT_NEXT);
+        for (const std::string& said : AnswerUntil(vlr, IDD_PAGE_EDIT_MEDIA_LIST))
+            std::printf("demo: VLR.exe says: %s\n", said.c_str());
+        std::printf("demo: VLR.exe shows the printer's media list; closed\n");
+        vlr.Click(IDC_MEDIA_LIST_CANCEL);
+        for (const std::string& said : AnswerUntil(vlr, IDD_PAGE_TOP))
+            std::printf("demo: VLR.exe says: %s\n", said.c_str());
         vlr.Click(IDC_TOP_CANCEL);
         EXPECT_EQ(vlr.WaitForExit(), 0u) << vlr.AnswerMessageBox(0);
     }

@@ -179,10 +179,12 @@ protected:
 
     // One line of what a road did, and whether the printer holds what it asked.
     void Outcome(int road, const std::string& what, const ClientView& view) {
-        std::printf("demo: road %d, %s: %s; the printer holds %d media and %d jobs\n", road,
-                    what.c_str(), FailedParts() > failedBeforeRoad_ ? "FAILED" : "done",
-                    static_cast<int>(std::count(view.table.begin(), view.table.end(), '\n')) - 1,
-                    static_cast<int>(view.jobKinds.size()));
+        const int media =
+            static_cast<int>(std::count(view.table.begin(), view.table.end(), '\n')) - 1;
+        const int jobs = static_cast<int>(view.jobKinds.size());
+        std::printf("demo: road %d, %s: %s; the printer holds %d %s and %d %s\n", road,
+                    what.c_str(), FailedParts() > failedBeforeRoad_ ? "FAILED" : "done", media,
+                    media == 1 ? "medium" : "media", jobs, jobs == 1 ? "job" : "jobs");
         std::fflush(stdout);
     }
 

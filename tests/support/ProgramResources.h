@@ -36,8 +36,9 @@ template <typename... Args> std::string LoadedFormat(unsigned id, const Args&...
     return text.str();
 }
 
-// Writes the screen area of the window as a PNG file when the path ends in ".png", else as a
-// 24-bit BMP file; false when it cannot.
+// Writes the window's picture, its client area from the screen under a caption drawn with its
+// title (no window manager draws one here), as a PNG file through GDI+ when the path ends in
+// ".png", else as a 24-bit BMP file; false when it cannot.
 bool SaveWindowScreenshot(HWND window, const std::string& path);
 
 } // namespace testing_support

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <map>
 
 namespace testing_support {
@@ -180,7 +181,12 @@ std::string RoadOfTest(const std::string& road) {
     if (IsWholePath(road))
         return road;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    return test ? road + "\\" + test->name() : road;
+    if (!test)
+        return road;
+    // A test of a table is named "<test>/<row>": a folder for the test, one below for the row.
+    std::string name = test->name();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return road + "\\" + name;
 }
 
 } // namespace

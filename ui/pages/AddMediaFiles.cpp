@@ -1,5 +1,6 @@
 #include "ui/pages/AddMediaFiles.h"
 
+#include "app/RefusedFiles.h"
 #include "app/ResultCodes.h"
 #include "app/StartUp.h"
 #include "base/CodeTables.h"
@@ -8,6 +9,7 @@
 #include "mediadata/archive/MediaPackage.h"
 #include "mediadata/clip/MedFileHeader.h"
 #include "mediadata/MedFile.h"
+#include "resources/ResourceIds.h"
 
 #include <icm.h>
 
@@ -67,6 +69,26 @@ bool TakeEntryOf(MediaList& w, const CString& path, MediaEntry& entry) {
 }
 
 } // namespace
+
+CString LeftOutText(const std::vector<LeftOutFile>& files) {
+    CString text;
+    if (files.empty())
+        return text;
+    text.LoadString(IDS_ADD_LEFT_OUT);
+    for (const LeftOutFile& file : files) {
+        CString why, format, line;
+        if (file.otherModel)
+            why.LoadString(IDS_ADD_LEFT_OTHER_MODEL);
+        else if (file.fault == kPackageFaultNotRead || file.fault == kPackageFaultNotUnpacked)
+            why = NotReadText(file.error);
+        else
+            why = RefusalText(RefusalOf(file.fault));
+        format.LoadString(IDS_ADD_LEFT_FILE);
+        line.Format(format, file.name.GetString(), why.GetString());
+        text += "\r\n" + line;
+    }
+    return text;
+}
 
 CString FileDateText(const FILETIME& lastWrite) {
     FILETIME local;
@@ -132,13 +154,19 @@ std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<C
             pass.push_back(ItemOf(packages[i], kItemAddPackage));
         }
     }
-    auto leaveOut = [&left](const CString& path, bool another) {
-        ++(another ? left.otherModel : left.damaged);
-        (another ? left.otherModelFiles : left.damagedFiles).push_back(GetFileNamePart(path));
-    };
     for (size_t i = 0; i < packages.size(); ++i) {
-        if (!taken[i])
-            leaveOut(packages[i].path, otherModel[i]);
+        if (taken[i])
+            continue;
+        LeftOutFile file;
+        file.name = GetFileNamePart(packages[i].path);
+        file.otherModel = otherModel[i];
+        if (!file.otherModel) {
+            file.fault = DiagnoseContainer(packages[i].path, &file.error);
+            // A container that holds together but is of no kind the page lists.
+            if (file.fault == kPackageFaultNone)
+                file.fault = kPackageFaultDamaged;
+        }
+        left.files.push_back(file);
     }
     TakeSorted(found, pass);
     pass.clear();
@@ -147,23 +175,21 @@ std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<C
             pass.push_back(ItemOf(file, kItemMed));
             continue;
         }
-        const bool another =
-            std::any_of(headerIds.begin(), headerIds.end(), [&](const CString& id) {
-                return ValidateMedFile(file.path, kMedKindMini, id, nullptr, nullptr) == 0;
-            });
-        leaveOut(file.path, another);
+        LeftOutFile out;
+        out.name = GetFileNamePart(file.path);
+        out.otherModel = std::any_of(headerIds.begin(), headerIds.end(), [&](const CString& id) {
+            return ValidateMedFile(file.path, kMedKindMini, id, nullptr, nullptr) == 0;
+        });
+        if (!out.otherModel)
+            out.fault =
+                JudgeMiniMed(file.path, modelHeaderId, 0, nullptr, nullptr, nullptr, &out.error);
+        left.files.push_back(out);
     }
     TakeSorted(found, pass);
-    for (std::vector<CString>* names : {&left.otherModelFiles, &left.damagedFiles})
-        std::sort(names->begin(), names->end(),
-                  [](const CString& a, const CString& b) { return a.str() < b.str(); });
+    std::sort(left.files.begin(), left.files.end(), [](const LeftOutFile& a, const LeftOutFile& b) {
+        return a.name.str() < b.name.str();
+    });
     return found;
-}
-
-bool ClipVersionFits(const char* medPath, const char* baseMedPath) {
-    CString version, baseVersion;
-    return !CMEDFile(medPath).ReadClipVersion(version) ||
-           !CMEDFile(baseMedPath).ReadClipVersion(baseVersion) || version == baseVersion;
 }
 
 std::vector<ConfirmationRow> ComposeConfirmationRows(const AddConfirmationInput& input) {

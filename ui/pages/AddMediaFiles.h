@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mediadata/archive/ArchiveItem.h"
+#include "mediadata/archive/MediaPackage.h"
 #include "mediadata/MediaEntry.h"
 
 #include "classlib/CString.h"
@@ -26,24 +27,30 @@ struct FoundFile {
 // The files (not folders) of the folder whose names have the extension (with its dot, in any
 // letter case), in the order the folder gives them.
 std::vector<FoundFile> FilesWithExtension(const char* folder, const char* extension);
-// The ".amf" and ".med" files of a folder that the list leaves out, by why.
-struct ScanLeftOut {
-    int otherModel = 0; // made for a printer model that is not installed or not this one
-    int damaged = 0;    // unreadable, cut short, or no media package or mini media file
-    // Their file names, each list in byte order.
-    std::vector<CString> otherModelFiles, damagedFiles;
+// An ".amf" or ".med" file of a folder that the list leaves out: its name, and why: made for a
+// printer model that is not installed or not this one, or judged by the one check of its kind
+// (DiagnoseContainer, JudgeMiniMed) with the system's error of a file that could not be read.
+struct LeftOutFile {
+    CString name;
+    bool otherModel = false;
+    PackageFault fault = kPackageFaultNone;
+    DWORD error = 0;
 };
+// The files the list leaves out, in byte order of their names.
+struct ScanLeftOut {
+    std::vector<LeftOutFile> files;
+};
+// What the add and import pages show under their lists: the heading and each file with its
+// reason on a line of its own (the reasons the start gives for the same files); empty
+// without files.
+CString LeftOutText(const std::vector<LeftOutFile>& files);
 
 // The files of folder (sub-folders skipped): media packages of kind '0' for any of the
 // headerIds (kind 1), then packages of kind '1' or '2' for modelHeaderId (kind 2), then mini
 // ".med" files of modelHeaderId (kind 5); within each group by full path in byte order.
-// leftOut, when given, counts the other ".amf" and ".med" files.
+// leftOut, when given, gets the other ".amf" and ".med" files.
 std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<CString>& headerIds,
                                          const char* modelHeaderId, ScanLeftOut* leftOut = nullptr);
-
-// Whether the medium of a mini ".med" can join the base ".med": the rebuild takes CLIP data
-// of the base's own version only (either without CLIP data takes any).
-bool ClipVersionFits(const char* medPath, const char* baseMedPath);
 
 // The region code that stands for every region.
 constexpr int kRegionAllRegions = 6;

@@ -37,25 +37,38 @@ CString ArchivedPanelName(const std::vector<ArchiveItem>& items, int uiLanguage)
 } // namespace
 
 int FindMediaArchives(CFunction& function, const char* folder, const char* modelFolderName,
-                      int uiLanguage, std::vector<FoundArchive>& found, int* leftOut) {
+                      int uiLanguage, std::vector<FoundArchive>& found,
+                      std::vector<LeftOutFile>* leftOut) {
     found.clear();
-    int ignored = 0;
-    int& left = leftOut ? *leftOut : ignored;
-    left = 0;
+    std::vector<LeftOutFile> ignored;
+    std::vector<LeftOutFile>& left = leftOut ? *leftOut : ignored;
+    left.clear();
     if (!folder || !*folder)
         return -1;
+    // An archive left out is told for what the one judgement of a container finds; one that
+    // holds together and is still refused is no media archive.
+    const auto leaveOut = [&left](const CString& path, PackageFault fallback) {
+        LeftOutFile file;
+        file.name = GetFileNamePart(path);
+        file.fault = DiagnoseContainer(path, &file.error);
+        if (file.fault == kPackageFaultNone) {
+            file.fault = fallback;
+            file.error = ::GetLastError();
+        }
+        left.push_back(file);
+    };
     for (const FoundFile& file : FilesWithExtension(folder, ".am1")) {
         FoundArchive archive;
         archive.item.path = file.path;
         if (function.CheckArchiveFile(archive.item.path, nullptr, nullptr) != 0) {
-            ++left;
+            leaveOut(file.path, kPackageFaultNotPackage);
             continue;
         }
         archive.item.kind = kItemMediaArchive;
         archive.item.dateText = FileDateText(file.written);
         std::vector<ArchiveItem> items;
         if (function.ExtractMediaArchive(archive.item.path, nullptr, &items) != 0) {
-            ++left;
+            leaveOut(file.path, kPackageFaultNotUnpacked);
             continue;
         }
         archive.item.displayName = ArchivedPanelName(items, uiLanguage);
@@ -63,6 +76,9 @@ int FindMediaArchives(CFunction& function, const char* folder, const char* model
     }
     std::sort(found.begin(), found.end(), [](const FoundArchive& a, const FoundArchive& b) {
         return std::strcmp(a.item.path, b.item.path) < 0;
+    });
+    std::sort(left.begin(), left.end(), [](const LeftOutFile& a, const LeftOutFile& b) {
+        return a.name.str() < b.name.str();
     });
     DeleteArchiveWorkFolder();
 

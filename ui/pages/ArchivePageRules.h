@@ -6,6 +6,7 @@
 #include "classlib/CString.h"
 #include "mediadata/archive/ArchiveItem.h"
 #include "mediadata/MediaEntry.h"
+#include "ui/pages/AddMediaFiles.h"
 
 #include <windows.h>
 
@@ -23,10 +24,11 @@ struct FoundArchive {
 // The "*.am1" files of folder that pass the archive check and unpack, in ascending byte order
 // of their paths; an archive is unavailable when the converter fails on it or judges it not
 // usable for the model of that folder name. The work folder is removed after the unpacking.
-// The number found; -1 without a folder. leftOut, when given, counts the "*.am1" files that
-// failed the check or did not unpack.
+// The number found; -1 without a folder. leftOut, when given, gets the "*.am1" files that
+// failed the check or did not unpack, each with why, in byte order of their names.
 int FindMediaArchives(CFunction& function, const char* folder, const char* modelFolderName,
-                      int uiLanguage, std::vector<FoundArchive>& found, int* leftOut = nullptr);
+                      int uiLanguage, std::vector<FoundArchive>& found,
+                      std::vector<LeftOutFile>* leftOut = nullptr);
 
 // The desktop folder with its trailing backslash, where both pages start; empty when the
 // shell has none.

@@ -6,6 +6,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/ParamMap.h"
+#include "app/RefusedFiles.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/CodeTables.h"
@@ -40,25 +41,6 @@ constexpr int kResultTwoSetupPackages = 168;
 constexpr int kAddOtherClipVersion = -2;
 constexpr int kDropMessage = 0x0049; // the shell's copy of a dropped file list
 constexpr DWORD kAllowMessage = 1;   // MSGFLT_ALLOW
-
-// Under the file list: each file of the folder that the list leaves out, and why, so that the
-// operator can find it.
-CString LeftOutText(const ScanLeftOut& leftOut) {
-    CString files;
-    auto name = [&files](UINT textId, const CString& file) {
-        CString one;
-        one.Format(LoadText(textId), file.GetString());
-        files += (files.IsEmpty() ? "" : ", ") + one;
-    };
-    for (const CString& file : leftOut.damagedFiles)
-        name(IDS_ADD_LEFT_DAMAGED, file);
-    for (const CString& file : leftOut.otherModelFiles)
-        name(IDS_ADD_LEFT_OTHER_MODEL, file);
-    CString text;
-    if (!files.IsEmpty())
-        text.Format(LoadText(IDS_ADD_LEFT_OUT), files.GetString());
-    return text;
-}
 
 std::map<const CWizardFrame*, CDlgPageEditAddMedia*>& PagesByFrame() {
     static std::map<const CWizardFrame*, CDlgPageEditAddMedia*> pages;
@@ -218,7 +200,7 @@ void CDlgPageEditAddMedia::ScanMediaFolder(const char* folder) {
     const CString modelHeader = current ? current->GetInfo().GetValue(kPrnMedHeader) : CString();
     ScanLeftOut leftOut;
     m_foundFiles = ::ScanMediaFolder(folder, headerIds, modelHeader, &leftOut);
-    ::SetDlgItemTextA(m_hWnd, IDC_ADD_LEFT_OUT, LeftOutText(leftOut));
+    ::SetDlgItemTextA(m_hWnd, IDC_ADD_LEFT_OUT, LeftOutText(leftOut.files));
 
     for (size_t i = 0; i < m_foundFiles.size(); ++i) {
         const ArchiveItem& file = m_foundFiles[i];
@@ -364,8 +346,10 @@ void CDlgPageEditAddMedia::OnBnClickedAdd() {
 
     const int result = AddFiles(checked);
     if (result == kAddOtherClipVersion) {
+        // The reason the start gives for the same file, and what the operator can do.
         CString text;
-        text.Format(LoadText(IDS_ADD_OTHER_CLIP_VERSION), m_otherVersionFile.GetString());
+        text.Format(LoadText(IDS_CAUSE_FILE_REFUSED), m_otherVersionFile.GetString(),
+                    RefusalText(kRefusedClipVersion).GetString());
         Warning(text);
         return;
     }
@@ -456,14 +440,19 @@ int CDlgPageEditAddMedia::AddFiles(const std::vector<ArchiveItem>& checked) {
         const ArchiveItem& file = m_chosenFiles[i];
         const bool package = file.kind == kItemSetupPackage || file.kind == kItemAddPackage ||
                              file.kind == kItemMediaArchive;
+        m_fileCause.Empty();
         result = package ? AddMedMediaFile(file) : AddOtherMediaFile(file);
         if (result != 0)
-            SetFailureCause(result, FileFailureCause(result, file.path));
+            SetFailureCause(result, m_fileCause.IsEmpty() ? FileFailureCause(result, file.path)
+                                                          : m_fileCause);
     }
     if (result == 0) {
-        result = CheckListDuplicates(&app.m_mediaList, &m_addedMedia);
+        MediaClash clash;
+        result = CheckListDuplicates(&app.m_mediaList, &m_addedMedia, &clash);
         if (result == 0)
             RenumberMediaList(app.m_mediaList);
+        else if (clash.medium)
+            SetFailureCause(result, ClashCause(clash));
     }
     if (result != 0) {
         // Only this Add's files go: an earlier Add kept on the confirmation page still needs
@@ -481,12 +470,19 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
     c_printer_model* model = app.FindPrinterModel(nullptr);
     if (file.path.IsEmpty() || !model)
         return kResultInvalidArgument;
+    // The one judgement of a container, before anything is unpacked.
+    DWORD readError = 0;
+    PackageFault fault = DiagnoseContainer(file.path, &readError);
+    if (fault != kPackageFaultNone)
+        return RefuseFile(file, fault, readError);
     MediaList media;
     std::vector<ArchiveItem> items;
     CString version, folder;
     FolderArchiveExtractor extractor(m_addFolder);
     int result = ImportMediaPackage(file.path, &media, &items, &version, &folder, extractor,
-                                    app.m_uiLanguage);
+                                    app.m_uiLanguage, &fault);
+    if (result == kResultArchiveInvalid && fault != kPackageFaultNone)
+        return RefuseFile(file, fault, ::GetLastError());
     if (result != 0)
         return result;
     const c_printer_info& info = model->GetInfo();
@@ -539,7 +535,7 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
         }
         // The base ".med" could not take them in at Execute.
         for (const MediaEntry& medium : media) {
-            if (!ClipVersionFits(medium.sourcePath, model->ModelDataPath(kModelBaseMed))) {
+            if (!ClipVersionsAgree(medium.sourcePath, model->ModelDataPath(kModelBaseMed))) {
                 m_otherVersionFile = GetFileNamePart(file.path);
                 return kAddOtherClipVersion;
             }
@@ -569,18 +565,20 @@ int CDlgPageEditAddMedia::AddOtherMediaFile(const ArchiveItem& file) {
     const c_printer_model* model = app.FindPrinterModel(nullptr);
     if (file.path.IsEmpty() || !model)
         return kResultInvalidArgument;
+    // The one judgement of a mini ".med", which the start gives it too.
+    MediaList read;
+    DWORD readError = 0;
+    const PackageFault fault = JudgeMiniMed(file.path, model->GetInfo().GetValue(kPrnMedHeader),
+                                            app.m_uiLanguage, &read, nullptr, nullptr, &readError);
+    if (fault != kPackageFaultNone)
+        return RefuseFile(file, fault, readError);
     // The base ".med" could not take it in at Execute.
-    if (!ClipVersionFits(file.path, model->ModelDataPath(kModelBaseMed))) {
+    if (!ClipVersionsAgree(file.path, model->ModelDataPath(kModelBaseMed))) {
         m_otherVersionFile = GetFileNamePart(file.path);
         return kAddOtherClipVersion;
     }
-    MediaList read;
-    int result = ReadMediaListFromMed(file.path, read, nullptr, nullptr, app.m_uiLanguage);
-    if (result != 0)
-        return result;
-    if (read.empty())
-        return kResultMediaFileInvalid;
     MediaEntry medium = read.front();
+    int result = 0;
     TakeUniqueNames(app.m_mediaList, medium, std::atoi(app.m_infoFile.GetValue("PrinterPanelMax")));
     const bool atFront = std::atoi(app.m_infoFile.GetValue("miniMEDPosition")) != 0;
     result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia,
@@ -590,6 +588,50 @@ int CDlgPageEditAddMedia::AddOtherMediaFile(const ArchiveItem& file) {
     m_addedMedia.push_back(medium);
     app.m_archiveItems[kItemsAddedMiniMeds].push_back(file);
     return 0;
+}
+
+CString CDlgPageEditAddMedia::OfferedFileOf(const MediaEntry& medium) const {
+    // A package's medium comes from a file it unpacked: the package is what the list shows.
+    const CVelloraApp& app = *GetVelloraApp();
+    for (const std::vector<ArchiveItem>* items :
+         {&app.m_archiveItems[kItemsSupportFiles], &app.m_archiveItems[kItemsAddedPackages]})
+        for (const ArchiveItem& item : *items)
+            if (item.path == medium.sourcePath && !item.containerPath.IsEmpty())
+                return GetFileNamePart(item.containerPath);
+    return GetFileNamePart(medium.sourcePath);
+}
+
+CString CDlgPageEditAddMedia::ClashCause(const MediaClash& clash) const {
+    CString cause;
+    const CString file = OfferedFileOf(*clash.medium);
+    if (!clash.other) {
+        cause.Format(Text(IDS_CAUSE_FILE), file.GetString());
+        return cause;
+    }
+    // Another medium of this Add, or one the list holds already.
+    const bool added = clash.other >= m_addedMedia.data() &&
+                       clash.other < m_addedMedia.data() + m_addedMedia.size();
+    // The medium added first kept its name; the one after it may have been given another.
+    if (added)
+        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_TWICE), clash.other->panelName.GetString(),
+                     OfferedFileOf(*clash.other).GetString(), file.GetString());
+    else
+        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_LISTED), clash.medium->panelName.GetString(),
+                     file.GetString(), clash.other->panelName.GetString());
+    return cause;
+}
+
+int CDlgPageEditAddMedia::RefuseFile(const ArchiveItem& file, PackageFault fault, DWORD readError) {
+    const CString name = GetFileNamePart(file.path);
+    // Neither is the file's fault: it is told with the system's cause, never as damaged.
+    if (fault == kPackageFaultNotRead || fault == kPackageFaultNotUnpacked) {
+        m_fileCause.Format(Text(IDS_CAUSE_FILE_NOT_READ), name.GetString(),
+                           NotReadText(readError).GetString());
+        return kResultMedRead;
+    }
+    m_fileCause.Format(Text(IDS_CAUSE_FILE_REFUSED), name.GetString(),
+                       RefusalText(RefusalOf(fault)).GetString());
+    return file.kind == kItemMed ? kResultMediaFileInvalid : kResultArchiveInvalid;
 }
 
 BOOL CDlgPageEditAddMedia::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -13,7 +13,9 @@
 #include "ui/WizardPage.h"
 
 #include "mediadata/archive/ArchiveItem.h"
+#include "mediadata/archive/MediaPackage.h"
 #include "mediadata/MediaEntry.h"
+#include "mediadata/MediaList.h"
 #include "mediadata/MediaNameDef.h"
 
 #include "classlib/Collections.h"
@@ -90,5 +92,15 @@ private:
     CString m_addFolder;
     // The file the last Add refused for the version of its media data.
     CString m_otherVersionFile;
+    // Why the file that stopped the last Add was refused, as its message's cause; empty when
+    // its code says enough.
+    CString m_fileCause;
+    // Refuses the file for its fault, as the start and the import page would: the code, with
+    // the cause naming the file and the reason.
+    int RefuseFile(const ArchiveItem& file, PackageFault fault, DWORD readError);
+    // The file the operator chose that brought the medium, by name.
+    CString OfferedFileOf(const MediaEntry& medium) const;
+    // The cause of a medium that clashes with another: the medium and the files, by name.
+    CString ClashCause(const MediaClash& clash) const;
     int m_acceptedFolder = -1;
 };

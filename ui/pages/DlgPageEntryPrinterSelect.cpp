@@ -200,8 +200,19 @@ void CDlgPageEntryPrinterSelect::OnBnClickedNext() {
     if (result == kResultCancelled)
         return;
     if (result == kResultConnectFailed && OperationMode() != kModeImportCommandLine) {
-        if (Seams().MessageBox(m_hWnd, LoadUiText(IDS_SELECT_GO_ON_WITHOUT_PRINTER),
-                               LoadUiText(IDS_CAPTION_WARNING),
+        // The printer and where it was looked for, as the page showed them.
+        CString printer = entry->name, place = entry->portName;
+        const int bracket = entry->name.Find('(');
+        if (entry->driverName.IsEmpty() && bracket >= 0) {
+            printer = entry->name.Left(bracket);
+            printer.TrimRight();
+            place = entry->name.Mid(bracket + 1);
+            place.TrimRight(")");
+        }
+        CString question;
+        question.Format(LoadUiText(IDS_SELECT_GO_ON_WITHOUT_PRINTER), printer.GetString(),
+                        place.GetString());
+        if (Seams().MessageBox(m_hWnd, question, LoadUiText(IDS_CAPTION_WARNING),
                                MB_OKCANCEL | MB_ICONWARNING) == IDOK &&
             Frame())
             Frame()->GoToPage(next);

@@ -105,7 +105,7 @@ int CDlgPageSelectAm1::ScanArchiveFolder(const char* folder) {
     if (!app)
         return -1;
     const c_printer_model* model = app->FindPrinterModel(nullptr);
-    int leftOut = 0;
+    std::vector<LeftOutFile> leftOut;
     const int count = FindMediaArchives(*app->GetFunction(), folder,
                                         model ? model->GetFolderName().GetString() : nullptr,
                                         app->m_uiLanguage, m_foundArchives, &leftOut);
@@ -127,9 +127,12 @@ int CDlgPageSelectAm1::ScanArchiveFolder(const char* folder) {
     CString text;
     text.Format(LoadText(IDS_ADD_FILE_COUNT), count < 0 ? 0 : count);
     SetDlgItemText(IDC_ARCHIVE_LISTED_COUNT, text);
-    text.Empty();
-    if (leftOut + greyed > 0)
-        text.Format(LoadText(IDS_IMPORT_LEFT_OUT), leftOut, greyed);
+    text = LeftOutText(leftOut);
+    if (greyed > 0) {
+        CString line;
+        line.Format(LoadText(IDS_IMPORT_GREYED), greyed);
+        text += (text.IsEmpty() ? "" : "\r\n") + line;
+    }
     SetDlgItemText(IDC_ARCHIVE_LEFT_OUT, text);
     return count;
 }

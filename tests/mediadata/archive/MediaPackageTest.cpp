@@ -354,3 +354,70 @@ TEST_F(MediaPackageTest, ARefusedImportTellsTheContainersOwnFaultsFromOurs) {
 }
 
 } // namespace
+
+namespace {
+
+// The one judgement of a container and of a mini ".med": what no folder can take and what is
+// no container at all are the file's own faults; a file another program holds is not read,
+// with the system's cause, and never taken for damaged.
+TEST_F(MediaPackageTest, TheJudgementTellsUnpackableAndForeignFilesFromUnreadableOnes) {
+    const auto package = [](const std::string& path) {
+        return ArchiveBuilder()
+            .Kind('1')
+            .Add("common\\a.med", MiniMed({0x31}))
+            .Add(path, "x")
+            .Build();
+    };
+    std::string deep;
+    while (deep.size() + 41 < 400)
+        deep += std::string(40, 'd') + "\\";
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        PackageFault fault;
+    } cases[] = {
+        {"text.amf", std::string(2000, 't'), kPackageFaultNotPackage},
+        {"short.amf", "plain text", kPackageFaultNotPackage},
+        {"cut.amf", package("b.icc").substr(0, 600), kPackageFaultDamaged},
+        {"clash.amf", ArchiveBuilder().Kind('1').Add("x", "file").Add("x/y.icc", "below").Build(),
+         kPackageFaultUnpackable},
+        {"twice.amf", ArchiveBuilder().Kind('1').Add("x.icc", "1").Add("X.ICC", "2").Build(),
+         kPackageFaultUnpackable},
+        {"name.amf", package(std::string(515, 'n') + ".icc"), kPackageFaultUnpackable},
+        {"path.amf", package(deep + std::string(401 - deep.size() - 4, 'p') + ".icc"),
+         kPackageFaultUnpackable},
+        {"fits.amf", package(std::string(251, 'n') + ".icc"), kPackageFaultNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiagnoseContainer(Write(c.name, c.bytes).c_str()), c.fault);
+    }
+
+    const std::string held = Write("held.amf", package("b.icc"));
+    const std::string mini = Write("held.med", MiniMed({0x31}));
+    for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+        std::vector<HANDLE> holders;
+        for (const std::string& path : {held, mini})
+            holders.push_back(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, share,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD error = 0;
+        EXPECT_EQ(DiagnoseContainer(held.c_str(), &error), kPackageFaultNotRead);
+        EXPECT_EQ(error, DWORD{ERROR_SHARING_VIOLATION});
+        error = 0;
+        EXPECT_EQ(JudgeMiniMed(mini.c_str(), "QZW1HEAD", 2, nullptr, nullptr, nullptr, &error),
+                  kPackageFaultNotRead);
+        EXPECT_EQ(error, DWORD{ERROR_SHARING_VIOLATION});
+        for (HANDLE holder : holders)
+            CloseHandle(holder);
+    }
+    EXPECT_EQ(DiagnoseContainer(held.c_str()), kPackageFaultNone);
+    MediaList media;
+    EXPECT_EQ(JudgeMiniMed(mini.c_str(), "QZW1HEAD", 2, &media), kPackageFaultNone);
+    EXPECT_EQ(media.size(), 1u);
+    EXPECT_EQ(JudgeMiniMed(Write("two.med", MiniMed({0x31, 0x32})).c_str(), "QZW1HEAD", 2),
+              kPackageFaultMediaCount);
+    EXPECT_EQ(JudgeMiniMed(Write("other.med", MiniMed({0x31}, "OTHERHED")).c_str(), "QZW1HEAD", 2),
+              kPackageFaultMediaFile);
+}
+
+} // namespace

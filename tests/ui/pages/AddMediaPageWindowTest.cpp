@@ -260,12 +260,16 @@ TEST_F(AddMediaPageTest, TheFilesLeftOutAreNamedByWhy) {
     WriteFileBytes(folder_ + "foreign.med", Mini({Medium(0x0203, "M")}, "25/01/01", "OTHRHEAD"));
     ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
     EXPECT_EQ(wizard_.RowCount(IDC_ADD_FILES), 1);
-    // Each named, so that the operator can find it.
-    const std::string named = LoadedFormat(IDS_ADD_LEFT_DAMAGED, "cut.amf") + ", " +
-                              LoadedFormat(IDS_ADD_LEFT_DAMAGED, "text.amf") + ", " +
-                              LoadedFormat(IDS_ADD_LEFT_DAMAGED, "text.med") + ", " +
-                              LoadedFormat(IDS_ADD_LEFT_OTHER_MODEL, "foreign.med");
-    EXPECT_EQ(wizard_.Text(IDC_ADD_LEFT_OUT), LoadedFormat(IDS_ADD_LEFT_OUT, named));
+    // Each named on a line of its own with the reason the start gives for it, so that the
+    // operator can find it: a text file is no package, a cut one is damaged.
+    const auto line = [](const char* name, UINT why) {
+        return "\r\n" + LoadedFormat(IDS_ADD_LEFT_FILE, name, LoadedText(why));
+    };
+    EXPECT_EQ(wizard_.Text(IDC_ADD_LEFT_OUT), LoadedText(IDS_ADD_LEFT_OUT) +
+                                                  line("cut.amf", IDS_REFUSED_DAMAGED) +
+                                                  line("foreign.med", IDS_ADD_LEFT_OTHER_MODEL) +
+                                                  line("text.amf", IDS_REFUSED_NOT_PACKAGE) +
+                                                  line("text.med", IDS_REFUSED_NOT_MEDIA_FILE));
 }
 
 TEST_F(AddMediaPageTest, ADroppedFileSelectsItsFolderAndDotNamesAreSkipped) {
@@ -378,7 +382,8 @@ TEST_F(AddMediaPageTest, ASecondAddThatFailsKeepsTheFirstAndUndoesItsOwnChanges)
 
     // ... and with a broken package after it, all of that is undone.
     EXPECT_EQ(Page().AddFiles({Found("setup.amf"), Found("z_broken.amf")}), 167);
-    EXPECT_EQ(TakeFailureCause(167).str(), LoadedFormat(IDS_CAUSE_FILE_DAMAGED, "z_broken.amf"));
+    EXPECT_EQ(TakeFailureCause(167).str(), LoadedFormat(IDS_CAUSE_FILE_REFUSED, "z_broken.amf",
+                                                        LoadedText(IDS_REFUSED_NOT_MEDIA_FILE)));
     EXPECT_EQ(State(), kept);
     for (const ArchiveItem& item : support)
         EXPECT_NE(GetFileAttributesA(item.path), INVALID_FILE_ATTRIBUTES) << item.path.str();
@@ -395,6 +400,20 @@ TEST_F(AddMediaPageTest, MediaOfTheFirstFileComeFirstWhenAddedAtTheTop) {
     ASSERT_EQ(Page().AddFiles({Found("pack.amf"), Found("a.med"), Found("b.med")}), 0);
     EXPECT_EQ(PanelNames(app_.m_mediaList),
               (std::vector<std::string>{"P1", "P2", "A", "B", "Glossy", "Luster"}));
+}
+
+// The same medium from two files: the Add is refused, and the message names the medium and
+// both files (a package by its own name, not by the file it unpacked).
+TEST_F(AddMediaPageTest, TheSameMediumFromTwoFilesNamesTheMediumAndTheFiles) {
+    WriteFileBytes(folder_ + "a.med", Mini({Medium(0x0201, "A")}));
+    WriteFileBytes(folder_ + "pack.amf",
+                   AddPackage({{"common\\p.med", Mini({Medium(0x0201, "A")})}}));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
+    const std::string before = State();
+    ASSERT_EQ(Page().AddFiles({Found("pack.amf"), Found("a.med")}), 150);
+    EXPECT_EQ(TakeFailureCause(150).str(),
+              LoadedFormat(IDS_CAUSE_SAME_MEDIUM_TWICE, "A", "pack.amf", "a.med"));
+    EXPECT_EQ(State(), before);
 }
 
 TEST_F(AddMediaPageTest, ConfirmationCancelUndoesAndComingBackChecksTheChosenFiles) {

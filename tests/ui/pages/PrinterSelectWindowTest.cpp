@@ -249,7 +249,8 @@ TEST_F(PrinterSelectTest, InstalledAndFoundPrintersAtIpv4AndIpv6Addresses) {
         EXPECT_EQ(app_.m_currentPrinter.name.str(), v4Name);
         EXPECT_EQ(app_.m_currentPrinter.portKind, 2);
     }
-    EXPECT_EQ(seams_.MessageBoxes()[1].text, LoadedText(IDS_SELECT_GO_ON_WITHOUT_PRINTER));
+    EXPECT_EQ(seams_.MessageBoxes()[1].text,
+              LoadedFormat(IDS_SELECT_GO_ON_WITHOUT_PRINTER, modelA_, "127.0.0.1"));
     EXPECT_EQ(seams_.MessageBoxes().back().text, GetErrorMessageText(149).str());
 }
 

@@ -161,8 +161,9 @@ TEST_F(AddMediaProgramRoad, PackagesReachingOutOfTheirFolderAreRefused) {
         ASSERT_TRUE(vlr.Drop(IDC_ADD_FILES, {WithoutBackslash(folders[i])}));
         ASSERT_EQ(vlr.RowCount(IDC_ADD_FILES), 1);
         vlr.Click(IDC_ADD_ADD);
-        EXPECT_EQ(vlr.AnswerMessageBox(),
-                  refused + "\n\n" + LoadedFormat(IDS_CAUSE_FILE_DAMAGED, "hostile.amf"));
+        EXPECT_EQ(vlr.AnswerMessageBox(), refused + "\n\n" +
+                                              LoadedFormat(IDS_CAUSE_FILE_REFUSED, "hostile.amf",
+                                                           LoadedText(IDS_REFUSED_DAMAGED)));
         EXPECT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA));
     }
     std::set<std::string> after;
@@ -195,9 +196,8 @@ TEST_F(AddMediaProgramRoad, MediaDataOfAnotherVersionAreRefusedAndAFailedExecute
     ASSERT_TRUE(vlr.Drop(IDC_ADD_FILES, {newer + "bond.med"}));
     ASSERT_EQ(vlr.RowCount(IDC_ADD_FILES), 1);
     vlr.Click(IDC_ADD_ADD);
-    std::string refused = LoadedText(IDS_ADD_OTHER_CLIP_VERSION);
-    refused.replace(refused.find("%s"), 2, "bond.med");
-    EXPECT_EQ(vlr.AnswerMessageBox(), refused);
+    EXPECT_EQ(vlr.AnswerMessageBox(), LoadedFormat(IDS_CAUSE_FILE_REFUSED, "bond.med",
+                                                   LoadedText(IDS_REFUSED_CLIP_VERSION)));
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA));
 
     ASSERT_TRUE(vlr.Drop(IDC_ADD_FILES, {media_ + "film.med"}));
@@ -247,13 +247,16 @@ TEST_F(AddMediaProgramRoad, TheDamagedFileIsNamedAndTheFilesLeftOutAreListed) {
     EXPECT_EQ(vlr.Cell(IDC_ADD_FILES, 0, 1), "broken.amf");
     EXPECT_EQ(
         vlr.Text(IDC_ADD_LEFT_OUT),
-        LoadedFormat(IDS_ADD_LEFT_OUT, LoadedFormat(IDS_ADD_LEFT_DAMAGED, "junk.med") + ", " +
-                                           LoadedFormat(IDS_ADD_LEFT_OTHER_MODEL, "foreign.amf")));
+        LoadedText(IDS_ADD_LEFT_OUT) + "\r\n" +
+            LoadedFormat(IDS_ADD_LEFT_FILE, "foreign.amf", LoadedText(IDS_ADD_LEFT_OTHER_MODEL)) +
+            "\r\n" +
+            LoadedFormat(IDS_ADD_LEFT_FILE, "junk.med", LoadedText(IDS_REFUSED_NOT_MEDIA_FILE)));
     vlr.Shot("files left out");
 
     vlr.Click(IDC_ADD_ADD);
     EXPECT_EQ(vlr.AnswerMessageBox(), GetErrorMessageText(kResultArchiveInvalid).str() + "\n\n" +
-                                          LoadedFormat(IDS_CAUSE_FILE_DAMAGED, "broken.amf"));
+                                          LoadedFormat(IDS_CAUSE_FILE_REFUSED, "broken.amf",
+                                                       LoadedText(IDS_REFUSED_DAMAGED)));
     EXPECT_TRUE(vlr.WaitForPage(IDD_PAGE_ADD_MEDIA));
     vlr.Click(IDC_ADD_BACK);
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));

@@ -359,7 +359,8 @@ TEST_F(MediaListRoad, APrinterThatCannotBeReachedIsLeftOutWhenTheOperatorAgrees)
     wizard_.Click(IDC_SELECT_NEXT);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 30000));
     ASSERT_EQ(seams_.MessageBoxes().size(), before + 1);
-    EXPECT_EQ(seams_.MessageBoxes().back().text, LoadedText(IDS_SELECT_GO_ON_WITHOUT_PRINTER));
+    EXPECT_EQ(seams_.MessageBoxes().back().text,
+              LoadedFormat(IDS_SELECT_GO_ON_WITHOUT_PRINTER, "VJ-628", "::1"));
     EXPECT_EQ(app_.m_currentPrinter.name.str(), kFoundV6);
     EXPECT_EQ(wizard_.RowCount(IDC_MEDIA_LIST), 4);
     EXPECT_TRUE(app_.m_printerOnlyMedia.empty());
