@@ -65,6 +65,17 @@ PutBackOutcome Run(CVelloraApp& app, const PrinterPutBack& what) {
 
 } // namespace
 
+CString OperationMediumName(CVelloraApp& app) {
+    const CInfoUserMedia* user = app.GetUserMedia();
+    if (!user)
+        return CString();
+    if (!user->mediaName.IsEmpty())
+        return user->mediaName;
+    if (user->editedMedia && !user->editedMedia->mediaName.IsEmpty())
+        return user->editedMedia->mediaName;
+    return user->panelName;
+}
+
 uint8_t CurrentMitId(CVelloraApp& app) {
     const c_printer_model* model = app.FindPrinterModel(nullptr);
     return model ? static_cast<uint8_t>(model->GetInfo().GetMitId() & 0xFF) : 0;
@@ -126,8 +137,8 @@ bool KeepWhatPrinterOwes(CVelloraApp& app, CString* cause) {
     // gives it back.
     if (!record.savedEntries.empty() && MayStand(record.entryChanged))
         now.behindFiles = true;
-    if (CInfoUserMedia* user = app.GetUserMedia(); user && now.HoldsOurs())
-        now.mediumName = user->mediaName;
+    if (now.HoldsOurs())
+        now.mediumName = OperationMediumName(app);
     if (read.Ok() && !now.HoldsOurs() && !owed.HoldsOurs() && now.behindFiles == owed.behindFiles)
         return true;
     return WritePrinterOwed(*model, printer, now, cause);

@@ -15,6 +15,10 @@
 // The layout id of the current model's MIT (0 without a model).
 uint8_t CurrentMitId(CVelloraApp& app);
 
+// The name of the user medium the operation works on, as the operator knows it: the name
+// typed, the edited medium's or its panel name; empty without one.
+CString OperationMediumName(CVelloraApp& app);
+
 // What a put-back ended with.
 struct PutBackOutcome {
     bool tried = false;            // something was to be put back

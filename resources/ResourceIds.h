@@ -631,7 +631,8 @@
 #define IDS_DEFINITION_NOT_REMOVED 12107
 #define IDS_COMMIT_PRINTER_TAKEN_BACK 12108
 #define IDS_COMMIT_PRINTER_NOT_TAKEN_BACK 12109
-// The close box's question when the printer could not be put back: "%s" the lines below.
+// The close box's question when the printer could not be put back: "%s" the printer, "%s" the
+// user medium, "%s" the lines below.
 #define IDS_LEAVE_NOT_PUT_BACK 12110
 #define IDS_LEFT_DEFINITION 12111
 #define IDS_LEFT_EDITED_HIDDEN 12112

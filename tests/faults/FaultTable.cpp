@@ -181,10 +181,12 @@ Told WhatWasTold(const std::vector<std::string>& texts, bool closeBoxOnly = fals
          &Told::settingsMaybe},
     };
     Told told;
+    // The close box's question, known by what follows its lines.
     const std::string question = LoadedText(IDS_LEAVE_NOT_PUT_BACK);
-    const std::string head = question.substr(0, question.find("%s"));
+    const std::string tail = question.substr(question.rfind("%s") + 2);
     for (const std::string& text : texts) {
-        const bool isQuestion = text.compare(0, head.size(), head) == 0;
+        const bool isQuestion = text.size() >= tail.size() &&
+                                text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
         for (const Claim& claim : kClaims) {
             if (isQuestion ? text.find(LoadedText(claim.line)) != std::string::npos
                            : !closeBoxOnly && text == LoadedText(claim.message))

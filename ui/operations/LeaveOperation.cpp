@@ -48,7 +48,9 @@ bool TellNotPutBack(const PutBackOutcome& outcome, LeaveWay way) {
         return false;
     }
     CString question;
-    question.Format(LoadText(IDS_LEAVE_NOT_PUT_BACK), LeftOnPrinterLines(outcome).GetString());
+    CVelloraApp& app = *GetVelloraApp();
+    question.Format(LoadText(IDS_LEAVE_NOT_PUT_BACK), app.m_currentPrinter.name.GetString(),
+                    OperationMediumName(app).GetString(), LeftOnPrinterLines(outcome).GetString());
     return Ask(question, IDS_CAPTION_WARNING, MB_ICONWARNING) == IDOK;
 }
 

@@ -258,7 +258,7 @@ TEST_F(AbandonSimTest, TheCloseBoxSaysWhatStaysOnThePrinterAndLeavesWhenTheOpera
         sim_.Fault(SIM_TARGET_OPEN_SESSION, kSimFaultFail, 7);
     // The edited medium stays off the panel while the definition is on it.
     const std::string question =
-        LoadedFormat(IDS_LEAVE_NOT_PUT_BACK,
+        LoadedFormat(IDS_LEAVE_NOT_PUT_BACK, kSimQueue, "Edited Gloss",
                      LoadedText(IDS_LEFT_DEFINITION) + LoadedText(IDS_LEFT_EDITED_HIDDEN));
 
     seams_.AnswerMessageBox(IDOK); // the question of string 108

@@ -283,7 +283,8 @@ TEST_F(AdjustmentPageTest, AHeadHeightLeftChangedGoesBackAtTheNextRunAndAtCancel
     seams_.AnswerMessageBox(IDCANCEL);
     EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kNotPutBack);
     EXPECT_EQ(BoxTexts().back(),
-              LoadedFormat(IDS_LEAVE_NOT_PUT_BACK, Text(IDS_LEFT_ADJUST_SETTINGS)));
+              LoadedFormat(IDS_LEAVE_NOT_PUT_BACK, app_.m_currentPrinter.name.str(), "My Paper",
+                           Text(IDS_LEFT_ADJUST_SETTINGS)));
     EXPECT_EQ(PrinterHeadHeight(), 1);
 
     seams_.AnswerMessageBox(IDOK);

@@ -436,10 +436,12 @@ protected:
     }
     // The close box: the question, then what stays and the question whether to leave all the
     // same, accepted; the program ends. The faults left are dropped.
-    void CloseAndLeave(RoadProgram& vlr, UINT question, const std::string& stays) {
+    void CloseAndLeave(RoadProgram& vlr, UINT question, const std::string& medium,
+                       const std::string& stays) {
         vlr.CloseBox();
         EXPECT_EQ(vlr.AnswerMessageBox(20000), LoadedText(question));
-        EXPECT_EQ(vlr.AnswerMessageBox(60000), LoadedFormat(IDS_LEAVE_NOT_PUT_BACK, stays));
+        EXPECT_EQ(vlr.AnswerMessageBox(60000),
+                  LoadedFormat(IDS_LEAVE_NOT_PUT_BACK, kSimQueue, medium, stays));
         EXPECT_NE(vlr.WaitForExit(), 999u) << "the program ended";
         sim_.Requests(true);
     }
@@ -460,8 +462,8 @@ TEST_F(UserMediaRefusedRoad, TheCloseBoxSaysWhatStaysOnThePrinterAndEndsTheProgr
         ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_CALIBRATION, 2000));
         EXPECT_NE(MitEntryOf(sim_.DumpMit(), kUserId), entryBefore) << "the entry was sent";
         RefuseEverything();
-        ASSERT_NO_FATAL_FAILURE(
-            CloseAndLeave(vlr, IDS_ABANDON_CALIBRATION, LoadedText(IDS_LEFT_SAVED_ENTRY)));
+        ASSERT_NO_FATAL_FAILURE(CloseAndLeave(vlr, IDS_ABANDON_CALIBRATION, "Canvas paper",
+                                              LoadedText(IDS_LEFT_SAVED_ENTRY)));
         EXPECT_NE(MitEntryOf(sim_.DumpMit(), kUserId), entryBefore) << "it stays, as said";
     }
     {
@@ -473,7 +475,7 @@ TEST_F(UserMediaRefusedRoad, TheCloseBoxSaysWhatStaysOnThePrinterAndEndsTheProgr
         RefuseEverything();
         // The registration set the roll to the definition, and the printer keeps it so.
         ASSERT_NO_FATAL_FAILURE(
-            CloseAndLeave(vlr, IDS_ABANDON_NEW_MEDIUM,
+            CloseAndLeave(vlr, IDS_ABANDON_NEW_MEDIUM, "Road Board",
                           LoadedText(IDS_LEFT_DEFINITION) + LoadedText(IDS_LEFT_TRAYS)));
         EXPECT_EQ(Shown(kDefinitionId), 1) << "the definition stays on the panel, as said";
     }
@@ -492,7 +494,7 @@ TEST_F(UserMediaRefusedRoad, TheCloseBoxSaysWhatStaysOnThePrinterAndEndsTheProgr
         ASSERT_NO_FATAL_FAILURE(EditFirstOnTheRoll(vlr, "Never"));
         EXPECT_EQ(Shown(kUserId), 0);
         RefuseEverything();
-        ASSERT_NO_FATAL_FAILURE(CloseAndLeave(vlr, IDS_ABANDON_EDITED_MEDIUM,
+        ASSERT_NO_FATAL_FAILURE(CloseAndLeave(vlr, IDS_ABANDON_EDITED_MEDIUM, "Canvas paper",
                                               LoadedText(IDS_LEFT_DEFINITION) +
                                                   LoadedText(IDS_LEFT_EDITED_HIDDEN) +
                                                   LoadedText(IDS_LEFT_TRAYS)));
