@@ -139,6 +139,50 @@ TEST(InstallIccProfiles, ProfilesMoveIntoTheColourFolderAndOnlyBareNamesAreTaken
     DeleteFileA((icc + "..\\" + victim).c_str());
 }
 
+// A profile that cannot be put in place (the new one or the installed one held by another
+// program) keeps the installed profile and the new one in "icc", and is named; the profile
+// beside it is installed all the same.
+TEST(InstallIccProfiles, AProfileThatCannotBePutInPlaceKeepsTheInstalledOneAndIsNamed) {
+    CString program;
+    ASSERT_TRUE(GetProgramFolder(program, nullptr));
+    const std::string icc = std::string(program) + "\\icc\\";
+    CreateDirectoryA(icc.c_str(), nullptr);
+    const std::string colour = ColourFolder();
+    ASSERT_FALSE(colour.empty());
+    const std::string tag = testing_support::ProgramFolderFiles::ProcessTag();
+    const std::string held = "vlr" + tag + "_held.icc";
+    const std::string other = "vlr" + tag + "_other.icc";
+    CStringArray names;
+    names.Add(held.c_str());
+    names.Add(other.c_str());
+
+    const struct {
+        const char* what;
+        std::string path;
+        DWORD share;
+    } cases[] = {{"the new profile, by a program that lets nobody in", icc + held, 0},
+                 {"the installed profile, by a reader", colour + held, FILE_SHARE_READ}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(icc + held, "new");
+        WriteFileBytes(colour + held, "installed");
+        WriteFileBytes(icc + other, "new other");
+        HANDLE holder =
+            CreateFileA(c.path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        CString failed;
+        EXPECT_FALSE(InstallIccProfiles(names, &failed));
+        CloseHandle(holder);
+        EXPECT_EQ(failed.str(), colour + held);
+        EXPECT_EQ(ReadFileBytes(colour + held), "installed");
+        EXPECT_EQ(ReadFileBytes(icc + held), "new") << "kept for the next apply";
+        EXPECT_EQ(ReadFileBytes(colour + other), "new other");
+        EXPECT_FALSE(Exists(icc + other));
+    }
+    for (const std::string& path : {icc + held, colour + held, colour + other})
+        DeleteFileA(path.c_str());
+}
+
 TEST(FindInstalledPrinters, ThePrinterOfThatNameBecomesTheCurrentOne) {
     SeamRecorder recorder;
     recorder.SetPrinters({{"Second", "Orvik QZ-200", "P2", PRINTER_ATTRIBUTE_LOCAL, 0, ""},
