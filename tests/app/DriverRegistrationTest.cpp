@@ -92,11 +92,22 @@ TEST(EnumModelPrinters, TheListingAsksForDefaultLocalAndNetworkPrinters) {
 
 namespace {
 
-std::string ColourFolder() {
-    char colour[520];
-    DWORD size = sizeof colour;
-    return GetColorDirectoryA(nullptr, colour, &size) ? std::string(colour) + "\\" : "";
-}
+// The program's "icc" folder, made when missing, and the system colour directory, each with
+// its trailing backslash; empty when unknown.
+struct ProfileFolders {
+    ProfileFolders() {
+        CString program;
+        if (GetProgramFolder(program, nullptr)) {
+            icc = std::string(program) + "\\icc\\";
+            CreateDirectoryA(icc.c_str(), nullptr);
+        }
+        char folder[520];
+        DWORD size = sizeof folder;
+        if (GetColorDirectoryA(nullptr, folder, &size))
+            colour = std::string(folder) + "\\";
+    }
+    std::string icc, colour;
+};
 
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -105,12 +116,9 @@ bool Exists(const std::string& path) {
 } // namespace
 
 TEST(InstallIccProfiles, ProfilesMoveIntoTheColourFolderAndOnlyBareNamesAreTaken) {
-    CString program;
-    ASSERT_TRUE(GetProgramFolder(program, nullptr));
-    const std::string icc = std::string(program) + "\\icc\\";
-    CreateDirectoryA(icc.c_str(), nullptr);
-    const std::string colour = ColourFolder();
-    ASSERT_FALSE(colour.empty());
+    const ProfileFolders folders;
+    const std::string &icc = folders.icc, &colour = folders.colour;
+    ASSERT_FALSE(icc.empty() || colour.empty());
     const std::string tag = testing_support::ProgramFolderFiles::ProcessTag();
     const std::string profile = "vlr" + tag + ".icc";
     const std::string victim = "vlr" + tag + "_victim.icc";
@@ -143,12 +151,9 @@ TEST(InstallIccProfiles, ProfilesMoveIntoTheColourFolderAndOnlyBareNamesAreTaken
 // program) keeps the installed profile and the new one in "icc", and is named; the profile
 // beside it is installed all the same.
 TEST(InstallIccProfiles, AProfileThatCannotBePutInPlaceKeepsTheInstalledOneAndIsNamed) {
-    CString program;
-    ASSERT_TRUE(GetProgramFolder(program, nullptr));
-    const std::string icc = std::string(program) + "\\icc\\";
-    CreateDirectoryA(icc.c_str(), nullptr);
-    const std::string colour = ColourFolder();
-    ASSERT_FALSE(colour.empty());
+    const ProfileFolders folders;
+    const std::string &icc = folders.icc, &colour = folders.colour;
+    ASSERT_FALSE(icc.empty() || colour.empty());
     const std::string tag = testing_support::ProgramFolderFiles::ProcessTag();
     const std::string held = "vlr" + tag + "_held.icc";
     const std::string other = "vlr" + tag + "_other.icc";
