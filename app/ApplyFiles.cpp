@@ -56,10 +56,12 @@ int MarkBaseMedApplied(const char* baseMed) {
 }
 
 int CopyBaseMedToDriverFolder(const char* baseMed, const c_printer_model& model) {
-    const CString target = DriverFolderTarget(model.GetInfo().GetValue(kPrnBaseMedName));
+    const CString name = model.GetInfo().GetValue(kPrnBaseMedName);
+    const CString target = DriverFolderTarget(name);
     // The driver may read its copy at any time: it is replaced whole or kept as it was.
     if (target.IsEmpty() || !CopyOverFile(baseMed, target))
-        return StartUpFileFailure(kResultDriverCopyFailed, IDS_START_DRIVER_COPY, baseMed, target);
+        return StartUpFileFailure(kResultDriverCopyFailed, IDS_START_DRIVER_COPY, baseMed,
+                                  target.IsEmpty() ? name : target);
     return kResultOk;
 }
 

@@ -68,6 +68,6 @@ TEST(CopyBaseMedToDriverFolder, ANameWithAFolderPartIsRefused) {
     model.GetInfo().SetValue(kPrnBaseMedName, ("..\\" + name).c_str());
     EXPECT_EQ(CopyBaseMedToDriverFolder(base.c_str(), model), kResultDriverCopyFailed);
     EXPECT_EQ(TakeFailureCause(kResultDriverCopyFailed).str(),
-              LoadedFormat(IDS_START_DRIVER_COPY, base, std::string()));
+              LoadedFormat(IDS_START_DRIVER_COPY, base, "..\\" + name));
     EXPECT_FALSE(PathExists(std::string(folder) + "\\" + name));
 }
