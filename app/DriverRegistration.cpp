@@ -4,6 +4,8 @@
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/CodeTables.h"
+#include "base/FileReplace.h"
+#include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
 #include "device/SpoolerControl.h"
@@ -133,29 +135,32 @@ int CFunction::AddDriverDependentFile(const PrinterEntry& printer, const c_print
     return RegisterDriverDependentFile(printer.name, name);
 }
 
-bool InstallIccProfiles(const CStringArray& names) {
+bool InstallIccProfiles(const CStringArray& names, CString* failed) {
     char colour[520] = {};
     DWORD size = sizeof colour;
     if (!::GetColorDirectoryA(nullptr, colour, &size))
         return false;
     CString iccFolder = GetProgramPath(kPathIccFolder);
+    bool installed = true;
     for (INT_PTR i = 0; i < names.GetSize(); ++i) {
         // The names come from media data: only a bare file name stays in the two folders.
         if (!IsPlainFileName(names[i]))
             continue;
-        CString source, target;
-        source.Format("%s\\%s", iccFolder.GetString(), names[i].GetString());
-        target.Format("%s\\%s", colour, names[i].GetString());
+        const CString source = JoinPath(iccFolder, names[i]);
+        const CString target = JoinPath(colour, names[i]);
         if (::GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES)
             continue;
-        if (::GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) {
-            ::SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
-            ::DeleteFileA(target);
+        // A profile in use, or one that cannot be read, leaves the installed one in place
+        // rather than none; the new one stays for the next apply.
+        if (CopyOverFile(source, target)) {
+            ::DeleteFileA(source);
+            continue;
         }
-        if (::MoveFileA(source, target))
-            ::SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
+        if (installed && failed)
+            *failed = target;
+        installed = false;
     }
-    return true;
+    return installed;
 }
 
 int ComparePrinterByName(const PRINTER_INFO_2A& a, const PRINTER_INFO_2A& b) {

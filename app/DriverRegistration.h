@@ -23,9 +23,12 @@ constexpr char kPlugInPrinterName[] = "Orvik Tessaline Quillmark";
 int RegisterDriverDependentFile(const char* printerName, const char* fileName);
 
 // Moves the named profiles (bare file names) from the program's "icc" folder into the
-// system colour directory, replacing files of the same names there; names with a folder
-// part are passed over. False only when the colour directory is unknown.
-bool InstallIccProfiles(const CStringArray& names);
+// system colour directory, each replacing the file of its name there whole; names with a
+// folder part or without a file in the "icc" folder are passed over. False when the colour
+// directory is unknown or a profile could not be put in place: that one stays in the "icc"
+// folder and the installed one as it was, and *failed (when given) names the first such
+// profile in the colour directory. The other profiles are installed all the same.
+bool InstallIccProfiles(const CStringArray& names, CString* failed = nullptr);
 
 // Byte-wise order of two printers' names, for sorting.
 int ComparePrinterByName(const PRINTER_INFO_2A& a, const PRINTER_INFO_2A& b);

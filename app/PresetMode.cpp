@@ -3,42 +3,12 @@
 // ".med" for automatic loading and places it in the printer driver's folder.
 #include "app/VelloraApp.h"
 
+#include "app/ApplyFiles.h"
 #include "app/PrinterTransfer.h"
 #include "app/ResultCodes.h"
 #include "app/StartUp.h"
-#include "base/FileReplace.h"
-#include "base/PathNames.h"
 #include "base/RegistryUtil.h"
-#include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
-#include "resources/ResourceIds.h"
-
-#include <winspool.h>
-
-namespace {
-
-// The base ".med" marked as sent to a printer. 0, or 161 when its header cannot be read or
-// written: "VlrAutoLoad" must not promise a file that does not carry the mark.
-int MarkBaseMed(const char* baseMed) {
-    CMEDFile med(baseMed);
-    MedFileHeader header;
-    if (!med.ReadHeader(&header))
-        return kResultMedRead;
-    header.bytes[MedFileHeader::kAppliedMark] = 1;
-    return med.WriteHeader(&header) ? 0 : kResultMedRead;
-}
-
-// The driver folder's copy of the model's base ".med": "<driver directory>\3\<name>".
-CString DriverFolderTarget(const char* fileName) {
-    char folder[520] = {};
-    DWORD needed = 0;
-    if (!::GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
-                                      sizeof folder, &needed))
-        return CString();
-    return JoinPath(JoinPath(folder, "3"), fileName);
-}
-
-} // namespace
 
 int CVelloraApp::RunPresetMode(bool regionFlag) {
     CCommunicatePrinter& device = *GetPrinter();
@@ -80,13 +50,14 @@ int CVelloraApp::RunPresetMode(bool regionFlag) {
             return code;
     }
 
-    code = MarkBaseMed(baseMed);
+    // "VlrAutoLoad" must not promise a file that does not carry the mark.
+    code = MarkBaseMedApplied(baseMed);
     if (code != kResultOk)
         return code;
     WriteRegistryString(HKEY_LOCAL_MACHINE, kOneShotKey, "VlrAutoLoad", "1");
-    const CString target = DriverFolderTarget(model->GetInfo().GetValue(kPrnBaseMedName));
-    if (target.IsEmpty() || !CopyOverFile(baseMed, target))
-        return StartUpFileFailure(kResultDriverCopyFailed, IDS_START_DRIVER_COPY, baseMed, target);
+    code = CopyBaseMedToDriverFolder(baseMed, *model);
+    if (code != kResultOk)
+        return code;
     // The driver that does not list the file would not ship it with the printer's files.
     if (byName)
         code = GetFunction()->AddDriverDependentFile(m_currentPrinter, *model);

@@ -92,11 +92,22 @@ TEST(EnumModelPrinters, TheListingAsksForDefaultLocalAndNetworkPrinters) {
 
 namespace {
 
-std::string ColourFolder() {
-    char colour[520];
-    DWORD size = sizeof colour;
-    return GetColorDirectoryA(nullptr, colour, &size) ? std::string(colour) + "\\" : "";
-}
+// The program's "icc" folder, made when missing, and the system colour directory, each with
+// its trailing backslash; empty when unknown.
+struct ProfileFolders {
+    ProfileFolders() {
+        CString program;
+        if (GetProgramFolder(program, nullptr)) {
+            icc = std::string(program) + "\\icc\\";
+            CreateDirectoryA(icc.c_str(), nullptr);
+        }
+        char folder[520];
+        DWORD size = sizeof folder;
+        if (GetColorDirectoryA(nullptr, folder, &size))
+            colour = std::string(folder) + "\\";
+    }
+    std::string icc, colour;
+};
 
 bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -105,12 +116,9 @@ bool Exists(const std::string& path) {
 } // namespace
 
 TEST(InstallIccProfiles, ProfilesMoveIntoTheColourFolderAndOnlyBareNamesAreTaken) {
-    CString program;
-    ASSERT_TRUE(GetProgramFolder(program, nullptr));
-    const std::string icc = std::string(program) + "\\icc\\";
-    CreateDirectoryA(icc.c_str(), nullptr);
-    const std::string colour = ColourFolder();
-    ASSERT_FALSE(colour.empty());
+    const ProfileFolders folders;
+    const std::string &icc = folders.icc, &colour = folders.colour;
+    ASSERT_FALSE(icc.empty() || colour.empty());
     const std::string tag = testing_support::ProgramFolderFiles::ProcessTag();
     const std::string profile = "vlr" + tag + ".icc";
     const std::string victim = "vlr" + tag + "_victim.icc";
@@ -137,6 +145,47 @@ TEST(InstallIccProfiles, ProfilesMoveIntoTheColourFolderAndOnlyBareNamesAreTaken
     DeleteFileA((colour + profile).c_str());
     DeleteFileA((colour + "..\\" + victim).c_str());
     DeleteFileA((icc + "..\\" + victim).c_str());
+}
+
+// A profile that cannot be put in place (the new one or the installed one held by another
+// program) keeps the installed profile and the new one in "icc", and is named; the profile
+// beside it is installed all the same.
+TEST(InstallIccProfiles, AProfileThatCannotBePutInPlaceKeepsTheInstalledOneAndIsNamed) {
+    const ProfileFolders folders;
+    const std::string &icc = folders.icc, &colour = folders.colour;
+    ASSERT_FALSE(icc.empty() || colour.empty());
+    const std::string tag = testing_support::ProgramFolderFiles::ProcessTag();
+    const std::string held = "vlr" + tag + "_held.icc";
+    const std::string other = "vlr" + tag + "_other.icc";
+    CStringArray names;
+    names.Add(held.c_str());
+    names.Add(other.c_str());
+
+    const struct {
+        const char* what;
+        std::string path;
+        DWORD share;
+    } cases[] = {{"the new profile, by a program that lets nobody in", icc + held, 0},
+                 {"the installed profile, by a reader", colour + held, FILE_SHARE_READ}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(icc + held, "new");
+        WriteFileBytes(colour + held, "installed");
+        WriteFileBytes(icc + other, "new other");
+        HANDLE holder =
+            CreateFileA(c.path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        CString failed;
+        EXPECT_FALSE(InstallIccProfiles(names, &failed));
+        CloseHandle(holder);
+        EXPECT_EQ(failed.str(), colour + held);
+        EXPECT_EQ(ReadFileBytes(colour + held), "installed");
+        EXPECT_EQ(ReadFileBytes(icc + held), "new") << "kept for the next apply";
+        EXPECT_EQ(ReadFileBytes(colour + other), "new other");
+        EXPECT_FALSE(Exists(icc + other));
+    }
+    for (const std::string& path : {icc + held, colour + held, colour + other})
+        DeleteFileA(path.c_str());
 }
 
 TEST(FindInstalledPrinters, ThePrinterOfThatNameBecomesTheCurrentOne) {

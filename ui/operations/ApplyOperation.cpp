@@ -1,18 +1,14 @@
 #include "ui/operations/OperationSupport.h"
 #include "ui/operations/WizardOperations.h"
 
-#include "app/DriverRegistration.h"
+#include "app/ApplyFiles.h"
 #include "app/ErrorMessage.h"
 #include "app/PrinterBehind.h"
 #include "app/PrinterTransfer.h"
 #include "app/ResultCodes.h"
 #include "base/FileUtil.h"
 #include "device/AdminSession.h"
-#include "mediadata/clip/ClipManager.h"
-#include "mediadata/MedFile.h"
 #include "resources/ResourceIds.h"
-
-#include <winspool.h>
 
 namespace {
 
@@ -51,43 +47,6 @@ int RunApplyStep(CFunction& function, int mode, CInfoUserMedia* userMedia) {
     }
 }
 
-// The base ".med" carries the mark that it has been applied once.
-void MarkBaseMed(const CString& path) {
-    CMEDFile file(path);
-    MedFileHeader header;
-    if (file.ReadHeader(&header)) {
-        header.bytes[MedFileHeader::kAppliedMark] = 1;
-        file.WriteHeader(&header);
-    }
-}
-
-int CopyToDriverFolder(const CString& basePath, const c_printer_model& model) {
-    char folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
-                                    sizeof folder, &needed))
-        return kResultDriverCopyFailed;
-    const CString target = CString(folder) + "\\3\\" + model.GetInfo().GetValue("BaseMEDName");
-    if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
-    return CopyFileA(basePath, target, FALSE) ? 0 : kResultDriverCopyFailed;
-}
-
-int InstallProfilesOfList(const CString& basePath, const MediaList& list) {
-    TempFile clip;
-    if (clip.Path().IsEmpty() || !CMEDFile(basePath).ExtractClipSection(clip.Path()))
-        return kResultMedWrite;
-    CCLIPManager manager(clip.Path(), 0);
-    CStringArray names;
-    for (const MediaEntry& entry : list) {
-        if (!(entry.flags & kMediaFlagShown))
-            continue;
-        if (manager.GetModeNames(static_cast<uint16_t>(entry.clipMediaId), names) < 0)
-            return kResultNoArchiveVersion;
-    }
-    return InstallIccProfiles(names) ? 0 : kResultIccNotInstalled;
-}
-
 // The printer marked behind the files, or the mark cleared once a table reached it; a mark
 // that cannot be written or cleared is said, since once the program has ended nothing would
 // warn of it, or the next start would warn falsely.
@@ -112,12 +71,6 @@ bool PrinterHoldsOurs(CVelloraApp& app) {
     PrinterOwed owed;
     return model &&
            (!ReadPrinterOwed(*model, app.m_currentPrinter.name, &owed).Ok() || owed.HoldsOurs());
-}
-
-// The model's base ".med" as it stands: whether a step rewrote it.
-FileStamp BaseMedStamp(CVelloraApp& app) {
-    const c_printer_model* model = app.FindPrinterModel(nullptr);
-    return model ? GetFileStamp(model->ModelDataPath(kModelBaseMed)) : FileStamp();
 }
 
 int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, int* registration) {
@@ -208,18 +161,20 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
     if (!model)
         return kResultInvalidArgument;
     const CString basePath = model->ModelDataPath(kModelBaseMed);
-    MarkBaseMed(basePath);
     // The deleted identifiers are what the next synchronisation takes off the printer: they
-    // go only once the printer has been brought in step.
+    // go only once the printer has been brought in step, whatever the files' steps do next.
     if (updatePrinter)
         DeleteFileA(model->ModelDataPath(kModelDeletedIdList));
-    const int copied = CopyToDriverFolder(basePath, *model);
+    const int marked = MarkBaseMedApplied(basePath);
+    if (marked != 0)
+        return marked;
+    const int copied = CopyBaseMedToDriverFolder(basePath, *model);
     if (copied != 0)
         return copied;
     record.filesRewritten |= kRecordedDriverCopy;
     if (!app.m_currentPrinter.driverName.IsEmpty())
         *registration = function->AddDriverDependentFile(app.m_currentPrinter, *model);
-    return InstallProfilesOfList(basePath, app.m_mediaList);
+    return InstallMediaProfiles(basePath, app.m_mediaList);
 }
 
 } // namespace

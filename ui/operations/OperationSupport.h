@@ -10,10 +10,6 @@
 
 #include <memory>
 
-// Codes of the operations that the application's table has no name for yet.
-constexpr int kResultNoArchiveVersion = 186; // also: a medium's mode names cannot be read
-constexpr int kResultIccNotInstalled = 192;
-
 HWND MainWindow();
 CString LoadText(UINT id);
 // A notice (caption 288, information icon) and a failure or warning (caption 10000, warning

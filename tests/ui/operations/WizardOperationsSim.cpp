@@ -18,11 +18,13 @@
 #include "app/PrinterBehind.h"
 #include "app/ParamMap.h"
 #include "app/ResultCodes.h"
+#include "base/ProgramFolders.h"
 #include "mediadata/MediaList.h"
 #include "mediadata/MedMediaList.h"
 #include "resources/ResourceIds.h"
 #include "standins/ovwndx6/SimFrame.h"
 
+#include <icm.h>
 #include <winspool.h>
 
 #include <gtest/gtest.h>
@@ -480,6 +482,103 @@ TEST_F(ApplySimTest, ADeletionWhoseJobOpenedTooLateIsSentByTheNextExecute) {
     EXPECT_EQ(ApplyOperationToPrinter(kModeDeleteUserMedia, true, &current), 0);
     EXPECT_TRUE(MitEntryOf(sim_.DumpMit(), 0xFF00).empty());
     EXPECT_FALSE(IsPrinterBehindFiles(model, kSimQueue));
+}
+
+// A file of the apply held open by another program: a reader that lets others write and
+// delete (the driver reading its copy, a viewer the base ".med"), or one that lets nobody in
+// (a profile another program has open). The file cannot be replaced while it is held: the
+// apply fails with the file named, and what the holder reads before and after is the old file
+// whole, the installed profile as it was.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, DWORD share) : old_(ReadFileBytes(path)) {
+        handle_ =
+            CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        seen_ = ReadSome(old_.size() / 2);
+    }
+    ~HeldFile() {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE && !old_.empty(); }
+    // All that the holder read, from its first read before the apply to the end after it.
+    std::string Seen() { return seen_ + ReadSome(SIZE_MAX); }
+    const std::string& Old() const { return old_; }
+
+private:
+    std::string ReadSome(size_t most) {
+        std::string read;
+        char buffer[4096];
+        DWORD got = 0;
+        while (read.size() < most &&
+               ReadFile(handle_, buffer,
+                        static_cast<DWORD>(std::min(sizeof buffer, most - read.size())), &got,
+                        nullptr) &&
+               got > 0)
+            read.append(buffer, got);
+        return read;
+    }
+    std::string old_, seen_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(ApplySimTest, AFileThatCannotBeReplacedIsTheApplysFailureNamedWithItsFileAndKeptWhole) {
+    app_.m_currentPrinter.driverName = ""; // no driver: nothing to register
+    const std::string base = model_->BaseMedPath();
+    const std::string copy = DriverFolderCopy(model_->BaseMedName());
+    // The first medium's print mode names a profile, installed before and new in "icc".
+    const std::string icc = std::string(GetProgramPath(kPathIccFolder).GetString()) + "\\";
+    char colour[520] = {};
+    DWORD size = sizeof colour;
+    ASSERT_TRUE(GetColorDirectoryA(nullptr, colour, &size));
+    const std::string profile = "Mode50";
+    const std::string installed = std::string(colour) + "\\" + profile;
+    CreateDirectoryA(icc.c_str(), nullptr);
+
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+        const char* what;
+        std::string held;
+        DWORD share;
+        int code;
+        std::string cause;
+    } cases[] = {
+        {"the driver's copy", copy, shareAll, kResultDriverCopyFailed,
+         LoadedFormat(IDS_START_DRIVER_COPY, base, copy)},
+        {"the base .med", base, shareAll, kResultMedRead, LoadedFormat(IDS_CAUSE_FILE, base)},
+        {"the new profile", icc + profile, 0, kResultIccNotInstalled,
+         LoadedFormat(IDS_CAUSE_FILE, installed)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(copy, std::string(5000, 'o'));
+        WriteFileBytes(installed, "installed profile");
+        WriteFileBytes(icc + profile, "new profile");
+        const std::string baseBefore = ReadFileBytes(base);
+        std::string heldBefore;
+        {
+            HeldFile holder(c.held, c.share);
+            ASSERT_TRUE(holder.Held());
+            bool current = true;
+            EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, false, &current), c.code);
+            EXPECT_EQ(TakeFailureCause(c.code).str(), c.cause);
+            EXPECT_TRUE(holder.Seen() == holder.Old()) << "rewritten under its reader";
+            heldBefore = holder.Old();
+        }
+        EXPECT_TRUE(ReadFileBytes(c.held) == heldBefore) << "rewritten";
+        EXPECT_EQ(ReadFileBytes(installed), "installed profile");
+        if (c.held != base)
+            EXPECT_EQ(ReadFileBytes(base)[79], 1) << "the steps before are done";
+        else
+            EXPECT_TRUE(ReadFileBytes(base) == baseBefore) << "marked";
+        // The step that failed comes again at the next Execute.
+        ASSERT_EQ(ApplyOperationToPrinter(kModeExportArchive, false, nullptr), 0);
+        EXPECT_TRUE(ReadFileBytes(copy) == ReadFileBytes(base));
+        EXPECT_EQ(ReadFileBytes(installed), "new profile");
+        WriteFileBytes(base, baseBefore); // each case starts unmarked
+    }
+    DeleteFileA(installed.c_str());
+    DeleteFileA((icc + profile).c_str());
 }
 
 TEST_F(ApplySimTest, APrinterThatIsNotReadyStopsBeforeAnythingChanges) {
