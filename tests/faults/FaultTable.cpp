@@ -2,6 +2,7 @@
 
 #include "app/PrinterBehind.h"
 #include "device/CommunicatePrinter.h"
+#include "mediadata/MedFile.h"
 #include "resources/ResourceIds.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/ProgramResources.h"
@@ -347,6 +348,30 @@ bool SameTable(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
            std::equal(a.begin() + 2, a.end(), b.begin() + 2);
 }
 
+// The media of the model's base ".med" that the printer must hold as the file has them after
+// a media-list Execute: the slots whose entries differ, by id.
+std::string MediaNotAsTheFiles(const std::vector<uint8_t>& printer) {
+    CVelloraApp* app = GetVelloraApp();
+    const c_printer_model* model = app ? app->FindPrinterModel(nullptr) : nullptr;
+    std::vector<uint8_t> section;
+    if (!model || !CMEDFile(model->ModelDataPath(kModelBaseMed)).ReadMitSection(section))
+        return " (the base .med's MIT cannot be read)";
+    constexpr size_t kHead = 64, kEntry = 5880;
+    std::string out;
+    for (size_t at = kHead; at + kEntry <= section.size(); at += kEntry) {
+        const uint32_t id = (static_cast<uint32_t>(section[at]) << 24) |
+                            (static_cast<uint32_t>(section[at + 1]) << 16) |
+                            (static_cast<uint32_t>(section[at + 2]) << 8) | section[at + 3];
+        if (id == 0)
+            continue;
+        const std::string entry(section.begin() + static_cast<std::ptrdiff_t>(at),
+                                section.begin() + static_cast<std::ptrdiff_t>(at + kEntry));
+        if (MitEntryOf(printer, id) != entry)
+            out += " " + Hex(id);
+    }
+    return out;
+}
+
 struct CleanRun {
     FaultSnapshot before, after, undone;
     bool hasUndo = false;
@@ -362,6 +387,51 @@ const char* AnswerName(LeaveAnswer answer) {
     return answer == LeaveAnswer::kLeft       ? "left"
            : answer == LeaveAnswer::kDeclined ? "declined"
                                               : "not put back";
+}
+
+// What the next start finds on the printer, after it has put back what the model's files say
+// the printer owes them: nothing of an operation's left, unless the operator was told so at the
+// connection. when: the moment, for the problem's text.
+std::string LeftAfterRestart(FaultOperation& op, const CleanRun& clean, const char* when) {
+    std::string problems;
+    auto problem = [&](const std::string& text) {
+        problems += std::string("\n    - ") + when + ", " + text;
+    };
+    const std::vector<uint8_t> mit = op.Sim().DumpMit();
+    if (DefinitionOnPanel(mit) && !DefinitionOnPanel(clean.before.mit))
+        problem("the temporary definition stays on the panel");
+    const uint32_t edited = op.EditedMediumId();
+    if (edited && OnPanel(clean.before.mit, edited) && !OnPanel(mit, edited))
+        problem("the edited medium " + Hex(edited) + " is not shown on the panel");
+    const std::string trays = op.Sim().HeldValue("Trays");
+    if (TrayNames(trays, kDefinitionId) &&
+        clean.before.printerState.find(":" + std::to_string(kDefinitionId)) == std::string::npos)
+        problem("the trays " + trays + " still name the temporary definition");
+    CVelloraApp* app = GetVelloraApp();
+    const c_printer_model* model = app ? app->FindPrinterModel(nullptr) : nullptr;
+    PrinterOwed owed;
+    if (model &&
+        (!ReadPrinterOwed(*model, app->m_currentPrinter.name, &owed).Ok() || owed.HoldsOurs()))
+        problem("the model's files still say something of an operation's stands on the printer");
+    return problems;
+}
+
+// After the retry and its way out, a media-list Execute leaves printer and files agreeing.
+std::string CheckExecuteAfterRestart(FaultOperation& op, const CleanRun& clean) {
+    std::string problems;
+    auto problem = [&](const std::string& text) {
+        problems += "\n    - after the media-list Execute that follows, " + text;
+    };
+    const int executed = op.ExecuteMediaList();
+    if (executed != 0)
+        problem("it ended with " + std::to_string(executed));
+    if (PrinterMarkedBehind())
+        problem("the printer is still marked behind the files");
+    const std::string differing = MediaNotAsTheFiles(op.Sim().DumpMit());
+    if (!differing.empty())
+        problem("the printer does not hold the base .med's media as the file has them:" +
+                differing);
+    return problems + LeftAfterRestart(op, clean, "after the media-list Execute that follows");
 }
 
 // The problems of one row; empty when it went well. *absorbed: the run ended with 0 and left
@@ -508,6 +578,14 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
                     FirstDifference(clean.after.files[i], now));
     }
 
+    // The program and the printer started again: the next start gives the printer back what
+    // the row's way out left on it.
+    const bool restarted = op->Restart();
+    if (testing::Test::HasFatalFailure())
+        return problems + "\n    - the restart failed";
+    if (restarted)
+        problems += LeftAfterRestart(*op, clean, "after a restart and the connection");
+
     const int retried = op->Retry();
     if (retried != 0) {
         problem("the retry ended with " + std::to_string(retried));
@@ -526,6 +604,16 @@ std::string RunRow(const FaultOperationFactory& make, const FaultRow& row, const
             if (again.files[i] != clean.after.files[i])
                 problem("after the retry file " + files[i] + " differs from a clean run's" +
                         FirstDifference(clean.after.files[i], again.files[i]));
+    }
+    // The retry left as the operator leaves, then the model's files executed: printer and files
+    // agree.
+    if (restarted) {
+        seams.handlers.MessageBox = [](HWND, const char*, const char*, UINT style) {
+            return LeaveButton(style);
+        };
+        op->LeaveAfterFault();
+        problems += CheckExecuteAfterRestart(*op, clean);
+        seams.handlers.MessageBox = nullptr;
     }
     return problems;
 }

@@ -85,6 +85,14 @@ public:
     // After a failed run (result given): a promised undo that did not happen, or anything
     // else the operation's failure must keep; empty when all is well.
     virtual std::string CheckFailure(int /*result*/) { return std::string(); }
+    // After the way out, the program and printer-sim started again on the same folders: the
+    // application's memory of the operation gone as in a new process, the printer's state kept,
+    // and the next start's connection to the printer, which puts back or tells what the
+    // model's files say the printer still owes. False when the operation has no model's files
+    // to start on (nothing of it could outlive the program).
+    virtual bool Restart() { return false; }
+    // A media-list Execute of the model's files as they stand; 0 or its failure.
+    virtual int ExecuteMediaList() { return 0; }
 };
 
 using FaultOperationFactory = std::function<std::unique_ptr<FaultOperation>()>;

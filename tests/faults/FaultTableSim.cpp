@@ -55,6 +55,34 @@ public:
     // The driver folder's copy of the base ".med": the file the printer's driver ships.
     std::vector<std::string> Files() override { return {DriverFolderCopy(model_->BaseMedName())}; }
     std::string PrinterState() override { return TraysAndSettings(sim_); }
+    bool Restart() override {
+        app_.ReleaseUserMedia();
+        app_.GetOperationRecord().Clear();
+        app_.GetParamMap()->RemoveParam(kParamOperationMode);
+        app_.m_mediaList.clear();
+        app_.m_mediaListCopy.clear();
+        app_.m_addedMedia.clear();
+        app_.m_printerOnlyMedia.clear();
+        sim_.Restart();
+        if (testing::Test::HasFatalFailure())
+            return false;
+        app_.device = &sim_.Device();
+        if (sim_.Device().ConnectByAddress(kSimQueue) != 0) {
+            ADD_FAILURE() << "after the restart the program cannot connect to printer-sim";
+            return false;
+        }
+        ReadList();
+        PutOwedBackOnConnection();
+        return true;
+    }
+    int ExecuteMediaList() override {
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
+        ReadList();
+        bool current = false;
+        const int result = ApplyOperationToPrinter(kModeEditMediaList, true, &current);
+        EndOperation();
+        return result;
+    }
     ~RoadOperation() override {
         if (model_)
             DeleteFileA(DriverFolderCopy(model_->BaseMedName()).c_str());
