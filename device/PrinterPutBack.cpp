@@ -73,6 +73,13 @@ int SetTraysBack(CCommunicatePrinter& device, const std::vector<LoadedMediaRecor
 
 // What the printer holds now, for a part whose put-back got no answer: 1 as it was put back,
 // 0 not, -1 it cannot tell.
+// The printer's entry of a medium, found by its key.
+int AppointByKey(CCommunicatePrinter& device, const MediaKey& key, MedMediaRecord& record) {
+    GUID guid;
+    std::memcpy(&guid, key.bytes, sizeof guid);
+    return device.AppointMediaByKey(guid, record.bytes);
+}
+
 int DefinitionOffPanel(CCommunicatePrinter& device) {
     bool readFailed = false;
     if (!HoldsTemporaryDefinition(device, &readFailed))
@@ -84,10 +91,8 @@ int DefinitionOffPanel(CCommunicatePrinter& device) {
 }
 
 int ShownOnPanel(CCommunicatePrinter& device, const MediaKey& key) {
-    GUID guid;
-    std::memcpy(&guid, key.bytes, sizeof guid);
     MedMediaRecord record;
-    const int result = device.AppointMediaByKey(guid, record.bytes);
+    const int result = AppointByKey(device, key, record);
     if (result == kKeyNotOnPrinter)
         return 1;
     if (result != 0)
@@ -99,10 +104,8 @@ int ShownOnPanel(CCommunicatePrinter& device, const MediaKey& key) {
 // (the printer's own byte sum) aside.
 int HoldsEntry(CCommunicatePrinter& device, const MedMediaRecord& saved) {
     const MediaKey key = MediaKey::FromStored(saved.bytes + MedMediaRecord::kMediaKey);
-    GUID guid;
-    std::memcpy(&guid, key.bytes, sizeof guid);
     MedMediaRecord record;
-    if (device.AppointMediaByKey(guid, record.bytes) != 0)
+    if (AppointByKey(device, key, record) != 0)
         return -1;
     return std::memcmp(record.bytes + 2, saved.bytes + 2, sizeof record.bytes - 2) == 0 ? 1 : 0;
 }
@@ -122,10 +125,8 @@ int TraysAsBefore(CCommunicatePrinter& device, const std::vector<LoadedMediaReco
 
 int ShowMediumOnPanel(CCommunicatePrinter& device, const MediaKey& key, uint8_t mitId, bool shown,
                       bool* sent) {
-    GUID guid;
-    std::memcpy(&guid, key.bytes, sizeof guid);
     MedMediaRecord record;
-    const int result = device.AppointMediaByKey(guid, record.bytes);
+    const int result = AppointByKey(device, key, record);
     if (result == kKeyNotOnPrinter)
         return 0;
     if (result != 0)
