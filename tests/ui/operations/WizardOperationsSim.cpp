@@ -428,6 +428,59 @@ TEST_F(ApplySimTest, ADeletionWhoseTableFailsLeavesThePrinterMarkedBehindItsFile
     EXPECT_FALSE(IsPrinterBehindFiles(model, kSimQueue));
 }
 
+// While the printer's note says something of an earlier operation's stands on the printer, or
+// the note cannot be read or is damaged, the media list is never called up to date, though the
+// printer's table is the files' own; the connection names the note it cannot read and why.
+TEST_F(ApplySimTest, WhatThePrinterMayStillOweKeepsTheListFromBeingUpToDate) {
+    const c_printer_model& model = *app_.FindPrinterModel(nullptr);
+    const std::string note = PrinterBehindFilesPath(model).str();
+    const std::string printer = kSimQueue;
+    bool current = false;
+    DeleteFileA(note.c_str());
+    ASSERT_EQ(ApplyOperationToPrinter(kModeEditMediaList, true, &current), 0);
+    ASSERT_EQ(ApplyOperationToPrinter(kModeEditMediaList, true, &current), 0);
+    ASSERT_TRUE(current) << "the printer holds the files' table";
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool held;  // another program keeps the note open
+        UINT cause; // what the connection says of the note; 0: it reads
+    } cases[] = {
+        {"a definition left on the panel",
+         printer + "\tmedium Canvas Matte\r\n" + printer + "\tdefinition\r\n", false, 0},
+        {"a line ended by CR alone", printer + "\r", false, IDS_OWED_FILE_DAMAGED},
+        {"a Ctrl-Z at its end", printer + "\r\n\x1a", false, IDS_OWED_FILE_DAMAGED},
+        {"a note held open", printer + "\r\n", true, IDS_OWED_FILE_UNREADABLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(note, c.bytes);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held) {
+            held = CreateFileA(note.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        seams_.AnswerMessageBox(IDOK);
+        if (c.cause) {
+            const size_t before = seams_.MessageBoxTexts().size();
+            EXPECT_TRUE(PutOwedBackOnConnection()) << "the printer may be behind";
+            const std::vector<std::string> texts = seams_.MessageBoxTexts();
+            ASSERT_GT(texts.size(), before);
+            const std::string head = LoadedFormat(c.cause, note, std::string("\x01"));
+            EXPECT_EQ(texts[before].substr(0, head.find('\x01')), head.substr(0, head.find('\x01')))
+                << texts[before];
+        }
+        current = true;
+        EXPECT_EQ(ApplyOperationToPrinter(kModeEditMediaList, true, &current), 0);
+        EXPECT_FALSE(current);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        app_.GetOperationRecord().Clear();
+    }
+    DeleteFileA(note.c_str());
+}
+
 // A mark that cannot be cleared after a table reached the printer (another program holds the
 // file) is said with its file: the next start would warn falsely. The file stays as it was.
 TEST_F(ApplySimTest, AMarkThatCannotBeClearedIsSaid) {
