@@ -13,7 +13,6 @@ constexpr int kReadFailed = 151;
 constexpr int kModelDataInvalid = 149;
 constexpr int kMediaNotLoaded = 176;
 constexpr int kKeyNotOnPrinter = 203;
-constexpr uint16_t kRollPaperSource = 201;
 
 // Bytes of the medium's entry that ask for the calibration and its second step.
 constexpr uint8_t kCalibrationSupported = 2;
@@ -54,8 +53,8 @@ int PrepareCalibrationEntry(CCommunicatePrinter& device, const CalibrationEntryR
         return kMediaNotLoaded;
     if (result != 0)
         return result;
-    result = device.IsMediaLoaded(kRollPaperSource,
-                                  static_cast<int32_t>(LoadU32BE(entries.printer.bytes)));
+    result =
+        device.IsMediaLoaded(kTrayRoll, static_cast<int32_t>(LoadU32BE(entries.printer.bytes)));
     if (result != 0)
         return result;
     if (!request.baseMed->FindMitEntry(medium.mediaId, &entries.user))

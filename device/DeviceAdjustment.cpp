@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kReadFailed = 151;
-constexpr uint16_t kRollPaperSource = 201;
 constexpr uint32_t kAdjustmentTimeout = 600000;
 constexpr DWORD kHeadHeightPollInterval = 500;
 // The head-height code the adjustment runs with (the first choice of the head height).
@@ -36,7 +35,7 @@ int ConfirmHeadHeightWritten(CCommunicatePrinter& device) {
 } // namespace
 
 int AdjustmentMinutes(uint16_t paperSource) {
-    return paperSource == kRollPaperSource ? 5 : 7;
+    return paperSource == kTrayRoll ? 5 : 7;
 }
 
 PrinterOperationParams MakeAdjustmentRecord(uint16_t paperSource, CCommunicatePrinter* device,
