@@ -22,6 +22,7 @@
 #include "device/PrinterMitCopy.h"
 #include "device/PrinterModel.h"
 #include "device/PrinterPutBack.h"
+#include "device/PrinterState.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
 #include "mediadata/MediaList.h"
@@ -35,22 +36,9 @@
 
 namespace {
 
-constexpr int kPrinterStateReady = 6;
-constexpr int kPrinterStateOwnMessage = 8;
 constexpr DWORD kSettingsReadBackDelayMs = 500;
 // Reads of the settings block after a read-back that differed, before the step gives up.
 constexpr int kSettingsReadBackRetries = 5;
-
-// 0 when the printer is ready; 159 when its state cannot be read; 181 for state 8; 180.
-int CheckPrinterReady(CCommunicatePrinter& device) {
-    int32_t state = 0;
-    if (device.GetPrinterState(&state) != 0)
-        return kResultUpdateCommunication;
-    const int high = static_cast<int>((static_cast<uint32_t>(state) >> 16) & 0xFFFF);
-    if (high == kPrinterStateReady)
-        return 0;
-    return high == kPrinterStateOwnMessage ? kResultPrinterNotReadyState8 : kResultPrinterNotReady;
-}
 
 bool InAddedList(const MediaList& added, const MediaEntry& entry) {
     for (const MediaEntry& other : added) {
@@ -286,7 +274,7 @@ int CFunction::ApplyCalibrationToMedia(CInfoUserMedia* userMedia) {
     AdminSession session(device);
     if (!session.IsOpen())
         return kResultUpdateCommunication;
-    int result = CheckPrinterReady(device);
+    int result = CheckPrinterReady(device, kResultUpdateCommunication);
     if (result != 0)
         return result;
     MediaEntry found;
@@ -463,7 +451,7 @@ int CFunction::CommitUserMedia() {
     AdminSession session(device);
     if (!session.IsOpen())
         return kResultUpdateCommunication;
-    int result = CheckPrinterReady(device);
+    int result = CheckPrinterReady(device, kResultUpdateCommunication);
     if (result != 0)
         return result;
 

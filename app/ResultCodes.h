@@ -5,6 +5,9 @@
 // the callers.
 #pragma once
 
+// The printer's not-ready answers and the temporary definition's id are the printer's.
+#include "device/PrinterState.h"
+
 constexpr int kResultOk = 0;
 constexpr int kResultGeneric = -1; // shows the generic text
 
@@ -38,8 +41,6 @@ constexpr int kResultCancelled = 174;
 constexpr int kResultUserMediaNotDeleted = 175;
 constexpr int kResultMediaNotLoaded = 176;
 constexpr int kResultUserMediumOnListPage = 178;
-constexpr int kResultPrinterNotReady = 180;
-constexpr int kResultPrinterNotReadyState8 = 181;
 constexpr int kResultMediumNotFound = 182;
 constexpr int kResultInvalidArgument = 184;
 constexpr int kResultNoArchiveVersion = 186; // also: a medium's mode names cannot be read
@@ -59,7 +60,3 @@ constexpr int kResultKeyNotOnPrinter = 203;
 // The printer could not be put back as it was; the operator has been told what it holds, so
 // the code itself is never shown. Not 174: the operator did not decline anything.
 constexpr int kResultNotPutBack = 207;
-
-// The temporary media identifier under which the user medium under definition stands on the
-// printer until it is committed or abandoned.
-constexpr unsigned kTemporaryMediaId = 0x9999;

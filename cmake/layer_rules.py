@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The include rules of the source tree: a file may include only its own room and the rooms
-below it. Every quoted include that names a file of the tree is checked against the table of
-the room the including file lives in; a file of a folder the table does not know is an error
-too, so that a new folder gets its rule when it is made.
+below it, and ui/pages, ui/dialogs and ui/controls no device/ header (they reach the printer
+through ui/operations or app/). Every quoted include that names a file of the tree is checked
+against the table of the room the including file lives in; a file of a folder the table does
+not know is an error too, so that a new folder gets its rule when it is made.
 
     layer_rules.py ROOT               check the tree, list every upward include, exit 1 if any
     layer_rules.py --self-test ROOT   plant upward includes in copies of the tree: each caught
@@ -30,6 +31,8 @@ UI_DIALOGS = ["ui/dialogs/**"] + UI_CONTROLS
 UI_OPERATIONS = ["ui/operations/**"] + UI_DIALOGS
 UI_PAGES = ["ui/pages/**"] + UI_OPERATIONS
 UI_MAIN = ["ui/**"] + APP
+# Pages, dialogs and controls reach the printer only through ui/operations or app/.
+NO_DEVICE = ["!device/**"]
 
 # Longest prefix first wins; a prefix without a trailing "/" names files by their stem.
 ROOMS = [
@@ -41,10 +44,10 @@ ROOMS = [
     ("mediadata/", MEDIA),
     ("device/", DEVICE),
     ("app/", APP),
-    ("ui/controls/", UI_CONTROLS),
-    ("ui/dialogs/", UI_DIALOGS),
+    ("ui/controls/", UI_CONTROLS + NO_DEVICE),
+    ("ui/dialogs/", UI_DIALOGS + NO_DEVICE),
     ("ui/operations/", UI_OPERATIONS),
-    ("ui/pages/", UI_PAGES),
+    ("ui/pages/", UI_PAGES + NO_DEVICE),
     ("ui/DlgMainFrame.", UI_MAIN),
     ("ui/", UI_SHARED),
     ("vlr/", UI_MAIN),
@@ -139,6 +142,9 @@ PLANTED = [
     ("ui/pages/Planted.cpp", "ui/DlgMainFrame.h"),
     ("ui/Planted.cpp", "ui/pages/DlgPageTop.h"),
     ("ui/controls/Planted.cpp", "ui/dialogs/Planted.h"),
+    ("ui/pages/Planted.cpp", "device/CommunicatePrinter.h"),
+    ("ui/dialogs/Planted.cpp", "device/DeviceRecords.h"),
+    ("ui/controls/Planted.cpp", "device/PrinterModel.h"),
     ("cleanup/Planted.cpp", "mediadata/MedFile.h"),
     ("qrvagen/Planted.cpp", "base/ByteReader.h"),
 ]

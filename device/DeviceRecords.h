@@ -51,6 +51,11 @@ struct MitMediaRecord {
 static_assert(sizeof(MitMediaRecord) == kMitMediaRecordSize, "wire size");
 typedef CArray<MitMediaRecord, const MitMediaRecord&> MitMediaRecordList;
 
+// Tray aliases of the paper sources.
+constexpr int32_t kTrayCutSheet1 = 18;
+constexpr int32_t kTrayCutSheet2 = 19;
+constexpr int32_t kTrayRoll = 201;
+
 // One tray's loaded medium. GetLoadedMedia allocates an array with new[]; the caller frees
 // it with delete[].
 struct LoadedMediaRecord {

@@ -4,6 +4,7 @@
 // is closed on every path, and the wait is bounded in time and in failed polls.
 #include "device/CommunicatePrinter.h"
 #include "device/NdxRequest.h"
+#include "device/PrinterState.h"
 
 #include "base/ByteReader.h"
 #include "base/MemoryUtil.h"
@@ -40,7 +41,6 @@ constexpr int32_t kJobStatusEnded = 15;
 constexpr int32_t kJobStatusEndedWithReason = 16;
 constexpr int32_t kJobReasonDone = 35;
 constexpr int32_t kJobReasonNoMedium = 11;
-constexpr int32_t kPrinterStateStopped = 10;
 
 int StringSetOf(int language) {
     if (language == kUiLanguageJapanese)
@@ -391,7 +391,7 @@ int CCommunicatePrinter::WaitForJobs(int32_t*, int32_t*, uint16_t trayAlias,
             }
             int32_t state = 0;
             if (request.GetSInt32(kPrinterState, &state) &&
-                ((static_cast<uint32_t>(state) >> 16) == kPrinterStateStopped))
+                PrinterStateOf(state) == kPrinterStateStopped)
                 return 11;
         }
         if (done)

@@ -1,6 +1,7 @@
 #include "device/PrinterOperation.h"
 
 #include "device/AdminSession.h"
+#include "device/PrinterState.h"
 
 #include "base/WorkerBody.h"
 #include "classlib/CString.h"
@@ -131,13 +132,11 @@ bool FollowOperation(int kind, CCommunicatePrinter* device, uint32_t expectedDur
 
 int CCommunicatePrinter::WaitPrinterReady(HWND parent, int confirmationStringId) {
     for (;;) {
-        int32_t stateAndReason = 0;
-        if (GetPrinterState(&stateAndReason) != 0)
-            return kReadFailed;
-        const int state = static_cast<int>((static_cast<uint32_t>(stateAndReason) >> 16) & 0xFFFF);
-        if (state == 6)
-            return 0;
-        const unsigned text = state == 8 ? IDS_PRINTER_NOT_READY_STATE8 : IDS_ERR_PRINTER_NOT_READY;
+        const int ready = CheckPrinterReady(*this, kReadFailed);
+        if (ready == 0 || ready == kReadFailed)
+            return ready;
+        const unsigned text = ready == kResultPrinterNotReadyState8 ? IDS_PRINTER_NOT_READY_STATE8
+                                                                    : IDS_ERR_PRINTER_NOT_READY;
         if (AskOkCancel(parent, text) == IDOK)
             continue;
         if (confirmationStringId == 0)

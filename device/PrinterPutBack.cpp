@@ -1,12 +1,12 @@
 #include "device/PrinterPutBack.h"
 
 #include "device/AdminSession.h"
+#include "device/PrinterState.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t kTemporaryDefinition = 0x9999;
 // The media type that makes a tray show the user medium under definition.
 constexpr int32_t kMediaTypeUserMedium = 50;
 // The device object's answer for a key the printer does not hold.
@@ -19,7 +19,7 @@ bool HoldsTemporaryDefinition(CCommunicatePrinter& device, bool* readFailed) {
     MitMediaRecordList records;
     *readFailed = device.GetMitMediaInfo(records) < 0;
     for (INT_PTR i = 0; i < records.GetSize(); ++i) {
-        if (records[i].mediaId == kTemporaryDefinition)
+        if (records[i].mediaId == kTemporaryMediaId)
             return true;
     }
     return false;
@@ -35,7 +35,7 @@ int HideDefinition(CCommunicatePrinter& device, uint8_t mitId, bool* hidden, boo
         return 0;
     MedMediaRecord record;
     std::memset(record.bytes, 0, sizeof record.bytes);
-    int result = device.AppointMediaType(kTemporaryDefinition, record.bytes);
+    int result = device.AppointMediaType(kTemporaryMediaId, record.bytes);
     if (result != 0)
         return result;
     if (record.bytes[MedMediaRecord::kUserMediaFlag] == 0)
@@ -59,7 +59,7 @@ int SetTraysBack(CCommunicatePrinter& device, const std::vector<LoadedMediaRecor
         for (const LoadedMediaRecord& tray : now) {
             if (tray.trayAlias != was.trayAlias || tray.mediumCode == was.mediumCode)
                 continue;
-            const int32_t type = was.mediumCode == kTemporaryDefinition
+            const int32_t type = was.mediumCode == kTemporaryMediaId
                                      ? kMediaTypeUserMedium
                                      : static_cast<int32_t>(was.mediumCode);
             *sent = true;
@@ -85,7 +85,7 @@ int DefinitionOffPanel(CCommunicatePrinter& device) {
     if (!HoldsTemporaryDefinition(device, &readFailed))
         return readFailed ? -1 : 1;
     MedMediaRecord record;
-    if (device.AppointMediaType(kTemporaryDefinition, record.bytes) != 0)
+    if (device.AppointMediaType(kTemporaryMediaId, record.bytes) != 0)
         return -1;
     return record.bytes[MedMediaRecord::kUserMediaFlag] == 0 ? 1 : 0;
 }

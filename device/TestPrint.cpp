@@ -4,6 +4,7 @@
 #include "device/AdminSession.h"
 #include "device/CaptionBitmap.h"
 #include "device/GdiTiff.h"
+#include "device/PrinterState.h"
 
 #include "base/FileReplace.h"
 #include "base/FileUtil.h"
@@ -402,8 +403,8 @@ int IsPrinterReadyForTestPrint(CCommunicatePrinter& device) {
     int32_t state = 0;
     if (device.GetPrinterState(&state) != 0)
         return 0;
-    const int high = static_cast<int>((static_cast<uint32_t>(state) >> 16) & 0xFFFF);
-    return high == 5 || high == 6 || high == 7 ? 1 : 0;
+    const uint32_t now = PrinterStateOf(state);
+    return now >= kPrinterStateTestPrintFirst && now <= kPrinterStateTestPrintLast ? 1 : 0;
 }
 
 int ExtractImageTables(TestPrintContext& context) {

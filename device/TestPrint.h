@@ -32,11 +32,6 @@ constexpr char kJobDataGeneratorExport[] = "makeQRVAData";
 constexpr char kTestPrintJobCreatorId[] = "0x564C5254";
 constexpr char kTestPrintClientJobUuid[] = "5C1E7A42-93B0-4D6E-A1F8-2B7C90D4E613";
 
-// Tray aliases of the paper sources.
-constexpr int32_t kTrayCutSheet1 = 18;
-constexpr int32_t kTrayCutSheet2 = 19;
-constexpr int32_t kTrayRoll = 201;
-
 // What the job values hold for every job of a set.
 struct TestPrintMediumSettings {
     uint16_t mediaId = 0;    // the "Medium" of the jobs: the base medium's kind

@@ -3,7 +3,7 @@
 // the printer selection page then takes them over.
 #pragma once
 
-#include "device/DeviceRecords.h"
+#include "app/PrinterSearch.h"
 
 #include "classlib/CDialog.h"
 

@@ -5,7 +5,7 @@
 
 #include "ui/controls/IPv6Edit.h"
 
-#include "device/DeviceRecords.h"
+#include "app/PrinterSearch.h"
 
 #include "classlib/CDialog.h"
 #include "classlib/Controls.h"

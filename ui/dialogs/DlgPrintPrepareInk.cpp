@@ -3,8 +3,7 @@
 #include "ui/dialogs/BaseClipCopy.h"
 #include "ui/WizardCaption.h"
 
-#include "device/TestPrint.h"
-#include "device/TestPrintLayout.h"
+#include "app/TestPrintChoices.h"
 
 #include "base/CodeTables.h"
 #include "base/DialogUtil.h"

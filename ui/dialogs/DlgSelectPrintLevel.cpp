@@ -1,6 +1,6 @@
 #include "ui/dialogs/DlgSelectPrintLevel.h"
 
-#include "device/TestPrint.h"
+#include "app/TestPrintChoices.h"
 
 #include "base/DialogUtil.h"
 #include "resources/ResourceIds.h"

@@ -3,7 +3,7 @@
 // that cannot be read leaves its line empty or as the template has it.
 #pragma once
 
-#include "device/PrinterModel.h"
+#include "app/VelloraApp.h"
 
 #include "classlib/CDialog.h"
 #include "classlib/Controls.h"

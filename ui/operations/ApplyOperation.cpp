@@ -8,24 +8,16 @@
 #include "app/ResultCodes.h"
 #include "base/FileUtil.h"
 #include "device/AdminSession.h"
+#include "device/PrinterState.h"
 #include "resources/ResourceIds.h"
 
 namespace {
-
-constexpr int kPrinterStateReady = 6;
-constexpr int kPrinterStateBusy = 8;
 
 int CheckPrinterReady(CCommunicatePrinter& device) {
     AdminSession session(device);
     if (!session.IsOpen())
         return kResultPrinterWrite;
-    int32_t state = 0;
-    if (device.GetPrinterState(&state) != 0)
-        return kResultUpdateCommunication;
-    if (((state >> 16) & 0xFFFF) != kPrinterStateReady)
-        return ((state >> 16) & 0xFFFF) == kPrinterStateBusy ? kResultPrinterNotReadyState8
-                                                             : kResultPrinterNotReady;
-    return 0;
+    return ::CheckPrinterReady(device, kResultUpdateCommunication);
 }
 
 int RunApplyStep(CFunction& function, int mode, CInfoUserMedia* userMedia) {

@@ -7,6 +7,7 @@
 #include "ui/dialogs/DlgSelectPrintLevel.h"
 
 #include "device/AdminSession.h"
+#include "device/PrinterState.h"
 #include "device/TestPrint.h"
 
 #include "base/ProgramFolders.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr uint16_t kTemporaryMediaId = 0x9999;
 constexpr DWORD kReadBackPauseMs = 500;
 constexpr DWORD kDonePauseMs = 1000;
 constexpr uint32_t kFlagHighInkLevels = 0x20000;

@@ -15,6 +15,7 @@
 #include "device/AdminSession.h"
 #include "device/PrinterMitCopy.h"
 #include "device/PrinterPutBack.h"
+#include "device/PrinterState.h"
 #include "mediadata/clip/ClipManager.h"
 #include "resources/ResourceIds.h"
 
@@ -27,13 +28,10 @@
 
 namespace {
 
-constexpr uint16_t kTemporaryDefinition = kTemporaryMediaId;
 constexpr uint32_t kBaseMediumManualFeed = 99;
 constexpr uint16_t kTrayManualFeed = 19;
 constexpr uint16_t kTrayFront = 101;
 constexpr int32_t kMediaTypeUserMedium = 50;
-constexpr int kPrinterStateReady = 6;
-constexpr int kPrinterStateCoverOpen = 8;
 constexpr size_t kPrinterCapacity = 128;
 constexpr uint32_t kClipFlagHighInkLevels = 0x20000;
 constexpr DWORD kFirstStepPauseMs = 1000;
@@ -123,13 +121,9 @@ int ChoosePaperSource(CVelloraApp& app, CInfoUserMedia& user, IPaperSourceDialog
         }
 
         progress.Show();
-        int32_t state = 0;
-        if (device.GetPrinterState(&state) != 0)
-            return kResultConnectFailed;
-        const int high = static_cast<int>(static_cast<uint32_t>(state) >> 16);
-        if (high != kPrinterStateReady)
-            return high == kPrinterStateCoverOpen ? kResultPrinterNotReadyState8
-                                                  : kResultPrinterNotReady;
+        const int ready = CheckPrinterReady(device, kResultConnectFailed);
+        if (ready != 0)
+            return ready;
         app.GetOperationRecord().traysChanged = true;
         const int set = device.SetMediaTypeAndTray(kMediaTypeUserMedium, code);
         if (set == 0) {
@@ -191,7 +185,7 @@ std::vector<uint16_t> OfferedPaperSources(const LoadedMediaRecord* trays, int co
         if (manual != (baseMediaId == kBaseMediumManualFeed))
             continue;
         offered.push_back(tray.trayAlias);
-        if (chosen == 0 && tray.mediumCode == kTemporaryDefinition)
+        if (chosen == 0 && tray.mediumCode == kTemporaryMediaId)
             chosen = tray.trayAlias;
         frontOffered = frontOffered || tray.trayAlias == kTrayFront;
     }

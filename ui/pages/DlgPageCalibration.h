@@ -6,17 +6,11 @@
 #pragma once
 
 #include "ui/controls/MyStatic.h"
+#include "ui/operations/CalibrationOperation.h"
 #include "ui/pages/UserMediaPage.h"
 
 #include "classlib/Controls.h"
 #include "classlib/Gdi.h"
-
-#include <cstdint>
-
-// What one of the page's progress dialogs gave: -1 when its worker did not start, 174 when
-// the operator cancelled, else the worker's status, and a failure (-1) for a dialog that
-// ended without its worker's result (3) while the status still reads 0.
-int ProgressRunResult(INT_PTR modalResult, int32_t status);
 
 class CDlgPageCalibration : public CUserMediaPage {
 public:

@@ -15,7 +15,6 @@
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
-#include "device/PrinterModel.h"
 #include "mediadata/archive/MediaPackage.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"

@@ -8,7 +8,7 @@
 #include "ui/controls/MyStatic.h"
 #include "ui/WizardPage.h"
 
-#include "device/DeviceRecords.h"
+#include "app/VelloraApp.h"
 
 #include "classlib/Controls.h"
 #include "classlib/Gdi.h"

@@ -6,13 +6,13 @@
 #include "ui/WizardFrame.h"
 
 #include "app/ErrorMessage.h"
+#include "app/Function.h"
 #include "app/ParamMap.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/DialogUtil.h"
 #include "base/FileUtil.h"
 #include "base/PathNames.h"
-#include "device/ExportArchives.h"
 #include "resources/ResourceIds.h"
 
 #include "classlib/CWinApp.h"

@@ -10,7 +10,6 @@
 #include "app/MediaNames.h"
 #include "app/ParamMap.h"
 #include "app/VelloraApp.h"
-#include "device/PrinterModel.h"
 #include "resources/ResourceIds.h"
 
 #include <cstdlib>
