@@ -29,6 +29,8 @@ enum class TableSent { kNotTried, kSent, kFailed };
 struct OperationRecord {
     unsigned filesRewritten = 0; // RecordedFile bits
     TableSent table = TableSent::kNotTried;
+    // The apply marked the printer behind the files, for a table it could not send.
+    bool markedBehind = false;
 
     // The temporary definition 0x9999 on the panel.
     OnPrinter definition = OnPrinter::kNo;

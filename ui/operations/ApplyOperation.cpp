@@ -44,8 +44,10 @@ int RunApplyStep(CFunction& function, int mode, CInfoUserMedia* userMedia) {
 // warn of it, or the next start would warn falsely.
 void MarkBehind(CVelloraApp& app, bool behind) {
     CString cause;
-    if (MarkCurrentPrinterBehindFiles(app, behind, &cause))
+    if (MarkCurrentPrinterBehindFiles(app, behind, &cause)) {
+        app.GetOperationRecord().markedBehind = behind;
         return;
+    }
     const c_printer_model* model = app.FindPrinterModel(nullptr);
     const CString path = model ? PrinterBehindFilesPath(*model) : CString();
     CString text;

@@ -6,7 +6,6 @@
 #include "ui/WizardFrame.h"
 
 #include "app/ErrorMessage.h"
-#include "app/PrinterBehind.h"
 #include "app/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "mediadata/MediaList.h"
@@ -163,8 +162,7 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
         ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
                          app.m_uiLanguage);
         // The page stays for Execute, which sends what the printer did not get.
-        if (app.GetOperationRecord().FilesAhead() && result != kResultMitFormatLevel &&
-            result != kResultMediaFileInvalid && IsCurrentPrinterBehindFiles(app))
+        if (app.GetOperationRecord().markedBehind)
             Seams().MessageBox(m_hWnd, LoadText(IDS_PRINTER_NOT_UPDATED),
                                LoadText(IDS_CAPTION_WARNING), MB_OK | MB_ICONWARNING);
     }
