@@ -60,6 +60,16 @@ PutBackOutcome Run(CVelloraApp& app, const PrinterPutBack& what) {
                                     &outcome.definitionHidden, &outcome.notKnown);
     outcome.notKnown |= NotKnown(record, outcome.failed);
     Settle(record, what, outcome.failed);
+    // A put-back that went out unanswered, the printer unable to say since, may have taken:
+    // the next way out must not say the part stays.
+    const auto mayBeBack = [&](unsigned bit, OnPrinter& state) {
+        if (outcome.notKnown & bit)
+            state = OnPrinter::kNotKnown;
+    };
+    mayBeBack(kPutBackDefinition, record.definition);
+    mayBeBack(kPutBackEditedMedium, record.editedHidden);
+    mayBeBack(kPutBackSavedEntry, record.entryChanged);
+    mayBeBack(kPutBackSettings, record.settings);
     return outcome;
 }
 

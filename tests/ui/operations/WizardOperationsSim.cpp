@@ -293,6 +293,56 @@ TEST_F(AbandonSimTest, TheCloseBoxSaysWhatStaysOnThePrinterAndLeavesWhenTheOpera
     EXPECT_EQ(owed.mediumName, "Edited Gloss");
 }
 
+// A put-back whose answer was lost, the printer gone since, may have been taken: the way out
+// after it does not say the part stays, but that it may, and leaves the printer as it is.
+TEST_F(AbandonSimTest, APutBackWhoseAnswerWasLostIsSaidAsOneThatMayHaveBeenTaken) {
+    const struct {
+        const char* what;
+        uint32_t skip; // the job closes before the lost one: the hide's comes first
+        std::string left;
+        int definition402, edited402; // what printer-sim holds afterwards
+    } cases[] = {
+        {"the hide", 0, LoadedText(IDS_LEFT_DEFINITION_MAYBE) + LoadedText(IDS_LEFT_EDITED_HIDDEN),
+         0, 0},
+        {"the edited medium shown again", 1, LoadedText(IDS_LEFT_EDITED_MAYBE_HIDDEN), 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_.GetOperationRecord().definition == OnPrinter::kNo) {
+            ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(app_.GetUserMedia()), 0);
+            app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
+        }
+        sim_.Fault(SIM_TARGET_JOB_CLOSE, kSimFaultLost, 0, c.skip);
+        seams_.AnswerMessageBox(IDOK);
+        EXPECT_EQ(LeaveOperation(LeaveWay::kPage), LeaveAnswer::kNotPutBack);
+
+        seams_.AnswerMessageBox(IDOK);
+        seams_.AnswerMessageBox(IDOK);
+        EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kLeft);
+        EXPECT_EQ(seams_.MessageBoxTexts().back(),
+                  LoadedFormat(IDS_LEAVE_NOT_PUT_BACK, kSimQueue, "Edited Gloss", c.left));
+        sim_.Requests(true); // the printer back
+        const std::vector<uint8_t> mit = sim_.DumpMit();
+        EXPECT_EQ(MitEntryOf(mit, 0x9999)[402], c.definition402);
+        EXPECT_EQ(MitEntryOf(mit, 0xFF00)[402], c.edited402);
+
+        // What may stay is put back at the next connection.
+        int next = 0;
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
+        seams_.AnswerMessageBox(IDOK);
+        ASSERT_EQ(LoadSelectedPrinterMedia(app_.m_currentPrinter, &next), 0);
+        EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 1);
+        app_.GetParamMap()->RemoveParam(kParamOperationMode);
+        ASSERT_EQ(app_.CreateUserMedia(), 1);
+        CInfoUserMedia& user = *app_.GetUserMedia();
+        user.baseMedia = app_.m_mediaList[1];
+        user.SetUserMediaEntry(app_.m_mediaList[2]);
+        user.mediaName = "Edited Gloss";
+        user.panelName = "Edited";
+        user.asciiPanelName = "Edited";
+    }
+}
+
 TEST_F(AbandonSimTest, DecliningKeepsEverything) {
     seams_.AnswerMessageBox(IDCANCEL);
     EXPECT_EQ(AbandonOperation(), kResultCancelled);
