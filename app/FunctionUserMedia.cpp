@@ -6,7 +6,7 @@
 #include "app/ErrorMessage.h"
 #include "app/InfoUserMedia.h"
 #include "app/MediaNames.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/ByteReader.h"
 #include "base/FileUtil.h"

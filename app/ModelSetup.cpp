@@ -7,7 +7,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/DriverRegistration.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "app/WorkFolder.h"
 #include "base/CodeTables.h"

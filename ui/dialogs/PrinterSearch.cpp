@@ -3,7 +3,7 @@
 #include "ui/dialogs/BaseClipCopy.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "device/SetupWorkers.h"
 #include "resources/ResourceIds.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/AddMediaFiles.h"
 
 #include "app/RefusedFiles.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "base/CodeTables.h"
 #include "base/PathNames.h"

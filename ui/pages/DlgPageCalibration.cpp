@@ -7,7 +7,7 @@
 
 #include "app/InfoUserMedia.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/ByteReader.h"
 #include "device/AdminSession.h"

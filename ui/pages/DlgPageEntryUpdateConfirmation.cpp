@@ -7,7 +7,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/PrinterBehind.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "mediadata/MediaList.h"
 #include "mediadata/MedMediaList.h"

@@ -5,7 +5,7 @@
 
 #include "app/InfoUserMedia.h"
 #include "app/ProgressWindows.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "device/AdminSession.h"
 #include "device/PrinterPutBack.h"
