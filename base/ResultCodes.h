@@ -42,20 +42,31 @@ constexpr int kResultPrinterNotReady = 180;
 constexpr int kResultPrinterNotReadyState8 = 181;
 constexpr int kResultMediumNotFound = 182;
 constexpr int kResultInvalidArgument = 184;
-constexpr int kResultNoArchiveVersion = 186; // also: a medium's mode names cannot be read
+constexpr int kResultDeletedIdListNotOpened = 185; // the model's deleted-id file cannot be opened
+// Also: a medium's mode names cannot be read, the deleted-id file cannot be read.
+constexpr int kResultNoArchiveVersion = 186;
 constexpr int kResultArcVersionNotWritten = 187;
 constexpr int kResultNoDeletedIdList = 188;
 constexpr int kResultParamMissing = 189;
+constexpr int kResultPrinterListNotMade = 190; // the library cannot make the printer list
 constexpr int kResultMiniMedNotDeleted = 191;
 constexpr int kResultIccNotInstalled = 192;
 constexpr int kResultOldFirmware = 193;
 constexpr int kResultOutOfMemory = 194;
 constexpr int kResultSpectrophotometerNotReady = 195;
+constexpr int kResultCalibrationInvalid = 196;     // the measured chart fails its validation
+constexpr int kResultCalibrationNotComputed = 197; // the calibration table cannot be computed
 constexpr int kResultNothingFound = 198;
 constexpr int kResultArchiveNotAdaptable = 199;
+constexpr int kResultFolderNotCreated = 200; // a folder that is missing cannot be created
 constexpr int kResultPrinterOperationFailed = 201;
 constexpr int kResultUnfinishedUserMedium = 202;
 constexpr int kResultKeyNotOnPrinter = 203;
+constexpr int kResultContrastTooLow = 204;           // the measured chart's contrast is too low
+constexpr int kResultCalibrationPrinterFailed = 205; // a printer step of the calibration failed
+// The linearization needs target curves this build does not hold for the printer's channels
+// and the medium's target set: refused before anything is printed.
+constexpr int kResultNoTargetCurves = 206;
 // The printer could not be put back as it was; the operator has been told what it holds, so
 // the code itself is never shown. Not 174: the operator did not decline anything.
 constexpr int kResultNotPutBack = 207;
