@@ -282,7 +282,7 @@ int CFunction::CheckUserMediaBuild(const CInfoUserMedia* userMedia, uint32_t med
         const CString folder = model->ModelDataPath(kModelAddedMiniMedFolder);
         if (folder.IsEmpty() || EnsureDirectory(folder) != 0) {
             found = UserMediaBuildProblem::kNoMiniFolder;
-            result = kEnsureDirectoryFailed;
+            result = kResultFolderNotCreated;
         }
     }
     if (problem)

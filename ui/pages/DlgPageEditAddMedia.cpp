@@ -34,8 +34,6 @@
 
 namespace {
 
-// Two packages that each replace the model's base media cannot be added together.
-constexpr int kResultTwoSetupPackages = 168;
 // A file whose media data the model's base ".med" cannot take: the page names it itself, so
 // the code is none of the message table's.
 constexpr int kAddOtherClipVersion = -2;
