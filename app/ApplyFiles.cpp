@@ -1,7 +1,7 @@
 #include "app/ApplyFiles.h"
 
 #include "app/DriverRegistration.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "base/FileReplace.h"
 #include "base/PathNames.h"

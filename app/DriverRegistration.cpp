@@ -1,7 +1,7 @@
 #include "app/DriverRegistration.h"
 
 #include "app/Function.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/CodeTables.h"
 #include "base/FileReplace.h"

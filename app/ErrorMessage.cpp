@@ -1,6 +1,6 @@
 #include "app/ErrorMessage.h"
 
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "classlib/ResourceHandle.h"
 #include "classlib/Seams.h"
 #include "base/CodeTables.h"

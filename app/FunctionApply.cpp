@@ -7,7 +7,7 @@
 #include "app/InfoUserMedia.h"
 #include "app/ParamMap.h"
 #include "app/ProgressWindows.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "app/VelloraApp.h"
 #include "base/ByteReader.h"
@@ -69,7 +69,7 @@ void ReplaceChangedEntry(MediaList& list, MediaList& added, size_t position,
 int CopyIntoMiniFolder(const c_printer_model& model, const char* source, const MediaKey& key) {
     const CString folder = model.ModelDataPath(kModelAddedMiniMedFolder);
     if (folder.IsEmpty() || EnsureDirectory(folder) != 0)
-        return kEnsureDirectoryFailed;
+        return kResultFolderNotCreated;
     return CopyOverFile(source, JoinPath(folder, MakeKeyMedFileName(key))) ? 0 : kResultMedWrite;
 }
 
@@ -160,7 +160,7 @@ int CFunction::ApplyMediaListEdit() {
     const CString miniFolder = model->ModelDataPath(kModelAddedMiniMedFolder);
     if (!items[kItemsAddedMiniMeds].empty()) {
         if (miniFolder.IsEmpty() || EnsureDirectory(miniFolder) != 0)
-            return kEnsureDirectoryFailed;
+            return kResultFolderNotCreated;
         for (const ArchiveItem& item : items[kItemsAddedMiniMeds]) {
             CopyOverFile(item.path, JoinPath(miniFolder, GetFileNamePart(item.path)));
             MediaList names;

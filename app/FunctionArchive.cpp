@@ -4,7 +4,7 @@
 #include "app/Function.h"
 #include "app/ErrorMessage.h"
 
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "app/VelloraApp.h"
 #include "app/WorkFolder.h"

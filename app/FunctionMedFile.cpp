@@ -5,7 +5,7 @@
 
 #include "app/MediaNames.h"
 #include "app/MessagePump.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/ByteReader.h"
 #include "base/FileReplace.h"

@@ -2,7 +2,7 @@
 // the printer's before anything is written, and an identifier for each medium asked for.
 #include "app/Function.h"
 
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "app/VelloraApp.h"
 #include "base/FileReplace.h"

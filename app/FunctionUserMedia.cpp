@@ -6,7 +6,7 @@
 #include "app/ErrorMessage.h"
 #include "app/InfoUserMedia.h"
 #include "app/MediaNames.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/ByteReader.h"
 #include "base/FileUtil.h"
@@ -282,7 +282,7 @@ int CFunction::CheckUserMediaBuild(const CInfoUserMedia* userMedia, uint32_t med
         const CString folder = model->ModelDataPath(kModelAddedMiniMedFolder);
         if (folder.IsEmpty() || EnsureDirectory(folder) != 0) {
             found = UserMediaBuildProblem::kNoMiniFolder;
-            result = kEnsureDirectoryFailed;
+            result = kResultFolderNotCreated;
         }
     }
     if (problem)

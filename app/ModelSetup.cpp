@@ -7,7 +7,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/DriverRegistration.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "app/WorkFolder.h"
 #include "base/CodeTables.h"
@@ -451,19 +451,19 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
         if (refused && refused->Holds(package))
             continue;
         int check = CheckPackageHeader(package, '1', headerId);
-        if (check != 0 && check != kPackageWrongHeaderId)
+        if (check != 0 && check != kResultOtherModel)
             check = CheckPackageHeader(package, '2', headerId);
         if (check != 0) {
             // A set-up package is no media package to merge.
             const bool setUp = CheckPackageHeader(package, '0', nullptr) == 0;
             if (refused) {
                 if (!setUp)
-                    refused->PassOver(package, check == kPackageWrongHeaderId ? kRefusedNoModel
-                                                                              : kRefusedDamaged);
+                    refused->PassOver(package, check == kResultOtherModel ? kRefusedNoModel
+                                                                          : kRefusedDamaged);
                 continue;
             }
             // In a strict start a broken package is told, but a set-up package is not.
-            if (strict && check != kPackageWrongHeaderId && !setUp)
+            if (strict && check != kResultOtherModel && !setUp)
                 return check;
             continue;
         }

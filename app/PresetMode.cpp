@@ -5,7 +5,7 @@
 
 #include "app/ApplyFiles.h"
 #include "app/PrinterTransfer.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "base/RegistryUtil.h"
 #include "mediadata/MedMediaList.h"

@@ -1,6 +1,6 @@
 #include "app/PrinterSearch.h"
 
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "device/SetupWorkers.h"
 

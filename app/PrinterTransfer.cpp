@@ -3,7 +3,7 @@
 #include "app/PrinterTransfer.h"
 
 #include "app/MessagePump.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "device/MitTransfer.h"
 #include "resources/ResourceIds.h"

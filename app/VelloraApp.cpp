@@ -1,7 +1,7 @@
 #include "app/VelloraApp.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "base/CodeTables.h"
 #include "base/FileUtil.h"

@@ -3,6 +3,7 @@
 #include "classlib/Mbcs.h"
 #include "classlib/Seams.h"
 #include "base/PathNames.h"
+#include "base/ResultCodes.h"
 
 #include <shlobj.h>
 
@@ -11,8 +12,6 @@
 namespace {
 
 constexpr int kBrowsePathSize = 520;
-constexpr int kResultCancelled = 174;
-constexpr int kResultInvalidArgument = 184;
 
 bool HasWindow(const CWnd* wnd) {
     return wnd && wnd->GetSafeHwnd() && ::IsWindow(wnd->GetSafeHwnd());

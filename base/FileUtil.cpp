@@ -3,6 +3,7 @@
 #include "classlib/Mbcs.h"
 #include "base/PathNames.h"
 #include "base/ProgramFolders.h"
+#include "base/ResultCodes.h"
 
 #include <shellapi.h>
 #include <winver.h>
@@ -170,13 +171,13 @@ TempFile::~TempFile() {
 
 int EnsureDirectory(const char* path) {
     if (!path || !*path)
-        return kEnsureDirectoryFailed;
+        return kResultFolderNotCreated;
     DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return 0;
         SetLastError(ERROR_ALREADY_EXISTS);
-        return kEnsureDirectoryFailed;
+        return kResultFolderNotCreated;
     }
     if (CreateDirectoryA(path, nullptr))
         return 0;
@@ -187,7 +188,7 @@ int EnsureDirectory(const char* path) {
         return 0;
     // The caller tells why the folder is missing: the creation's cause, not the look after it.
     SetLastError(error);
-    return kEnsureDirectoryFailed;
+    return kResultFolderNotCreated;
 }
 
 HANDLE FolderSearch::FindFirst(const char* pattern, WIN32_FIND_DATAA* data) {

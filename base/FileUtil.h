@@ -5,6 +5,7 @@
 
 #include "classlib/CString.h"
 #include "classlib/Collections.h"
+#include "base/ResultCodes.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,9 +21,6 @@ enum FileResult {
     kFileNotOpen = 36,
     kFileBadOrigin = 37,
 };
-
-// Result of EnsureDirectory when the folder is not there and cannot be made.
-constexpr int kEnsureDirectoryFailed = 200;
 
 // True when a find-first search for the path finds anything (wildcards allowed).
 bool FileExists(const char* path);

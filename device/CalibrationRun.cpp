@@ -8,6 +8,7 @@
 #include "classlib/Seams.h"
 #include "mediadata/MitImage.h"
 #include "resources/ResourceIds.h"
+#include "base/ResultCodes.h"
 
 #include <atomic>
 #include <cstring>
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kCancelled = 174;
-constexpr int kReadFailed = 151;
 std::atomic<const TargetCurveTable*> g_targetCurves{nullptr};
 
 const TargetCurveTable& TargetCurves() {
@@ -56,9 +55,10 @@ int RunStep(int kind, CCommunicatePrinter* device, uint32_t expected, uint32_t t
     int32_t stepStatus = 0;
     const int cancelled = RunPrinterOperation(kind, device, expected, timeout, start, end, parent,
                                               IDS_CONFIRM_CANCEL_OPERATION, &stepStatus, context);
-    if (stepStatus == kCancelled && cancelled == 1)
+    if (stepStatus == kResultCancelled && cancelled == 1)
         device->CancelTestPrintEx(kind);
-    status = stepStatus == 201 ? kCalibrationPrinterFailed : stepStatus;
+    status =
+        stepStatus == kResultPrinterOperationFailed ? kResultCalibrationPrinterFailed : stepStatus;
     return cancelled;
 }
 
@@ -94,7 +94,7 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
     AdminSession session(*this);
     if (!session.IsOpen()) {
         if (status)
-            *status = kReadFailed;
+            *status = kResultPrinterRead;
         return 0;
     }
     const bool twoSteps = userRecord[MedMediaRecord::kCalibrationMode] == 2;
@@ -108,7 +108,7 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
     // Known before anything is printed: a linearization without its target curves would
     // waste the chart and could only fail afterwards.
     if (twoSteps && !TargetCurvesAvailable(channels, targetSet))
-        result = kCalibrationNoTargetCurves;
+        result = kResultNoTargetCurves;
 
     // The run's own buffers: the medium gets them only when everything succeeded.
     std::unique_ptr<CalibrationResults> results;
@@ -118,7 +118,7 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
             results.reset(new CalibrationResults());
             intermediate.assign(kIntermediateBytes, 0);
         } catch (const std::bad_alloc&) {
-            result = kCalibrationOutOfMemory;
+            result = kResultOutOfMemory;
         }
     }
 
@@ -141,7 +141,7 @@ int CCommunicatePrinter::RunCalibration(ICalibrationMedium* medium,
                     results->thresholds, results->calibrationTable, intermediate);
             }
         } catch (const std::bad_alloc&) {
-            result = kCalibrationOutOfMemory;
+            result = kResultOutOfMemory;
         }
     }
 

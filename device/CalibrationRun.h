@@ -17,14 +17,6 @@
 
 #include <cstdint>
 
-// Result codes of the run besides those of the printer operations.
-// (196, 197 and 204 come from the computations, device/MeasurementBlocks.h.)
-constexpr int kCalibrationOutOfMemory = 194;
-constexpr int kCalibrationPrinterFailed = 205;
-// The linearization needs target curves this build does not hold for the printer's channels
-// and the medium's target set: refused before anything is printed.
-constexpr int kCalibrationNoTargetCurves = 206;
-
 constexpr uint32_t kCalibrationDateBytes = 12;
 
 // The timing of the two steps.

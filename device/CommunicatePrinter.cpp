@@ -1,6 +1,7 @@
 #include "device/CommunicatePrinter.h"
 
 #include "classlib/Mbcs.h"
+#include "base/ResultCodes.h"
 
 #include <cstring>
 
@@ -56,16 +57,16 @@ bool CCommunicatePrinter::Ready() const {
 
 int CCommunicatePrinter::ConnectByAddress(const char* queueName) {
     if (!queueName)
-        return 184;
+        return kResultInvalidArgument;
     Disconnect();
     m_printerName = queueName;
     if (!m_library.IsBound())
-        return 151;
+        return kResultPrinterRead;
     // The library gets a copy of its own: the stored name must not change under it.
     CString name(m_printerName);
     NdxAddress made = nullptr;
     if (Api().NDX_PrinterAddressCreate(0, name, 0, 0, &made) != 0)
-        return 151;
+        return kResultPrinterRead;
     m_address = made;
     return 0;
 }
@@ -73,11 +74,11 @@ int CCommunicatePrinter::ConnectByAddress(const char* queueName) {
 int CCommunicatePrinter::ConnectBySearch(const char* modelName, int portKind,
                                          const uint8_t* address, const char* printerName) {
     if (!printerName)
-        return 184;
+        return kResultInvalidArgument;
     Disconnect();
     m_address = FindPrinterAddress(modelName, portKind, address, printerName);
     if (!m_address)
-        return 151;
+        return kResultPrinterRead;
     m_printerName = printerName;
     return 0;
 }
@@ -134,11 +135,11 @@ bool CCommunicatePrinter::IsAdminOpen() {
 int CCommunicatePrinter::CreatePrinterList(int portKind, const uint8_t* address, NdxKeyList keys,
                                            NdxPrinterList* printers) {
     if ((portKind == kPortKindIpv4 || portKind == kPortKindIpv6) && !address)
-        return 184;
+        return kResultInvalidArgument;
     if (!printers)
-        return 184;
+        return kResultInvalidArgument;
     if (!m_library.IsBound())
-        return 190;
+        return kResultPrinterListNotMade;
     const char* portName = "";
     uint8_t record[kNdxSearchRecordIpv6Size];
     const void* searchRecord = nullptr;
@@ -155,7 +156,7 @@ int CCommunicatePrinter::CreatePrinterList(int portKind, const uint8_t* address,
     }
     NdxPrinterList made = nullptr;
     if (Api().NDX_PrinterListCreate(portName, searchRecord, keys, &made) != 0)
-        return 190;
+        return kResultPrinterListNotMade;
     *printers = made;
     return 0;
 }
@@ -198,13 +199,13 @@ NdxAddress CCommunicatePrinter::FindPrinterAddress(const char* modelName, int po
 int CCommunicatePrinter::SearchPrinters(CStringArray keys, int portKind, const uint8_t* address,
                                         PrinterEntryList* printers) {
     if (!printers || keys.IsEmpty())
-        return 184;
+        return kResultInvalidArgument;
     if (!m_library.IsBound())
-        return 190;
+        return kResultPrinterListNotMade;
     const NdxEntryPoints& api = Api();
     NdxKeyList keyList = nullptr;
     if (api.NDX_SearchKeyListCreate(&keyList) != 0)
-        return 190;
+        return kResultPrinterListNotMade;
     int result = 0;
     for (INT_PTR k = 0; k < keys.GetSize() && result == 0; ++k) {
         if (api.NDX_SearchKeyListAppend(keyList, keys[k]) != 0)

@@ -5,6 +5,7 @@
 #include "device/NdxRequest.h"
 
 #include "base/ByteReader.h"
+#include "base/ResultCodes.h"
 
 #include <cstring>
 #include <new>
@@ -122,34 +123,34 @@ int CCommunicatePrinter::GetMitMediaInfo(MitMediaRecordList& list) {
 
 int CCommunicatePrinter::GetMediaEditorHeadInfo(uint8_t* head) {
     if (!head)
-        return 184;
+        return kResultInvalidArgument;
     if (!Ready())
-        return 151;
+        return kResultPrinterRead;
     const char* name = "qelvo.MediaEditorHeadInfo";
     NdxRequest request(Api(), m_admin);
     if (!request.CreateRequest() || !request.Ask(name, kNdxTypeData) || !request.Get() ||
         !ReadExactBlock(request, name, head, kMitHeadSize))
-        return 151;
+        return kResultPrinterRead;
     return 0;
 }
 
 int CCommunicatePrinter::AppointMediaType(uint32_t mediaId, uint8_t* entry) {
     if (!Ready())
-        return 151;
+        return kResultPrinterRead;
     if (!entry)
-        return 184;
+        return kResultInvalidArgument;
     {
         NdxRequest appoint(Api(), m_admin);
         if (!appoint.CreateRequest() ||
             !appoint.Set("qelvo.KTXAppointMediaTypeEx", static_cast<int32_t>(mediaId)) ||
             !appoint.Write())
-            return 151;
+            return kResultPrinterRead;
     }
     const char* name = "qelvo.MediaEditorInfo2";
     NdxRequest read(Api(), m_admin);
     if (!read.CreateRequest() || !read.Ask(name, kNdxTypeData) || !read.Get() ||
         !ReadExactBlock(read, name, entry, kMitEntrySize))
-        return 151;
+        return kResultPrinterRead;
     return 0;
 }
 
@@ -157,21 +158,21 @@ int CCommunicatePrinter::AppointMediaByKey(const GUID& key, uint8_t* entry) {
     MitMediaRecordList records;
     const int count = GetMitMediaInfo(records);
     if (count < 0)
-        return 151;
+        return kResultPrinterRead;
     for (INT_PTR i = 0; i < records.GetSize(); ++i) {
         if (std::memcmp(&records[i].key, &key, sizeof key) == 0)
             return AppointMediaType(records[i].mediaId, entry);
     }
-    return 203;
+    return kResultKeyNotOnPrinter;
 }
 
 int CCommunicatePrinter::FixCustomMedia(uint32_t mediaId) {
     if (!Ready())
-        return 152;
+        return kResultPrinterWrite;
     NdxRequest request(Api(), m_admin);
     if (!request.CreateRequest() ||
         !request.Set("qelvo.KTXFixCustomMedia", static_cast<int32_t>(mediaId)) || !request.Write())
-        return 152;
+        return kResultPrinterWrite;
     return 0;
 }
 
@@ -180,7 +181,7 @@ namespace {
 int Control(const NdxEntryPoints& api, NdxAdmin session, const char* name, int32_t value) {
     NdxRequest request(api, session);
     if (!request.CreateRequest() || !request.Set(name, value) || !request.Control())
-        return 151;
+        return kResultPrinterRead;
     return 0;
 }
 
@@ -198,31 +199,31 @@ bool ReadSInt32(const NdxEntryPoints& api, NdxAdmin session, const char* name, i
 
 int CCommunicatePrinter::StartTestPrint() {
     if (!Ready())
-        return 151;
+        return kResultPrinterRead;
     return Control(Api(), m_admin, "qelvo.KTXTestPrint2", 255);
 }
 
 int CCommunicatePrinter::StartTestPrintEx(int kind) {
     if (!Ready())
-        return 151;
+        return kResultPrinterRead;
     return Control(Api(), m_admin, "qelvo.KTXTestPrint2Ex", TestPrintKindCode(kind));
 }
 
 int CCommunicatePrinter::CancelTestPrintEx(int kind) {
     if (!Ready())
-        return 151;
+        return kResultPrinterRead;
     return Control(Api(), m_admin, "qelvo.KTXTestPrint2ExCancel", TestPrintKindCode(kind));
 }
 
 int CCommunicatePrinter::GetTestPrintExStatus(int32_t* status) {
     if (!status || !Ready())
-        return 151;
+        return kResultPrinterRead;
     return ReadSInt32(Api(), m_admin, "qelvo.KTXTestPrint2ExStatus", status) ? 0 : 151;
 }
 
 int CCommunicatePrinter::GetTestPrintStatus(int32_t* status) {
     if (!status || !Ready())
-        return 151;
+        return kResultPrinterRead;
     return ReadSInt32(Api(), m_admin, "qelvo.KTXTestPrint2Status", status) ? 0 : 151;
 }
 
@@ -278,12 +279,12 @@ int CCommunicatePrinter::GetLoadedMedia(LoadedMediaRecord** records) {
 
 int CCommunicatePrinter::IsMediaLoaded(uint16_t trayAlias, int32_t mediumCode) {
     if (!Ready())
-        return 151;
+        return kResultPrinterRead;
     LoadedMediaRecord* records = nullptr;
     const int count = GetLoadedMedia(&records);
     if (count < 1) {
         delete[] records;
-        return 151;
+        return kResultPrinterRead;
     }
     int result = 176;
     for (int i = 0; i < count; ++i) {
@@ -300,26 +301,26 @@ int CCommunicatePrinter::IsMediaLoaded(uint16_t trayAlias, int32_t mediumCode) {
 
 int CCommunicatePrinter::SetMediaTypeAndTray(int32_t mediaType, int32_t trayAlias) {
     if (!Ready())
-        return 152;
+        return kResultPrinterWrite;
     NdxRequest request(Api(), m_admin);
     if (!request.CreateRequest() || !request.Set("qelvo.KTXSetMediaType", mediaType) ||
         !request.Set("qelvo.KTXSetTrayAlias", static_cast<uint16_t>(trayAlias)) || !request.Write())
-        return 152;
+        return kResultPrinterWrite;
     return 0;
 }
 
 int CCommunicatePrinter::GetCustomMediaSettings(CustomMediaSettings* settings) {
     if (!settings || !Ready())
-        return 151;
+        return kResultPrinterRead;
     NdxRequest request(Api(), m_admin);
     if (!request.CreateRequest())
-        return 151;
+        return kResultPrinterRead;
     for (const char* name : kCustomSettingNames) {
         if (!request.Ask(name, kNdxTypeSInt32))
-            return 151;
+            return kResultPrinterRead;
     }
     if (!request.Get())
-        return 151;
+        return kResultPrinterRead;
     // Every value that arrived is stored, but the callers compare this block to confirm a
     // write: one stale byte is a failed read.
     uint8_t* bytes = reinterpret_cast<uint8_t*>(settings);
@@ -336,7 +337,7 @@ int CCommunicatePrinter::GetCustomMediaSettings(CustomMediaSettings* settings) {
 
 int CCommunicatePrinter::SetCustomMediaSettings(const CustomMediaSettings* settings) {
     if (!settings || !Ready())
-        return 152;
+        return kResultPrinterWrite;
     NdxRequest request(Api(), m_admin);
     if (!request.CreateRequest() ||
         !request.Set("qelvo.KTXSetcMediaHeadHeight", settings->headHeight) ||
@@ -345,35 +346,35 @@ int CCommunicatePrinter::SetCustomMediaSettings(const CustomMediaSettings* setti
         !request.Set("qelvo.KTXSetcMediaBoderlessPrint", settings->borderlessPrint) ||
         !request.Set("qelvo.KTXSetcMediaInkDryingTime", settings->inkDryingTime) ||
         !request.Write())
-        return 152;
+        return kResultPrinterWrite;
     return 0;
 }
 
 int CCommunicatePrinter::GetPrinterState(int32_t* stateAndReason) {
     if (!stateAndReason || !Ready())
-        return 152;
+        return kResultPrinterWrite;
     return ReadSInt32(Api(), m_admin, "qelvo.PrinterStateAndReason", stateAndReason) ? 0 : 152;
 }
 
 int CCommunicatePrinter::GetMultiSensorInfo(void* buffer, uint32_t* size) {
     if (!size || !Ready())
-        return 151;
+        return kResultPrinterRead;
     const char* name = "qelvo.MultiSensorInfo";
     NdxRequest request(Api(), m_admin);
     if (!request.CreateRequest() || !request.Ask(name, kNdxTypeData) || !request.Get() ||
         !request.GetData(name, buffer, size))
-        return 151;
+        return kResultPrinterRead;
     return 0;
 }
 
 int CCommunicatePrinter::AcquireResource(void* buffer, uint32_t* size) {
     if (!size || !Ready())
-        return 151;
+        return kResultPrinterRead;
     const char* name = "qelvo.AcquireResource";
     NdxRequest request(Api(), m_admin);
     if (!request.CreateRequest() || !request.Set("qelvo.AcquireResourceHandle", 0x100000) ||
         !request.Ask(name, kNdxTypeData) || !request.Get() || !request.GetData(name, buffer, size))
-        return 151;
+        return kResultPrinterRead;
     return 0;
 }
 

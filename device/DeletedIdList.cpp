@@ -1,22 +1,23 @@
 #include "device/DeletedIdList.h"
 
 #include "classlib/CFile.h"
+#include "base/ResultCodes.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int AppendDeletedIdList(const c_printer_model& model, const DeletedIdArray* ids) {
     if (!ids)
-        return kDeletedIdNoArray;
+        return kResultInvalidArgument;
     if (ids->GetSize() == 0)
         return 0;
     CString path = model.ModelDataPath(kModelDeletedIdList);
     if (path.IsEmpty())
-        return kDeletedIdNotWritable;
+        return kResultGeneric;
     CStdioFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
                              CFile::shareExclusive | CFile::typeText))
-        return kDeletedIdNotWritable;
+        return kResultGeneric;
     try {
         file.SeekToEnd();
         char line[16];
@@ -27,7 +28,7 @@ int AppendDeletedIdList(const c_printer_model& model, const DeletedIdArray* ids)
         file.Close();
     } catch (const CFileException&) {
         file.Abort();
-        return kDeletedIdNotWritable;
+        return kResultGeneric;
     }
     return 0;
 }
@@ -35,13 +36,13 @@ int AppendDeletedIdList(const c_printer_model& model, const DeletedIdArray* ids)
 int ReadDeletedIdList(const c_printer_model& model, DeletedIdArray* ids) {
     CString path = model.ModelDataPath(kModelDeletedIdList);
     if (path.IsEmpty() || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-        return kDeletedIdNoFile;
+        return kResultNoDeletedIdList;
     if (!ids)
-        return kDeletedIdNoArray;
+        return kResultInvalidArgument;
     ids->RemoveAll();
     CStdioFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareExclusive | CFile::typeText))
-        return kDeletedIdCannotOpen;
+        return kResultDeletedIdListNotOpened;
     try {
         CString line;
         while (file.ReadString(line)) {
@@ -56,7 +57,7 @@ int ReadDeletedIdList(const c_printer_model& model, DeletedIdArray* ids) {
         file.Close();
     } catch (const CFileException&) {
         file.Abort();
-        return kDeletedIdReadFailed;
+        return kResultNoArchiveVersion;
     }
     return 0;
 }

@@ -13,15 +13,6 @@
 
 typedef CArray<uint32_t, uint32_t> DeletedIdArray;
 
-// Results beside 0.
-enum : int {
-    kDeletedIdNoFile = 188,
-    kDeletedIdNoArray = 184,
-    kDeletedIdCannotOpen = 185,
-    kDeletedIdReadFailed = 186,
-    kDeletedIdNotWritable = -1,
-};
-
 // Appends each identifier of ids to the model's list, after the lines already there (the
 // file is made when missing). 0 (also for an empty array, the file then untouched); 184 for
 // no array; -1 when the file cannot be opened or written.

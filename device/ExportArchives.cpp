@@ -3,12 +3,9 @@
 #include "resources/ResourceIds.h"
 
 #include "base/WorkerBody.h"
+#include "base/ResultCodes.h"
 
-namespace {
-
-constexpr int kArchiveWriteFailed = 171;
-
-} // namespace
+namespace {} // namespace
 
 unsigned __stdcall ExportArchivesThreadProc(void* argument) {
     auto* context = static_cast<ExportArchivesContext*>(argument);
@@ -29,7 +26,7 @@ unsigned __stdcall ExportArchivesThreadProc(void* argument) {
                 text.Format(format, n, count);
                 progress->SetProgressText(text);
             }
-            result = RunWorkerBody(kArchiveWriteFailed, [&] {
+            result = RunWorkerBody(kResultArchiveWrite, [&] {
                 return target->exporter->ExportMediaToArchive(media, media.sourcePath,
                                                               target->baseMedPath);
             });

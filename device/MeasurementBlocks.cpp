@@ -1,4 +1,5 @@
 #include "device/MeasurementBlocks.h"
+#include "base/ResultCodes.h"
 
 #include <cstring>
 
@@ -12,11 +13,11 @@ int CalibrationCode(int computed) {
     case kCalibOk:
         return 0;
     case kCalibValidationFailed:
-        return kCalibrationValidationFailed;
+        return kResultCalibrationInvalid;
     case kCalibContrastTooLow:
-        return kCalibrationContrastTooLow;
+        return kResultContrastTooLow;
     default:
-        return kCalibrationComputeFailed;
+        return kResultCalibrationNotComputed;
     }
 }
 
@@ -26,11 +27,11 @@ int ReadMeasurementBlock(const MeasurementRead& read, uint32_t needed,
                          std::vector<uint8_t>& block) {
     uint32_t size = 0;
     if (read(nullptr, &size) != 0 || size < needed || size > kMeasurementBlockLimit)
-        return kMeasurementReadFailed;
+        return kResultPrinterRead;
     block.assign(size, 0);
     uint32_t got = size;
     if (read(block.data(), &got) != 0 || got < needed || got > size)
-        return kMeasurementReadFailed;
+        return kResultPrinterRead;
     block.resize(got);
     return 0;
 }
@@ -40,7 +41,7 @@ int ComputeChartTables(const std::vector<uint8_t>& block, int32_t modelFlag, boo
                        uint8_t (&calibrationTable)[kTableBytes],
                        std::vector<uint8_t>& intermediate) {
     if (block.size() < kChartMeasurementOffset + kChartMeasurementBytes)
-        return kMeasurementReadFailed;
+        return kResultPrinterRead;
     intermediate.assign(kIntermediateBytes, 0);
     CalibrationParams params = {kTableRows,
                                 kTablePatches,
@@ -60,7 +61,7 @@ int ComputeSensorTables(const std::vector<uint8_t>& block, int32_t modelFlag, in
     const uint32_t copyBytes = modelFlag == 1 ? kSensorCopyBytes12 : kSensorCopyBytes8;
     if (block.size() < copyBytes + 2 * kSensorRecordBytes ||
         intermediate.size() < kIntermediateBytes)
-        return kMeasurementReadFailed;
+        return kResultPrinterRead;
     uint8_t current[kSensorCopyBuffer] = {};
     std::memcpy(current, block.data(), copyBytes);
     const uint8_t* sensors = block.data() + copyBytes;
@@ -77,5 +78,5 @@ int ComputeSensorTables(const std::vector<uint8_t>& block, int32_t modelFlag, in
     return BuildLinearizationTable(&params, {kLinearizationBytes, linearizationTable},
                                    {kCurveTableBytes, curveTable}, targets) == 0
                ? 0
-               : kCalibrationComputeFailed;
+               : kResultCalibrationNotComputed;
 }

@@ -8,6 +8,7 @@
 #include "colour/CalibrationTable.h"
 #include "colour/LinearizationData.h"
 #include "colour/LinearizationTable.h"
+#include "base/ResultCodes.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,18 +23,12 @@ constexpr uint32_t kSensorCopyBuffer = 480;
 constexpr uint32_t kCalibrationThresholdBytes = 11;
 constexpr uint32_t kCurveTableBytes = 2354;
 
-// Result codes of the computations besides 0.
-constexpr int kCalibrationValidationFailed = 196;
-constexpr int kCalibrationComputeFailed = 197;
-constexpr int kCalibrationContrastTooLow = 204;
-constexpr int kMeasurementReadFailed = 151;
-
 // One read of the printer: with a null buffer the block's size into *size, else up to *size
 // bytes and the count read into *size; 0 for success.
 using MeasurementRead = std::function<int(void* buffer, uint32_t* size)>;
 
 // One block, of at least `needed` bytes; a block larger than a printer could hold is not
-// believed. 0 or kMeasurementReadFailed.
+// believed. 0 or kResultPrinterRead.
 int ReadMeasurementBlock(const MeasurementRead& read, uint32_t needed, std::vector<uint8_t>& block);
 
 // Step 1: the calibration table and the spectral intermediate from the chart block (of at
@@ -46,7 +41,7 @@ int ComputeChartTables(const std::vector<uint8_t>& block, int32_t modelFlag, boo
 
 // Step 2: the linearization table from the sensor block (of at least the copy for the model
 // and two sensor records), the intermediate of step 1 and the medium's curve table, which is
-// rewritten. 0 or kCalibrationComputeFailed.
+// rewritten. 0 or kResultCalibrationNotComputed.
 int ComputeSensorTables(const std::vector<uint8_t>& block, int32_t modelFlag, int32_t levelSet,
                         int32_t targetSet, const std::vector<uint8_t>& intermediate,
                         const TargetCurveTable& targets,

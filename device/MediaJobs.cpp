@@ -10,6 +10,7 @@
 #include "base/MemoryUtil.h"
 
 #include "classlib/Seams.h"
+#include "base/ResultCodes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,7 @@ int BuildJobHeader(JobWrapHeader* header, int slot7, int uiLanguage) {
 int CCommunicatePrinter::SendMediaInfoJob(const uint8_t* entry, uint8_t mitLayoutId, int32_t mode) {
     // A null entry would be read for 5,880 bytes: it is refused like a missing session.
     if (!entry || !m_library.IsBound() || !HasAddress() || !IsAdminOpen())
-        return 152;
+        return kResultPrinterWrite;
     ByteBuffer stream;
     const uint8_t kind[4] = {0x09, mitLayoutId, 0x00, 0x00};
     const uint8_t version[4] = {0x00, 0x01, 0x00, 0x00};
@@ -150,13 +151,13 @@ int CCommunicatePrinter::SendMediaInfoJob(const uint8_t* entry, uint8_t mitLayou
                        stream.Append(entry, kMitEntrySize) == 0 && AppendText(stream, kReset) &&
                        AppendText(stream, kUel);
     if (!built)
-        return 152;
+        return kResultPrinterWrite;
     return SendMediaDefinition(stream.data, stream.length, 1);
 }
 
 int CCommunicatePrinter::SendHeadInfoJob(const uint8_t* head, const uint8_t* entries) {
     if (!head || !entries || !m_library.IsBound() || !HasAddress() || !IsAdminOpen())
-        return 152;
+        return kResultPrinterWrite;
     ByteBuffer stream;
     const uint8_t kind[4] = {0x04, head[2], 0x00, 0x00};
     const bool built = stream.Reserve(kStreamReserve) == 0 && AppendText(stream, kUel) &&
@@ -165,18 +166,18 @@ int CCommunicatePrinter::SendHeadInfoJob(const uint8_t* head, const uint8_t* ent
                        stream.Append(entries, static_cast<int>(kWholeMitEntries)) == 0 &&
                        AppendText(stream, kReset) && AppendText(stream, kUel);
     if (!built)
-        return 152;
+        return kResultPrinterWrite;
     return SendMediaDefinition(stream.data, stream.length, 0);
 }
 
 int CCommunicatePrinter::SendMediaDefinition(const uint8_t* stream, uint32_t length, int slot7) {
     JobWrapHeader header;
     if (BuildJobHeader(&header, slot7, m_uiLanguage) == 0)
-        return 152;
+        return kResultPrinterWrite;
     NdxJob job = nullptr;
     if (Api().NDX_JobOpen(&job, m_address, 0, 0) != 0) {
         JobWrapRelease(&header);
-        return 152;
+        return kResultPrinterWrite;
     }
     bool ok = true;
     // Job start: every packet before the data in one send.
@@ -282,7 +283,7 @@ int CCommunicatePrinter::WaitForJobs(int32_t*, int32_t*, uint16_t trayAlias,
     int position = progress && progress->window ? progress->window->GetProgressPos() : 0;
     // A wait that cannot ask the printer has not seen the jobs end.
     if (!m_library.IsBound() || !HasAddress() || !IsAdminOpen())
-        return 152;
+        return kResultPrinterWrite;
 
     const NdxEntryPoints& api = Api();
     NdxRequest request(api, m_admin);
@@ -291,7 +292,7 @@ int CCommunicatePrinter::WaitForJobs(int32_t*, int32_t*, uint16_t trayAlias,
         !request.AskMember(kJobList, kJobCount, kNdxTypeSInt32) ||
         !request.AskMember(kJobList, kJobStatus, kNdxTypeSInt32Array) ||
         !request.AskMember(kJobList, kJobReason, kNdxTypeSInt32Array) || !request.CreateResponse())
-        return 152;
+        return kResultPrinterWrite;
 
     const DWORD limit =
         control && control->timeLimitMs ? control->timeLimitMs : kJobWaitDefaultLimitMs;
@@ -401,11 +402,11 @@ int CCommunicatePrinter::WaitForJobs(int32_t*, int32_t*, uint16_t trayAlias,
         if (result == 0) {
             failedPolls = readFailed ? failedPolls + 1 : 0;
             if (failedPolls >= kJobWaitMaxFailedPolls)
-                return 152;
+                return kResultPrinterWrite;
             if (control && control->cancel && *control->cancel)
-                return 174;
+                return kResultCancelled;
             if (Seams().GetTickCount() - started >= limit)
-                return 152;
+                return kResultPrinterWrite;
         }
         Seams().Sleep(kJobWaitPollIntervalMs);
         if (result != 0)

@@ -11,6 +11,7 @@
 #include "mediadata/clip/MedFileHeader.h"
 
 #include "classlib/Seams.h"
+#include "base/ResultCodes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -125,7 +126,7 @@ int WaitForVersion(PrinterTransferContext* c, CCommunicatePrinter& device, const
     int t = 0;
     Tick(c, before, t, total);
     if (queries < 0)
-        return 146;
+        return kResultOtherMitVersion;
     for (int q = 0; q < queries; ++q) {
         if (device.GetMediaEditorHeadInfo(head) == 0 && Version(head) == version) {
             Move(c, 95);
@@ -134,29 +135,29 @@ int WaitForVersion(PrinterTransferContext* c, CCommunicatePrinter& device, const
         if (q + 1 < queries)
             Tick(c, interval, t, total);
     }
-    return 147;
+    return kResultUpdateNotConfirmed;
 }
 
 int Check(PrinterTransferContext* c) {
     PrinterTransferTarget* target = c->target;
     if (!target || !target->device || !target->model)
-        return 184;
+        return kResultInvalidArgument;
     Move(c, 0);
     c->versionDiffers = 0;
     uint8_t header[MedFileHeader::kSize], base[kMitHeadSize];
     if (!ReadBaseMed(target->model->BaseMedPath(), header, base, nullptr))
-        return 160;
+        return kResultMediaFileInvalid;
     CCommunicatePrinter& device = *target->device;
     AdminSession session(device);
     if (!session.IsOpen())
-        return 158;
+        return kResultConnectFailed;
     uint8_t printer[kMitHeadSize];
     const int read = device.GetMediaEditorHeadInfo(printer);
     session.Close();
     if (read != 0)
-        return 158;
+        return kResultConnectFailed;
     if (ParseMitId(target->model) != printer[kHeadMitId])
-        return 145;
+        return kResultOtherModel;
     c->versionDiffers = Version(printer) != LoadU16BE(base) ? 1 : 0;
     return 0;
 }
@@ -168,27 +169,27 @@ int Sync(PrinterTransferContext* c, CCommunicatePrinter& device) {
     try {
         entries.resize(kMitEntries);
     } catch (const std::bad_alloc&) {
-        return 160;
+        return kResultMediaFileInvalid;
     }
     if (!ReadBaseMed(target->model->BaseMedPath(), header, head, entries.data()))
-        return 160;
+        return kResultMediaFileInvalid;
     AdminSession session(device);
     if (!session.IsOpen())
-        return 159;
+        return kResultUpdateCommunication;
     uint8_t printer[kMitHeadSize];
     if (device.GetMediaEditorHeadInfo(printer) != 0)
-        return 159;
+        return kResultUpdateCommunication;
     if (device.GetFirmwareCheck() != 0) {
         const int firm = device.GetFirmVersion();
         if (firm == -1)
-            return 159;
+            return kResultUpdateCommunication;
         if (static_cast<uint32_t>(firm) < LoadU32LE(header + MedFileHeader::kMinFirmVersion))
-            return 193;
+            return kResultOldFirmware;
         if (head[kHeadMitRevision] < printer[kHeadMitRevision])
-            return 166;
+            return kResultMitFormatLevel;
     }
     if (ParseMitId(target->model) != printer[kHeadMitId])
-        return 145;
+        return kResultOtherModel;
 
     const uint16_t checksum = LoadU16BE(head);
     StoreU16BE(head + kHeadVersion, checksum);
@@ -200,10 +201,10 @@ int Sync(PrinterTransferContext* c, CCommunicatePrinter& device) {
     Move(c, 3);
     MitMediaRecordList records;
     if (device.GetMitMediaInfo(records) == -1)
-        return 159;
+        return kResultUpdateCommunication;
     CArray<uint32_t, uint32_t> deleted;
     const int list = target->model->ReadDeletedIds(deleted);
-    if (list == 188)
+    if (list == kResultNoDeletedIdList)
         deleted.RemoveAll();
     else if (list != 0)
         return list;
@@ -219,7 +220,7 @@ int Sync(PrinterTransferContext* c, CCommunicatePrinter& device) {
     }
     uint32_t slot = LoadU16BE(head + kHeadMediaCount);
     if (slot + unknown.size() > kMitMergeSlotLimit)
-        return 165;
+        return kResultMediaListFull;
     uint32_t users = 0, kindOne = 0;
     for (uint32_t id : unknown) {
         uint8_t* entry = entries.data() + static_cast<size_t>(slot) * kMitEntrySize;
@@ -243,7 +244,7 @@ int Sync(PrinterTransferContext* c, CCommunicatePrinter& device) {
     StoreU16LE(head, checksum);
 
     if (device.SendHeadInfoJob(head, entries.data()) != 0)
-        return 159;
+        return kResultUpdateCommunication;
     Move(c, 5);
     return WaitForVersion(c, device, *target->info, checksum);
 }
@@ -253,7 +254,7 @@ int Sync(PrinterTransferContext* c, CCommunicatePrinter& device) {
 unsigned __stdcall CheckMitThreadProc(void* context) {
     PrinterTransferContext* c = static_cast<PrinterTransferContext*>(context);
     if (!c)
-        return 184;
+        return kResultInvalidArgument;
     c->result = RunWorkerBody(kWorkerFault, [c] { return Check(c); });
     return static_cast<unsigned>(c->result);
 }
@@ -261,7 +262,7 @@ unsigned __stdcall CheckMitThreadProc(void* context) {
 unsigned __stdcall SyncMitThreadProc(void* context) {
     PrinterTransferContext* c = static_cast<PrinterTransferContext*>(context);
     if (!c)
-        return 184;
+        return kResultInvalidArgument;
     Move(c, 0);
     PrinterTransferTarget* target = c->target;
     int result = 184;

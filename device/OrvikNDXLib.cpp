@@ -1,6 +1,7 @@
 #include "device/OrvikNDXLib.h"
 
 #include "classlib/Seams.h"
+#include "base/ResultCodes.h"
 
 #include <cstddef>
 #include <cstring>
@@ -94,7 +95,7 @@ int COrvikNDXLib::LoadLibraryTable() {
                              LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module_) {
         ResetLibrary();
-        return 155;
+        return kResultNoLanguageLibrary;
     }
     ResolveNdxEntryPoints(module_, api_);
     return CheckBinding();
@@ -110,12 +111,12 @@ int COrvikNDXLib::CheckBinding() {
     for (const EntryName& entry : kEntryNames) {
         if (!Slot(api_, entry.offset)) {
             ResetLibrary();
-            return 157;
+            return kResultMissingEntryPoint;
         }
     }
     if (api_.NDX_GetVersion() < kNdxMinimumVersion) {
         ResetLibrary();
-        return 155;
+        return kResultNoLanguageLibrary;
     }
     bound_ = true;
     return 0;

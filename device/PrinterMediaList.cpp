@@ -2,6 +2,7 @@
 
 #include "device/AdminSession.h"
 #include "mediadata/MitImage.h"
+#include "base/ResultCodes.h"
 
 #include <cstring>
 #include <vector>
@@ -141,7 +142,7 @@ int LoadPrinterMediaList(CCommunicatePrinter& device, const MediaList& current,
         *trialFlag = 0;
     AdminSession session(device);
     if (!session.IsOpen())
-        return 152;
+        return kResultPrinterWrite;
 
     int result = 0;
     MitMediaRecordList records;

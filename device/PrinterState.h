@@ -3,6 +3,7 @@
 // state is asked here, so that "ready" means one thing everywhere.
 #pragma once
 
+#include "base/ResultCodes.h"
 #include "device/CommunicatePrinter.h"
 
 #include <cstdint>
@@ -16,14 +17,6 @@ constexpr uint32_t kPrinterStateStopped = 10;
 // The states in which a test print may start (ready, and the two beside it).
 constexpr uint32_t kPrinterStateTestPrintFirst = 5;
 constexpr uint32_t kPrinterStateTestPrintLast = 7;
-
-// The two answers of a printer that is not ready.
-constexpr int kResultPrinterNotReady = 180;
-constexpr int kResultPrinterNotReadyState8 = 181; // kPrinterStateOwnMessage
-
-// The media id under which the user medium being defined stands on the printer until it is
-// committed or abandoned (its temporary definition).
-constexpr uint16_t kTemporaryMediaId = 0x9999;
 
 // The state of a state-and-reason value.
 inline uint32_t PrinterStateOf(int32_t stateAndReason) {

@@ -6,15 +6,13 @@
 
 #include "base/PathUtil.h"
 #include "base/WorkerBody.h"
+#include "base/ResultCodes.h"
 
 #include <cstring>
 #include <memory>
 
 namespace {
 
-constexpr int kResultBadArgument = 184;
-constexpr int kResultCancelled = 174;
-constexpr int kResultModelSetupFailed = 149;
 constexpr unsigned kNoParameters = 1u << 30;
 
 // The value stored under key, or null.
@@ -36,11 +34,11 @@ unsigned __stdcall SearchPrintersThreadProc(void* context) {
     auto* search = static_cast<SearchPrintersContext*>(context);
     if (!search || !search->device || !search->params || !search->printers ||
         search->keys.GetSize() == 0)
-        return kResultBadArgument;
+        return kResultInvalidArgument;
     const auto* kind =
         static_cast<const int32_t*>(MapBlock(*search->params, kSearchKeyPrinterType));
     if (!kind)
-        return kResultBadArgument;
+        return kResultInvalidArgument;
     const uint8_t* address = nullptr;
     if (*kind == kPortKindIpv4)
         address = static_cast<const uint8_t*>(MapBlock(*search->params, kSearchKeyAddressIpv4));
@@ -71,7 +69,7 @@ int SetupModels(const char* packagePath, std::vector<ArchiveItem>* items, CStrin
     CString packageVersion, folder;
     if (result == 0) {
         if (!services.extractor)
-            result = kResultBadArgument;
+            result = kResultInvalidArgument;
         else
             result = ImportMediaPackage(packagePath, nullptr, &packageItems, &packageVersion,
                                         &folder, *services.extractor, services.uiLanguage);
@@ -83,7 +81,7 @@ int SetupModels(const char* packagePath, std::vector<ArchiveItem>* items, CStrin
                 continue;
             auto info = std::make_unique<c_printer_info>(item.path);
             if (!info->Load()) {
-                result = kResultModelSetupFailed;
+                result = kResultModelDataInvalid;
                 break;
             }
             models.push_back(std::move(info));
@@ -98,7 +96,7 @@ int SetupModels(const char* packagePath, std::vector<ArchiveItem>* items, CStrin
                 !IsPlainFileName(info->GetValue(kPrnBaseMedName)) ||
                 DeriveModelMed(folder, info->GetModelName(), info->GetValue(kPrnBaseMedName),
                                info->GetValue(kPrnMedHeader)) != 0) {
-                result = kResultModelSetupFailed;
+                result = kResultModelDataInvalid;
                 break;
             }
         }
@@ -108,7 +106,7 @@ int SetupModels(const char* packagePath, std::vector<ArchiveItem>* items, CStrin
     if (result == 0) {
         result = services.supportFolders
                      ? services.supportFolders->UpdateDriverSupportFolders(packageItems)
-                     : kResultBadArgument;
+                     : kResultInvalidArgument;
         if (result == 0) {
             if (items)
                 *items = packageItems;

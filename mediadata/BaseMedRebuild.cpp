@@ -13,6 +13,7 @@
 #include "mediadata/clip/ClipFormat.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/clip/ClipTransfer.h"
+#include "base/ResultCodes.h"
 
 #include <climits>
 #include <cstdio>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kNoContext = 184;
 constexpr int kLastCounter = 999;
 
 // A medium whose CLIP records come from another file: added, or replaced by a new version.
@@ -146,16 +146,16 @@ int EditClipData(CCLIPManager& clip, const char* saveAs, const MediaList& list,
                  const char* regionCode) {
     ClipBuffer* buffer = clip.LoadBuffer();
     if (!buffer)
-        return kRebuildFailed;
+        return kResultMedRead;
     if (!EditClipBuffer(buffer, list, regionCode)) {
         CCLIPManager::FreeBuffer(buffer);
-        return kRebuildFailed;
+        return kResultMedRead;
     }
     if (!saveAs)
-        return clip.SaveBuffer(buffer) == 1 ? 0 : kRebuildFailed;
+        return clip.SaveBuffer(buffer) == 1 ? 0 : kResultMedRead;
     const bool saved = CLIP_SaveBufferToMedAs(buffer, saveAs) == 1;
     CCLIPManager::FreeBuffer(buffer);
-    return saved ? 0 : kRebuildFailed;
+    return saved ? 0 : kResultMedRead;
 }
 
 // Renamed media get their new name in the CLIP name slot of the UI language.
@@ -170,7 +170,7 @@ int WriteChangedNames(CCLIPManager& clip, const MediaList& list, int uiLanguage)
             name = name.Left(
                 static_cast<int>(mbcs::CharStart(name.GetString(), len, clip::kNameSlotSize)));
         if (clip.WriteMediaName(static_cast<uint16_t>(e.clipMediaId), name, slot) != 1)
-            return kRebuildFailed;
+            return kResultMedRead;
     }
     return 0;
 }
@@ -206,7 +206,7 @@ int BuildMitSection(const MediaList& list, const uint8_t* oldHead, int uiLanguag
     try {
         section.assign(MitImage::kSize, 0);
     } catch (const std::bad_alloc&) {
-        return kMedOutOfMemory;
+        return kResultOutOfMemory;
     }
     std::memcpy(section.data(), oldHead, MedHeadBlock::kSize);
     unsigned kindOne = 0, other = 0;
@@ -218,7 +218,7 @@ int BuildMitSection(const MediaList& list, const uint8_t* oldHead, int uiLanguag
         if (!source || e.mitPosition < 0 ||
             static_cast<size_t>(e.mitPosition) >= MitImage::kSlotCount ||
             MitImage::SlotOffset(static_cast<size_t>(e.mitPosition) + 1) > source->size())
-            return kRebuildFailed;
+            return kResultMedRead;
         MedMediaRecord record;
         std::memcpy(record.bytes, source->data() + MitImage::SlotOffset(e.mitPosition),
                     sizeof record.bytes);
@@ -339,7 +339,7 @@ private:
 
 int Rebuild::Run(int& changed) {
     if (list_.size() > MitImage::kMaxMediaCount)
-        return kRebuildListFull;
+        return kResultMediaListFull;
     newPath_ = MakeReplacementFile(target_);
     if (newPath_.IsEmpty())
         return kFileCannotCreate;
@@ -375,13 +375,13 @@ int Rebuild::Run(int& changed) {
     if (extracted_) {
         DWORD size = 0;
         if (QueryFileSize(clipPath_->Path(), &size) != 0)
-            return kRebuildFailed;
+            return kResultMedRead;
         StoreU32LE(header.bytes + MedFileHeader::kClipSize, size);
     } else if (hasClip) {
         // The CLIP save wrote the section's new size into the copy's header.
         MedFileHeader saved;
         if (!CMEDFile(newPath_).ReadHeader(&saved))
-            return kRebuildFailed;
+            return kResultMedRead;
         std::memcpy(header.bytes + MedFileHeader::kClipSize, saved.bytes + MedFileHeader::kClipSize,
                     4);
     }
@@ -401,7 +401,7 @@ int Rebuild::Run(int& changed) {
     char headerId[MedFileHeader::kHeaderIdSize + 1] = {};
     std::memcpy(headerId, header.bytes + MedFileHeader::kHeaderId, MedFileHeader::kHeaderIdSize);
     if (ValidateMedFile(newPath_, kMedKindBase, headerId, nullptr, nullptr) != 0)
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     if (!mitChanged) {
         // The comparison decides; a failed one tells nothing, so it is the rebuild's failure.
         // A target other than the file read that is not there yet is made whatever it says.
@@ -415,7 +415,7 @@ int Rebuild::Run(int& changed) {
     }
     if (!ReplaceTarget(newPath_, target_)) {
         newPath_.Empty(); // the failed replace removed it
-        return kRebuildFailed;
+        return kResultMedRead;
     }
     newPath_.Empty();
     changed = 1;
@@ -429,7 +429,7 @@ int Rebuild::PrepareClip(bool& hasClip) {
     hasClip = GetMedSections(header_).clipSize != 0;
     if (!extracted_) {
         if (!hasClip && !CopyFileA(medPath_, newPath_, FALSE))
-            return kRebuildCopyFailed;
+            return kResultIccNotInstalled;
         return 0;
     }
     clipPath_.reset(new (std::nothrow) TempFile);
@@ -438,7 +438,7 @@ int Rebuild::PrepareClip(bool& hasClip) {
         return kFileCannotCreate;
     int noClip = 0;
     if (!CMEDFile(medPath_).ExtractClipSection(clipPath_->Path(), &noClip) || noClip)
-        return kRebuildClipNotExtracted;
+        return kResultMedWrite;
     hasClip = true;
     return MergeClipMedia();
 }
@@ -451,13 +451,13 @@ int Rebuild::MergeClipMedia() {
     if (!removed_.empty()) {
         ClipBuffer* buffer = clip.LoadBuffer();
         if (!buffer)
-            return kRebuildFailed;
+            return kResultMedRead;
         // Media the data cannot drop (its own) stay; the list no longer shows them.
         for (const MediaEntry& e : removed_)
             if (e.noClipRecord == 0)
                 CLIP_MarkMediaDeleted(buffer, static_cast<uint16_t>(e.clipMediaId));
         if (clip.SaveBuffer(buffer) != 1)
-            return kRebuildFailed;
+            return kResultMedRead;
     }
     std::vector<uint16_t> present;
     for (const MediaEntry& e : removed_)
@@ -476,12 +476,12 @@ int Rebuild::MergeClipMedia() {
             continue;
         int noClip = 0;
         if (!CMEDFile(e.sourcePath).ExtractClipSection(otherPath, &noClip) || noClip)
-            return kRebuildClipNotExtracted;
+            return kResultMedWrite;
         const int16_t moved = StillPresent(present, e.clipMediaId)
                                   ? CLIP_ReplaceMedia(clipPath, otherPath)
                                   : CLIP_ImportMedia(clipPath, otherPath);
         if (moved != 1)
-            return kRebuildFailed;
+            return kResultMedRead;
     }
     return 0;
 }
@@ -517,7 +517,7 @@ int RebuildBaseMed(const char* medPath, const char* targetPath, const MediaList&
     if (changedOut)
         *changedOut = 0;
     if (!medPath || !*medPath)
-        return kMedBadArgument;
+        return kResultInvalidArgument;
     const char* target = targetPath && *targetPath ? targetPath : medPath;
     Rebuild rebuild(medPath, target, list, removedList, regionId, uiLanguage);
     const int rc = rebuild.Run(changed);
@@ -529,8 +529,8 @@ int RebuildBaseMed(const char* medPath, const char* targetPath, const MediaList&
 unsigned __stdcall RebuildBaseMedThreadProc(void* context) {
     RebuildBaseMedContext* c = static_cast<RebuildBaseMedContext*>(context);
     if (!c)
-        return kNoContext;
-    return static_cast<unsigned>(RunWorkerBody(kRebuildFailed, [c] {
+        return kResultInvalidArgument;
+    return static_cast<unsigned>(RunWorkerBody(kResultMedRead, [c] {
         int changed = 0;
         return RebuildBaseMed(c->medPath, c->targetPath, c->list, c->removedList, c->regionId,
                               &changed, c->uiLanguage);

@@ -8,14 +8,13 @@
 
 #include "classlib/CString.h"
 #include "mediadata/MediaEntry.h"
+#include "base/ResultCodes.h"
 
 #include <cstdint>
 
-// Results beyond 0, 160 (the new file fails the check) and the codes of the file functions.
-constexpr int kRebuildFailed = 161;
-constexpr int kRebuildClipNotExtracted = 162;
-constexpr int kRebuildListFull = 165;
-constexpr int kRebuildCopyFailed = 192;
+// Results beyond 0: kResultMediaFileInvalid (the new file fails the check), kResultMedRead,
+// kResultMedWrite (a CLIP not extracted), kResultMediaListFull, kResultIccNotInstalled (a copy
+// that fails) and the codes of the file functions.
 
 // Rebuilds the base ".med" at medPath from list (the edited list in its new order) and
 // removedList (deleted entries and the former versions of changed ones). targetPath (null or

@@ -10,6 +10,7 @@
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "mediadata/clip/ClipSection.h"
+#include "base/ResultCodes.h"
 
 #include <cstring>
 #include <new>
@@ -112,28 +113,28 @@ bool MedSectionsFit(const MedFileHeader& header, uint64_t fileSize) {
 int CheckMedHeader(const MedFileHeader& header, uint64_t fileSize, int expectedKind,
                    const char* headerId) {
     if (!MedSectionsFit(header, fileSize))
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     if (!FieldEquals(header, MedFileHeader::kMagic, kMedMagic, MedFileHeader::kMagicSize) ||
         !FieldEquals(header, MedFileHeader::kFormatVersion, kMedFormatVersion,
                      MedFileHeader::kFormatVersionSize))
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     char kind = static_cast<char>(header.bytes[MedFileHeader::kMedKind]);
     if (expectedKind == kMedKindEither) {
         if (kind != kMedKindBase && kind != kMedKindMini)
-            return kMedFileInvalid;
+            return kResultMediaFileInvalid;
     } else if (kind != expectedKind) {
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     }
     // The expected id is compared over its first 8 characters; a shorter one cannot match
     // (its NUL is compared too) and is never read past its end.
     if (!headerId)
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     char expected[MedFileHeader::kHeaderIdSize] = {};
     for (size_t i = 0; i < sizeof expected && headerId[i]; ++i)
         expected[i] = headerId[i];
     if (std::strlen(headerId) < sizeof expected ||
         !FieldEquals(header, MedFileHeader::kHeaderId, expected, sizeof expected))
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     return 0;
 }
 
@@ -141,15 +142,15 @@ int CheckMedMitSection(const MedFileHeader& header, const uint8_t* section, size
     ByteReader reader(section, size);
     MedHeadBlock head;
     if (!reader.ReadBytes(head.bytes, sizeof head.bytes))
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     if (CheckMitHeader(head) != kMitHeaderOk)
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     uint16_t entrySize = LoadU16BE(head.bytes + MedHeadBlock::kEntrySize);
     uint64_t expectedSize = uint64_t(entrySize) * MitImage::kSlotCount + MedHeadBlock::kSize;
     if (HeaderU32(header, MedFileHeader::kMitSize) != expectedSize || size != expectedSize)
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     if (MitImageChecksum(section, size) != LoadU16BE(head.bytes + MedHeadBlock::kChecksum))
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     return 0;
 }
 
@@ -381,20 +382,20 @@ bool ClipVersionsAgree(const char* medPath, const char* otherMedPath) {
 int ValidateMedFile(const char* path, int expectedKind, const char* headerId, int* regionOut,
                     MedFileHeader* headerOut) {
     if (!path)
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     CFile file;
     MedFileHeader header;
     std::vector<uint8_t> section;
     try {
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-            return kMedFileInvalid;
+            return kResultMediaFileInvalid;
         if (!ReadExactly(file, 0, header.bytes, sizeof header.bytes)) {
             file.Close();
-            return kMedFileInvalid;
+            return kResultMediaFileInvalid;
         }
         if (CheckMedHeader(header, file.GetLength(), expectedKind, headerId) != 0) {
             file.Close();
-            return kMedFileInvalid;
+            return kResultMediaFileInvalid;
         }
         MedSections s = GetMedSections(header);
         // The section is read only once its head has passed: then its size is the fixed
@@ -403,19 +404,19 @@ int ValidateMedFile(const char* path, int expectedKind, const char* headerId, in
         if (!ReadExactly(file, s.mitOffset, head.bytes, sizeof head.bytes) ||
             CheckMitHeader(head) != kMitHeaderOk || s.mitSize != MitImage::kSize) {
             file.Close();
-            return kMedFileInvalid;
+            return kResultMediaFileInvalid;
         }
         section.resize(s.mitSize);
         bool whole = ReadExactly(file, s.mitOffset, section.data(), s.mitSize);
         file.Close();
         if (!whole)
-            return kMedFileInvalid;
+            return kResultMediaFileInvalid;
     } catch (const CFileException&) {
         file.Abort();
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     }
     if (CheckMedMitSection(header, section.data(), section.size()) != 0)
-        return kMedFileInvalid;
+        return kResultMediaFileInvalid;
     if (regionOut)
         *regionOut = GetRegionId(
             FixedText(header.bytes + MedFileHeader::kRegionCode, MedFileHeader::kRegionCodeSize));
@@ -542,7 +543,7 @@ int DeriveModelMed(const char* rootFolder, const char* modelName, const char* ba
 
 int CompareFileRegion(int* cmpOut, const char* path1, const char* path2, uint64_t offset) {
     if (!cmpOut || !path1 || !path2)
-        return kMedBadArgument;
+        return kResultInvalidArgument;
     *cmpOut = 0;
     uint64_t size1 = 0, size2 = 0;
     FileSize64(path1, size1);
@@ -571,7 +572,7 @@ int CompareFileRegion(int* cmpOut, const char* path1, const char* path2, uint64_
     if (!b1 || !b2 || got1 != got2) {
         FreeBuffer(b1);
         FreeBuffer(b2);
-        return kMedOutOfMemory;
+        return kResultOutOfMemory;
     }
     HANDLE f1 = INVALID_HANDLE_VALUE, f2 = INVALID_HANDLE_VALUE;
     int result = offset > 0x7FFFFFFF ? kFileSeekRefused : kFileOk;
@@ -604,7 +605,7 @@ int CompareFileRegion(int* cmpOut, const char* path1, const char* path2, uint64_
 
 int CopyFileRegion(HANDLE handle, const char* path, uint64_t offset, int64_t length) {
     if (!handle || handle == INVALID_HANDLE_VALUE || !path)
-        return kMedBadArgument;
+        return kResultInvalidArgument;
     HANDLE source = INVALID_HANDLE_VALUE;
     int result = FileOpen(source, path);
     if (result != kFileOk)
@@ -630,7 +631,7 @@ int CopyFileRegion(HANDLE handle, const char* path, uint64_t offset, int64_t len
              : nullptr;
     if (want && !buffer) {
         FileClose(source);
-        return kMedOutOfMemory;
+        return kResultOutOfMemory;
     }
     while (result == kFileOk && want > 0) {
         DWORD chunk = static_cast<DWORD>(want < got ? want : got);

@@ -9,14 +9,12 @@
 #include "classlib/CString.h"
 #include "mediadata/clip/MedFileHeader.h"
 #include "mediadata/MitImage.h"
+#include "base/ResultCodes.h"
 
 #include <cstdint>
 #include <vector>
 
 // Results.
-constexpr int kMedFileInvalid = 160;
-constexpr int kMedBadArgument = 184;
-constexpr int kMedOutOfMemory = 194;
 constexpr int kMedWorkBufferFailed = 1; // BumpMitVersion
 constexpr int kDeriveBadArgument = 0xffff;
 constexpr int kDeriveNotOneMed = 65537;

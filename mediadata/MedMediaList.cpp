@@ -9,6 +9,7 @@
 #include "mediadata/MediaList.h"
 #include "mediadata/MitImage.h"
 #include "base/TextUtil.h"
+#include "base/ResultCodes.h"
 
 #include <climits>
 #include <cstring>
@@ -45,13 +46,13 @@ int ReadMitSection(const char* medPath, MedFileHeader& header, MedHeadBlock& hea
     // claims another entry size would make them run past the section.
     if (sections.mitSize != entrySize * MitImage::kSlotCount + MedHeadBlock::kSize ||
         entrySize != MedMediaRecord::kSize)
-        return kMedListMitInvalid;
+        return kResultMediaFileInvalid;
     if (LoadU16BE(head.bytes + MedHeadBlock::kMediaCount) > MitImage::kSlotCount)
-        return kMedListMitInvalid;
+        return kResultMediaFileInvalid;
     try {
         slots.assign(kSlotBytes, 0);
     } catch (const std::bad_alloc&) {
-        return kMedOutOfMemory;
+        return kResultOutOfMemory;
     }
     return FileRead(file, slots.data(), static_cast<DWORD>(kSlotBytes));
 }
@@ -236,7 +237,7 @@ int ReadMediaListFromMed(const char* medPath, MediaList& list, c_medianame_def* 
     CMEDFile med(medPath);
     int noClip = 0;
     if (!med.ExtractClipSection(temp.Path(), &noClip))
-        return kMedListClipNotExtracted;
+        return kResultMedWrite;
 
     MedFileHeader header = {};
     MedHeadBlock head = {};
@@ -252,13 +253,13 @@ int ReadMediaListFromMed(const char* medPath, MediaList& list, c_medianame_def* 
     if (GetMedSections(header).clipSize > 0 && !noClip) {
         const uint32_t size = CLIP_LoadImage(temp.Path(), nullptr, 0);
         if (size == 0)
-            return kMedListClipNotLoaded;
+            return kResultNoArchiveVersion;
         imageBlock.reset(new (std::nothrow) uint8_t[size]());
         if (!imageBlock)
-            return kMedOutOfMemory;
+            return kResultOutOfMemory;
         ClipImage* loaded = reinterpret_cast<ClipImage*>(imageBlock.get());
         if (CLIP_LoadImage(temp.Path(), loaded, size) != size)
-            return kMedListClipNotLoaded;
+            return kResultNoArchiveVersion;
         image = loaded;
         clipCount = CLIP_GetMediaCount(image);
     }
@@ -313,7 +314,7 @@ int ReadMediaListFromMed(const char* medPath, MediaList& list, c_medianame_def* 
         if (nameTable && mediaKind != kUserMediaKind) {
             std::unique_ptr<MediaNameRecord> record(new (std::nothrow) MediaNameRecord);
             if (!record)
-                return kMedOutOfMemory;
+                return kResultOutOfMemory;
             FillNameRecord(*record, stored, static_cast<uint16_t>(mediaId), image, clipId);
             nameTable->StoreMediaNameRecord(*record);
         }

@@ -7,13 +7,13 @@
 #include "classlib/CString.h"
 #include "mediadata/MediaEntry.h"
 #include "mediadata/MediaNameDef.h"
+#include "base/ResultCodes.h"
 
 #include <cstdint>
 
-// Results beyond the low-level file codes (30 to 37) and 194 for memory.
-constexpr int kMedListClipNotExtracted = 162;
-constexpr int kMedListMitInvalid = 160;
-constexpr int kMedListClipNotLoaded = 186;
+// Results beyond the low-level file codes (30 to 37) and kResultOutOfMemory: kResultMedWrite (a
+// CLIP not extracted), kResultMediaFileInvalid (the MIT fails its check), kResultNoArchiveVersion
+// (a CLIP not loaded).
 
 // Fills list (emptied first) from the ".med" at medPath. uiLanguage (1 to 9; any other
 // value reads as English) picks the media name and the panel name of each entry. nameTable,

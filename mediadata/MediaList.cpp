@@ -1,6 +1,7 @@
 #include "mediadata/MediaList.h"
 
 #include "classlib/Mbcs.h"
+#include "base/ResultCodes.h"
 
 #include <algorithm>
 #include <string>
@@ -90,11 +91,11 @@ void SortMediaList(MediaList& list) {
 
 int CheckListDuplicates(const MediaList* base, const MediaList* added, MediaClash* clash) {
     if (!base || !added)
-        return kMediaListBadArgument;
+        return kResultInvalidArgument;
     const auto clashing = [clash](const MediaEntry& medium, const MediaEntry* other) {
         if (clash)
             *clash = {&medium, other};
-        return kMediaListDuplicate;
+        return kResultDuplicateMedia;
     };
     for (size_t p = 0; p < added->size(); ++p) {
         const MediaEntry& a = (*added)[p];
@@ -153,7 +154,7 @@ int FindDuplicateKeys(const MediaList& list, std::vector<int>& positions) {
         if (positions.size() > groupStart) {
             positions.push_back(static_cast<int>(j));
             std::sort(positions.begin() + static_cast<std::ptrdiff_t>(groupStart), positions.end());
-            return kMediaListDuplicate;
+            return kResultDuplicateMedia;
         }
     }
     return kMediaListOk;
@@ -186,7 +187,7 @@ int InsertPosition(const MediaList& list, int position) {
 int AddOrReplaceEntry(MediaList& list, const MediaEntry& entry, MediaList& changes, int position) {
     // Signed: an empty list has no position 0, and any position of 0 or more is refused.
     if (static_cast<long long>(position) > static_cast<long long>(list.size()) - 1)
-        return kMediaListBadArgument;
+        return kResultInvalidArgument;
     // A copy first: entry may live in one of the lists that change below.
     MediaEntry incoming = entry;
     auto found = std::find_if(list.begin(), list.end(), [&incoming](const MediaEntry& e) {
@@ -194,7 +195,7 @@ int AddOrReplaceEntry(MediaList& list, const MediaEntry& entry, MediaList& chang
     });
     if (found == list.end()) {
         if (list.size() >= kMaxMediaListEntries)
-            return kMediaListFull;
+            return kResultMediaListFull;
         incoming.editState = kEditAdded;
         if (position < 0) {
             incoming.index = static_cast<int32_t>(list.size());

@@ -7,15 +7,13 @@
 
 #include "mediadata/MediaEntry.h"
 #include "mediadata/MediaIndex.h"
+#include "base/ResultCodes.h"
 
 #include <cstdint>
 #include <vector>
 
 // Result codes of the list operations.
 constexpr int kMediaListOk = 0;
-constexpr int kMediaListDuplicate = 150;
-constexpr int kMediaListFull = 165;
-constexpr int kMediaListBadArgument = 184;
 
 // A printer's media list holds at most this many media.
 constexpr size_t kMaxMediaListEntries = 127;

@@ -2,6 +2,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/ByteReader.h"
+#include "base/ResultCodes.h"
 
 #include <algorithm>
 
@@ -27,13 +28,13 @@ int CheckMitHeader(const MedHeadBlock& head) {
     reader.PeekU16BE(MedHeadBlock::kEntrySize, entrySize);
     reader.PeekU16BE(MedHeadBlock::kMediaCount, mediaCount);
     if (entrySize != MedMediaRecord::kSize)
-        return kMitHeaderInvalid;
+        return kResultMitHeaderInvalid;
     unsigned counted =
         head.bytes[MedHeadBlock::kKindOneCount] + head.bytes[MedHeadBlock::kOtherKindCount];
     if (mediaCount != counted)
-        return kMitHeaderInvalid;
+        return kResultMitHeaderInvalid;
     if (mediaCount > MitImage::kMaxMediaCount)
-        return kMitHeaderInvalid;
+        return kResultMitHeaderInvalid;
     return kMitHeaderOk;
 }
 

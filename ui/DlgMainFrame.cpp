@@ -4,7 +4,7 @@
 #include "classlib/ResourceHandle.h"
 #include "app/ErrorMessage.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "resources/ResourceIds.h"
 #include "ui/operations/WizardOperations.h"

@@ -8,14 +8,12 @@
 #include "mediadata/MediaList.h"
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
+#include "base/ResultCodes.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
-
-constexpr int kExtractionDuplicate = 150;
-constexpr int kExtractionListFull = 165;
 
 // The container's 640 header bytes, read with others free to read it too.
 bool ReadContainerHeader(const char* path, ArchiveHeader& header) {
@@ -84,24 +82,24 @@ bool FitsAnyFolder(const std::u16string& path) {
 int CheckPackageHeader(const char* path, char expectedKind, const char* headerId) {
     ArchiveHeader header;
     if (!ReadContainerHeader(path, header))
-        return kPackageRefused;
+        return kResultArchiveInvalid;
     if (static_cast<signed char>(header.bytes[ArchiveHeader::kKind]) !=
         static_cast<signed char>(expectedKind))
-        return kPackageRefused;
+        return kResultArchiveInvalid;
     if (headerId &&
         std::strncmp(reinterpret_cast<const char*>(header.bytes + ArchiveHeader::kHeaderId),
                      headerId, ArchiveHeader::kHeaderIdSize) != 0)
-        return kPackageWrongHeaderId;
+        return kResultOtherModel;
     return 0;
 }
 
 int ExtractContainerToFolder(const char* containerPath, const char* workFolder, CString* folderOut,
                              std::vector<ArchiveItem>* items) {
     if (!containerPath || !*containerPath || !workFolder || !*workFolder)
-        return kPackageRefused;
+        return kResultArchiveInvalid;
     ArchiveFileReader reader;
     if (reader.Open(containerPath) != kArchiveReadOk)
-        return kPackageRefused;
+        return kResultArchiveInvalid;
     const ArchiveIndex& index = reader.Index();
 
     const CString folder =
@@ -112,17 +110,17 @@ int ExtractContainerToFolder(const char* containerPath, const char* workFolder, 
         PlannedFile file{&entry, CString(), CString()};
         if (!ArchivePathToAnsi(entry.path, file.relativePath) ||
             !JoinUnderFolder(folder, file.relativePath, file.target))
-            return kPackageRefused;
+            return kResultArchiveInvalid;
         plan.push_back(file);
     }
 
     if (EnsureDirectory(workFolder) != 0 || EnsureDirectory(folder) != 0)
-        return kPackageRefused;
+        return kResultArchiveInvalid;
     std::vector<ArchiveItem> unpacked;
     for (const PlannedFile& file : plan) {
         if (!MakeEntryFolders(folder, file.relativePath) ||
             reader.ExtractEntry(*file.entry, file.target) != ArchiveFileReader::kExtracted)
-            return kPackageRefused;
+            return kResultArchiveInvalid;
         ArchiveItem item;
         item.path = file.target;
         item.kind = ArchiveItemKindFor(file.relativePath, index.header.kind);
@@ -192,7 +190,7 @@ int ImportMediaPackage(const char* packagePath, MediaList* list, std::vector<Arc
     const auto refuse = [fault](PackageFault why) {
         if (fault)
             *fault = why;
-        return kPackageRefused;
+        return kResultArchiveInvalid;
     };
     if (fault)
         *fault = kPackageFaultNone;
@@ -209,7 +207,7 @@ int ImportMediaPackage(const char* packagePath, MediaList* list, std::vector<Arc
     CString folder;
     std::vector<ArchiveItem> packageItems;
     int rc = extractor.ExtractMediaArchive(packagePath, &folder, &packageItems);
-    if (rc == kExtractionDuplicate || rc == kExtractionListFull)
+    if (rc == kResultDuplicateMedia || rc == kResultMediaListFull)
         return rc;
     if (rc != 0) {
         // The extraction tells no more than its failure: what the container says of itself

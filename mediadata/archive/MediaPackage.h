@@ -11,13 +11,11 @@
 #include "mediadata/MediaEntry.h"
 #include "mediadata/MediaNameDef.h"
 #include "mediadata/clip/MedFileHeader.h"
+#include "base/ResultCodes.h"
 
 #include <windows.h>
 
 #include <vector>
-
-constexpr int kPackageRefused = 167;
-constexpr int kPackageWrongHeaderId = 145;
 
 // Why a media file was not taken in. The first five are its own content, which no later
 // attempt changes; the last two are the reading and unpacking, which a later one may manage.

@@ -3,7 +3,7 @@
 #include "app/ApplyFiles.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "resources/ResourceIds.h"
 
 #include "tests/app/MediaOpsFixture.h"

@@ -15,7 +15,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPrintFixtures.h"
 
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>

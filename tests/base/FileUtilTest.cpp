@@ -1,6 +1,7 @@
 #include "base/FileUtil.h"
 
 #include "tests/support/TempFolder.h"
+#include "base/ResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -182,13 +183,13 @@ TEST(EnsureDirectory, CreatesOnlyTheLastLevel) {
     EXPECT_TRUE(GetFileAttributesA(made.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(0, EnsureDirectory(made.c_str())) << "already there";
 
-    EXPECT_EQ(kEnsureDirectoryFailed, EnsureDirectory((folder + "a\\b").c_str()));
+    EXPECT_EQ(kResultFolderNotCreated, EnsureDirectory((folder + "a\\b").c_str()));
     EXPECT_FALSE(Exists(folder + "a"));
 
     WriteFileBytes(folder + "file", "x");
-    EXPECT_EQ(kEnsureDirectoryFailed, EnsureDirectory((folder + "file").c_str()))
+    EXPECT_EQ(kResultFolderNotCreated, EnsureDirectory((folder + "file").c_str()))
         << "a file of that name is not a folder";
-    EXPECT_EQ(kEnsureDirectoryFailed, EnsureDirectory(nullptr));
+    EXPECT_EQ(kResultFolderNotCreated, EnsureDirectory(nullptr));
 }
 
 // A tree: top\a.txt, top\sub\b.txt, top\sub\deeper\c.txt, top\empty\.

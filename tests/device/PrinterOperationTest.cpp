@@ -11,6 +11,7 @@
 #include "tests/support/ProgramResources.h"
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/TempFolder.h"
+#include "base/ResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -458,7 +459,7 @@ TEST_F(CalibrationRunTest, MissingTargetCurvesAreRefusedBeforeAnythingIsPrinted)
     for (int32_t modelFlag : {1, 0}) {
         int32_t status = -1;
         Calibrate(status, modelFlag);
-        EXPECT_EQ(kCalibrationNoTargetCurves, status);
+        EXPECT_EQ(kResultNoTargetCurves, status);
     }
     EXPECT_TRUE(printer_.started.empty());
     EXPECT_TRUE(medium_.stored.empty());
@@ -474,7 +475,7 @@ TEST_F(CalibrationRunTest, FailedSecondStepKeepsTheFirstRunsTables) {
     printer_.statuses = {18, 1, 18, 2};
     dialog_.positions.clear();
     Calibrate(status);
-    EXPECT_EQ(kCalibrationPrinterFailed, status);
+    EXPECT_EQ(kResultCalibrationPrinterFailed, status);
     EXPECT_EQ(1u, medium_.stored.size());
     EXPECT_EQ(75, *std::max_element(dialog_.positions.begin(), dialog_.positions.end()));
 }
@@ -483,7 +484,7 @@ TEST_F(CalibrationRunTest, PrinterFailureGives205AndDialogCancelCancelsTheStep) 
     printer_.statuses = {18, 2};
     int32_t status = -1;
     EXPECT_EQ(0, Calibrate(status));
-    EXPECT_EQ(kCalibrationPrinterFailed, status);
+    EXPECT_EQ(kResultCalibrationPrinterFailed, status);
     EXPECT_TRUE(printer_.cancelled.empty());
 
     dialog_.positions.clear();

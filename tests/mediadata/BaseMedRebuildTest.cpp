@@ -7,6 +7,7 @@
 #include "tests/support/ClipBuilders.h"
 #include "tests/support/MediaFileBuilders.h"
 #include "tests/support/TempFolder.h"
+#include "base/ResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -478,7 +479,7 @@ TEST_F(BaseMedRebuildTest, AFailedReplaceKeepsTheOldFile) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     int changed = -1;
-    EXPECT_EQ(Rebuild(list, MediaList(), &changed), kRebuildFailed);
+    EXPECT_EQ(Rebuild(list, MediaList(), &changed), kResultMedRead);
     CloseHandle(held);
     EXPECT_EQ(changed, 0);
     EXPECT_TRUE(ReadFileBytes(base) == before);
@@ -510,11 +511,11 @@ TEST_F(BaseMedRebuildTest, FailuresLeaveTheTargetAsItWasAndNoWorkFiles) {
         BaseMedLayout layout;
         int expected;
     } cases[] = {
-        {"a listed medium whose record cannot be read", {}, kRebuildFailed},
-        {"an added medium whose file has no CLIP data", {}, kRebuildClipNotExtracted},
-        {"a file that is no base .med", {}, kMedFileInvalid},
+        {"a listed medium whose record cannot be read", {}, kResultMedRead},
+        {"an added medium whose file has no CLIP data", {}, kResultMedWrite},
+        {"a file that is no base .med", {}, kResultMediaFileInvalid},
         {"a file that another program keeps from being compared", {}, 31},
-        {"more media than an MIT holds", {}, kRebuildListFull},
+        {"more media than an MIT holds", {}, kResultMediaListFull},
     };
     cases[2].layout.medKind = '1';
     for (Case& c : cases) {
@@ -524,9 +525,9 @@ TEST_F(BaseMedRebuildTest, FailuresLeaveTheTargetAsItWasAndNoWorkFiles) {
         MediaList list = Read(base);
         list[0].flags &= ~kMediaFlagShown;
         HANDLE locked = INVALID_HANDLE_VALUE;
-        if (c.expected == kRebuildFailed) {
+        if (c.expected == kResultMedRead) {
             list[1].sourcePath = (folder + "missing.med").c_str();
-        } else if (c.expected == kRebuildClipNotExtracted) {
+        } else if (c.expected == kResultMedWrite) {
             // Its entry says it has a CLIP record, its file has no CLIP section.
             std::string bare = BuildMiniMed(d);
             const uint32_t clipOffset = GetU32LE(bare, kMedClipOffset);
@@ -539,7 +540,7 @@ TEST_F(BaseMedRebuildTest, FailuresLeaveTheTargetAsItWasAndNoWorkFiles) {
             added[0].clipMediaId = 9;
             added[0].editState = kEditAdded;
             list.push_back(added[0]);
-        } else if (c.expected == kRebuildListFull) {
+        } else if (c.expected == kResultMediaListFull) {
             list.resize(128, list[2]);
         } else if (c.expected == 31) {
             // Open for reading, sharing everything: copies and shared reads work, the
@@ -583,7 +584,7 @@ TEST_F(BaseMedRebuildTest, ClipDataOfMoreMediaThanTheOrderCanNumberIsRefusedOnIt
     DWORD code = 0;
     GetExitCodeThread(thread, &code);
     CloseHandle(thread);
-    EXPECT_EQ(code, DWORD(kRebuildFailed));
+    EXPECT_EQ(code, DWORD(kResultMedRead));
     EXPECT_TRUE(ReadFileBytes(base) == before);
     ExpectNoWorkFiles();
 }

@@ -12,6 +12,7 @@
 #include "tests/support/SeamRecorder.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/TempFolder.h"
+#include "base/ResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -282,7 +283,7 @@ TEST_F(CalibrationSimTest, SecondRunFailingInItsSecondStepKeepsTheFirstRunsTable
     Calibrate(status);
     ASSERT_EQ(0, status);
     Calibrate(status);
-    EXPECT_EQ(kCalibrationPrinterFailed, status);
+    EXPECT_EQ(kResultCalibrationPrinterFailed, status);
     EXPECT_EQ(1u, medium_.stored.size());
     EXPECT_EQ(144, GetInt("qelvo.KTXTestPrint2Ex"));
 }

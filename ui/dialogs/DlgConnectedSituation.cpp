@@ -5,7 +5,7 @@
 #include "ui/dialogs/PrinterSearch.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "resources/ResourceIds.h"
 

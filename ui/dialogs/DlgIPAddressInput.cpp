@@ -4,7 +4,7 @@
 #include "ui/dialogs/PrinterSearch.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/DialogUtil.h"
 #include "resources/ResourceIds.h"

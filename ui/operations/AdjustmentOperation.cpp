@@ -4,7 +4,7 @@
 
 #include "app/InfoUserMedia.h"
 #include "app/ProgressWindows.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "device/AdminSession.h"
 #include "resources/ResourceIds.h"
 

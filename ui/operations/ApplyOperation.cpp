@@ -5,7 +5,7 @@
 #include "app/ErrorMessage.h"
 #include "app/PrinterBehind.h"
 #include "app/PrinterTransfer.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "base/FileUtil.h"
 #include "device/AdminSession.h"
 #include "device/PrinterState.h"

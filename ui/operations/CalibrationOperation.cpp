@@ -5,7 +5,7 @@
 
 #include "app/InfoUserMedia.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "device/AdminSession.h"
 #include "device/CalibrationEntry.h"
 #include "device/CalibrationRun.h"

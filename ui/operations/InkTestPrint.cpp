@@ -15,6 +15,7 @@
 #include "resources/ResourceIds.h"
 
 #include "classlib/Seams.h"
+#include "base/ResultCodes.h"
 
 #include <process.h>
 
@@ -26,11 +27,6 @@ constexpr DWORD kReadBackPauseMs = 500;
 constexpr DWORD kDonePauseMs = 1000;
 constexpr uint32_t kFlagHighInkLevels = 0x20000;
 constexpr int kResultSilent = -1;
-constexpr int kResultCancelled = 174;
-constexpr int kResultPaperNotLoaded = 176;
-constexpr int kResultNoClipData = 162;
-constexpr int kResultPrinterIo = 152;
-constexpr int kResultReadFailed = 151;
 
 // The level code the preparation dialog names, from the base medium's CLIP flags.
 uint8_t PreparationLevel(uint32_t flags) {
@@ -83,7 +79,7 @@ int ReadBackSettings(CCommunicatePrinter& device, const CustomMediaSettings& sen
         if (device.GetCustomMediaSettings(&read) == 0)
             return 0;
     }
-    return kResultReadFailed;
+    return kResultPrinterRead;
 }
 
 CString Formatted(UINT id, const char* text) {
@@ -165,7 +161,7 @@ void ReportResult(int result, const TestPrintFailure& failure, CVelloraApp& app,
             Notice(LoadText(IDS_TEST_PRINT_CUT_BY_HAND));
         break;
     }
-    case kResultPrinterIo:
+    case kResultPrinterWrite:
         Warning(LoadText(IDS_ERR_PRINTER_IO) + "\n" + LoadText(IDS_HINT_CONNECTION));
         break;
     case kResultCancelled:
@@ -234,7 +230,7 @@ int PrepareAndPrint(CVelloraApp& app, IInkTestPrintDialogs& dialogs, CCommunicat
     }
     HANDLE thread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, &TestPrintThreadProc, &context, 0, nullptr));
-    int result = kTestPrintWorkerNotStarted;
+    int result = kResultOutOfMemory;
     if (thread) {
         // The worker moves the bar and disables the main window; this thread keeps the
         // windows answering until it ends.
@@ -261,14 +257,14 @@ int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs)
     CCommunicatePrinter& device = *app.GetPrinter();
 
     AdminSession session(device);
-    int result = session.IsOpen() ? 0 : kResultPrinterIo;
+    int result = session.IsOpen() ? 0 : kResultPrinterWrite;
     if (result == 0) {
         result = device.IsMediaLoaded(user->paperSource, kTemporaryMediaId);
-        if (result == kResultPaperNotLoaded) {
+        if (result == kResultMediaNotLoaded) {
             CString text;
             text.Format(LoadText(IDS_LOAD_USER_MEDIUM), user->panelName.GetString());
             Warning(text);
-            return kResultPaperNotLoaded;
+            return kResultMediaNotLoaded;
         }
     }
     // The base medium's CLIP data, kept until the operation ends: the first job prints from it.
@@ -276,7 +272,7 @@ int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs)
     if (result == 0) {
         clip.reset(new CBaseClipCopy(app));
         if (!clip->IsCopied())
-            result = kResultNoClipData;
+            result = kResultMedWrite;
     }
     uint32_t clipFlags = 0;
     if (result == 0) {

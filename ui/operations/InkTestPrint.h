@@ -8,6 +8,7 @@
 #include "device/TestPrint.h"
 
 #include "classlib/CString.h"
+#include "base/ResultCodes.h"
 
 #include <cstdint>
 
@@ -46,9 +47,6 @@ public:
 // How often a read-back of the custom settings that first differed is tried again, 500 ms
 // apart, before the printer counts as not answering (result 151).
 constexpr int kSettingsReadBackRetries = 20;
-// The result when the test-print worker cannot be started.
-constexpr int kTestPrintWorkerNotStarted = 194;
-
 // The message of a failed set: "The test print failed." and the cause the worker recorded
 // (the generator missing or its result, the printer refusing the job, ...).
 CString TestPrintFailureText(int result, const TestPrintFailure& failure);

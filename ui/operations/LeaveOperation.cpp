@@ -3,7 +3,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/PrinterBehind.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "app/OperationPutBack.h"
 #include "mediadata/MediaList.h"

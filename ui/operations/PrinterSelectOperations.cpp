@@ -3,7 +3,7 @@
 
 #include "app/PrinterTransfer.h"
 #include "app/PrinterBehind.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "device/PrinterMediaList.h"
 #include "mediadata/archive/MedConverter.h"

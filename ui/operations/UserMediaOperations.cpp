@@ -9,7 +9,7 @@
 #include "app/OperationPutBack.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "base/LevelTables.h"
 #include "device/PrinterMediaList.h"
 #include "device/AdminSession.h"

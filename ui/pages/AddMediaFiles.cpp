@@ -1,7 +1,7 @@
 #include "ui/pages/AddMediaFiles.h"
 
 #include "app/RefusedFiles.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "base/CodeTables.h"
 #include "base/PathNames.h"
@@ -132,7 +132,7 @@ std::vector<ArchiveItem> ScanMediaFolder(const char* folder, const std::vector<C
     std::vector<bool> taken(packages.size(), false), otherModel(packages.size(), false);
     auto check = [&](size_t i, char kind, const char* id) {
         const int result = CheckPackageHeader(packages[i].path, kind, id);
-        if (result == kPackageWrongHeaderId)
+        if (result == kResultOtherModel)
             otherModel[i] = true;
         return result == 0;
     };

@@ -7,7 +7,7 @@
 #include "app/ErrorMessage.h"
 #include "app/ParamMap.h"
 #include "app/RefusedFiles.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/CodeTables.h"
 #include "base/DialogUtil.h"
@@ -33,8 +33,6 @@
 
 namespace {
 
-// Two packages that each replace the model's base media cannot be added together.
-constexpr int kResultTwoSetupPackages = 168;
 // A file whose media data the model's base ".med" cannot take: the page names it itself, so
 // the code is none of the message table's.
 constexpr int kAddOtherClipVersion = -2;

@@ -7,7 +7,7 @@
 #include "ui/WizardFrame.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "mediadata/MediaList.h"
 #include "resources/ResourceIds.h"

@@ -6,7 +6,7 @@
 #include "ui/WizardFrame.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/DialogUtil.h"
 #include "mediadata/archive/MedConverter.h"

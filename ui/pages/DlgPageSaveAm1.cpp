@@ -8,7 +8,7 @@
 #include "app/ErrorMessage.h"
 #include "app/Function.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/DialogUtil.h"
 #include "base/FileUtil.h"

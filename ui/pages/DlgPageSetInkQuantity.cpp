@@ -10,7 +10,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/InfoUserMedia.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/DialogUtil.h"
 #include "resources/ResourceIds.h"

@@ -4,7 +4,7 @@
 #include "ui/WizardFrame.h"
 
 #include "app/InfoUserMedia.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "resources/ResourceIds.h"
 

@@ -8,7 +8,7 @@
 #include "app/Function.h"
 #include "app/MediaNames.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/DialogUtil.h"
 #include "base/TextUtil.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/UserMediaPage.h"
 
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "resources/ResourceIds.h"
 #include "ui/WizardFrame.h"
 #include "ui/operations/WizardOperations.h"

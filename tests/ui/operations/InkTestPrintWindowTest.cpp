@@ -16,7 +16,7 @@
 
 #include "resources/ResourceIds.h"
 #include "standins/ovwndx6/SimFrame.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 
 #include <gtest/gtest.h>
 

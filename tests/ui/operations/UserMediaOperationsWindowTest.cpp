@@ -20,7 +20,7 @@
 #include "app/ErrorMessage.h"
 #include "app/PrinterBehind.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "mediadata/MedMediaList.h"
 #include "resources/ResourceIds.h"
 #include "standins/ovwndx6/SimFrame.h"

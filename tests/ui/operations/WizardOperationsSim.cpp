@@ -17,7 +17,7 @@
 #include "app/ErrorMessage.h"
 #include "app/PrinterBehind.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "base/ProgramFolders.h"
 #include "mediadata/MediaList.h"
 #include "mediadata/MedMediaList.h"

@@ -10,7 +10,7 @@
 #include "tests/support/TempFolder.h"
 
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 
 #include "app/ErrorMessage.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "mediadata/MedMediaList.h"
 #include "resources/ResourceIds.h"
 #include "ui/WizardCaption.h"

@@ -19,7 +19,7 @@
 #include "app/ErrorMessage.h"
 #include "app/InfoUserMedia.h"
 #include "app/ParamMap.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "resources/ResourceIds.h"
 #include "ui/WizardCaption.h"
 

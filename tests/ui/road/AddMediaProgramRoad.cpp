@@ -23,7 +23,7 @@
 #include "tests/ui/road/AddMediaRoadFixture.h"
 
 #include "app/ErrorMessage.h"
-#include "app/ResultCodes.h"
+#include "base/ResultCodes.h"
 #include "base/FileUtil.h"
 #include "mediadata/MedFile.h"
 #include "resources/ResourceIds.h"
