@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int kReadFailed = 151;
-constexpr int kModelDataInvalid = 149;
-constexpr int kMediaNotLoaded = 176;
-constexpr int kKeyNotOnPrinter = 203;
-
 // Bytes of the medium's entry that ask for the calibration and its second step.
 constexpr uint8_t kCalibrationSupported = 2;
 constexpr uint8_t kSecondStep = 2;
@@ -42,15 +37,15 @@ bool CalibrationHasSecondStep(const MedMediaRecord& entry) {
 int PrepareCalibrationEntry(CCommunicatePrinter& device, const CalibrationEntryRequest& request,
                             ICalibrationEntryRecord& record, CalibrationEntries& entries) {
     const MediaEntry& medium = *request.medium;
-    int result = CheckPrinterReady(device, kReadFailed);
+    int result = CheckPrinterReady(device, kResultPrinterRead);
     if (result != 0)
         return result;
 
     GUID key;
     std::memcpy(&key, medium.mitParams.mediaKey.bytes, sizeof key);
     result = device.AppointMediaByKey(key, entries.printer.bytes);
-    if (result == kKeyNotOnPrinter)
-        return kMediaNotLoaded;
+    if (result == kResultKeyNotOnPrinter)
+        return kResultMediaNotLoaded;
     if (result != 0)
         return result;
     result =
@@ -58,14 +53,14 @@ int PrepareCalibrationEntry(CCommunicatePrinter& device, const CalibrationEntryR
     if (result != 0)
         return result;
     if (!request.baseMed->FindMitEntry(medium.mediaId, &entries.user))
-        return kModelDataInvalid;
+        return kResultModelDataInvalid;
     PrepareUserEntry(entries);
 
     // Known before the printer is touched: a linearization without its target curves could
     // only fail after half an hour of printing.
     if (CalibrationHasSecondStep(entries.user) &&
         !TargetCurvesAvailable(request.modelFlag == 1 ? 12u : 8u, request.targetSet))
-        return kCalibrationNoTargetCurves;
+        return kResultNoTargetCurves;
 
     record.EntryToBeReplaced(entries.printer);
     result = device.SendMediaInfoJob(entries.user.bytes, request.mitId, 1);

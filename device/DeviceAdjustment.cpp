@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kReadFailed = 151;
 constexpr uint32_t kAdjustmentTimeout = 600000;
 constexpr DWORD kHeadHeightPollInterval = 500;
 // The head-height code the adjustment runs with (the first choice of the head height).
@@ -56,7 +55,7 @@ PrinterOperationParams MakeAdjustmentRecord(uint16_t paperSource, CCommunicatePr
 
 int PrepareDeviceAdjustment(CCommunicatePrinter& device, uint16_t paperSource,
                             const CustomMediaSettings* outstanding, AdjustmentSettings* found) {
-    int result = CheckPrinterReady(device, kReadFailed);
+    int result = CheckPrinterReady(device, kResultPrinterRead);
     if (result == 0)
         result = device.GetCustomMediaSettings(&found->settings);
     if (result != 0)

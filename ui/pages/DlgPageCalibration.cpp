@@ -25,11 +25,11 @@ CString FailureText(int result, const CInfoUserMedia* user) {
         {kResultPrinterRead, IDS_ERR_PRINTER_IO},
         {kResultPrinterNotReady, IDS_ERR_PRINTER_NOT_READY},
         {kResultPrinterNotReadyState8, IDS_ERR_PRINTER_STATE},
-        {kCalibrationValidationFailed, IDS_CALIB_CHART_INVALID},
-        {kCalibrationComputeFailed, IDS_CALIB_COMPUTE_FAILED},
+        {kResultCalibrationInvalid, IDS_CALIB_CHART_INVALID},
+        {kResultCalibrationNotComputed, IDS_CALIB_COMPUTE_FAILED},
         {kResultPrinterOperationFailed, IDS_TEST_PRINT_FAILED},
-        {kCalibrationContrastTooLow, IDS_CALIB_CONTRAST_LOW},
-        {kCalibrationNoTargetCurves, IDS_ERR_NO_TARGET_CURVES},
+        {kResultContrastTooLow, IDS_CALIB_CONTRAST_LOW},
+        {kResultNoTargetCurves, IDS_ERR_NO_TARGET_CURVES},
     };
     if (result == kResultMediaNotLoaded) {
         CString text;
