@@ -1,6 +1,7 @@
 #include "app/InfoUserMedia.h"
 
 #include "app/ParamMap.h"
+#include "base/ResultCodes.h"
 #include "resources/ResourceIds.h"
 
 #include <new>
@@ -189,7 +190,7 @@ int CInfoUserMedia::SetTextsFromRecord(const MediaEntry* entry, const MediaList&
         }
     }
     if (!base)
-        return 182;
+        return kResultMediumNotFound;
     baseMedia = *base;
 
     mediaName = entry->mediaName;

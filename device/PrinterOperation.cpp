@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kCancelled = 174;
-constexpr int kNoDevice = 184;
-constexpr int kReadFailed = 151;
-constexpr int kOperationFailedResult = 201;
 constexpr UINT kQuestionStyle = MB_OKCANCEL | MB_ICONWARNING;
 
 int AskOkCancel(HWND owner, unsigned textId) {
@@ -61,7 +57,7 @@ StartOutcome StartOperation(int kind, CCommunicatePrinter* device, int progressS
         for (int poll = 0; poll < kOperationStartPolls; ++poll) {
             Seams().Sleep(1000);
             if (!KeepGoing(context, progressStart)) {
-                status = kCancelled;
+                status = kResultCancelled;
                 return StartOutcome::kCancelledByDialog;
             }
             int32_t reported = 0;
@@ -74,7 +70,7 @@ StartOutcome StartOperation(int kind, CCommunicatePrinter* device, int progressS
         if (AskOkCancel(DialogOf(context), IDS_ERR_PRINTER_STATE) == IDOK)
             continue;
         if (AskOkCancel(parent, static_cast<unsigned>(confirmationStringId)) == IDOK) {
-            status = kCancelled;
+            status = kResultCancelled;
             return StartOutcome::kCancelledByBox;
         }
     }
@@ -94,7 +90,7 @@ bool FollowOperation(int kind, CCommunicatePrinter* device, uint32_t expectedDur
     for (;;) {
         Seams().Sleep(1000);
         if (!KeepGoing(context, percent)) {
-            status = kCancelled;
+            status = kResultCancelled;
             return true;
         }
         if (span && elapsed > static_cast<uint64_t>(percent - progressStart + 1) * stepLength &&
@@ -103,7 +99,7 @@ bool FollowOperation(int kind, CCommunicatePrinter* device, uint32_t expectedDur
         int32_t reported = 0;
         const int query = QueryStatus(device, kind, &reported);
         if (query == 0 && reported == kOperationFailed) {
-            status = kOperationFailedResult;
+            status = kResultPrinterOperationFailed;
             return false;
         }
         if (query == 0 && reported == kOperationDone) {
@@ -115,7 +111,7 @@ bool FollowOperation(int kind, CCommunicatePrinter* device, uint32_t expectedDur
         elapsed += 1000;
         if (elapsed > timeout) {
             if (AskOkCancel(DialogOf(context), IDS_OPERATION_TIMEOUT) != IDOK) {
-                status = kCancelled;
+                status = kResultCancelled;
                 return false;
             }
             percent = progressStart;
@@ -132,17 +128,17 @@ bool FollowOperation(int kind, CCommunicatePrinter* device, uint32_t expectedDur
 
 int CCommunicatePrinter::WaitPrinterReady(HWND parent, int confirmationStringId) {
     for (;;) {
-        const int ready = CheckPrinterReady(*this, kReadFailed);
-        if (ready == 0 || ready == kReadFailed)
+        const int ready = CheckPrinterReady(*this, kResultPrinterRead);
+        if (ready == 0 || ready == kResultPrinterRead)
             return ready;
         const unsigned text = ready == kResultPrinterNotReadyState8 ? IDS_PRINTER_NOT_READY_STATE8
                                                                     : IDS_ERR_PRINTER_NOT_READY;
         if (AskOkCancel(parent, text) == IDOK)
             continue;
         if (confirmationStringId == 0)
-            return kCancelled;
+            return kResultCancelled;
         if (AskOkCancel(parent, static_cast<unsigned>(confirmationStringId)) != IDOK)
-            return kCancelled;
+            return kResultCancelled;
     }
 }
 
@@ -150,16 +146,16 @@ int RunPrinterOperation(int kind, CCommunicatePrinter* device, uint32_t expected
                         uint32_t timeout, int progressStart, int progressEnd, HWND parent,
                         int confirmationStringId, int32_t* status,
                         const ProgressThreadContext* context) {
-    int result = device ? 0 : kNoDevice;
+    int result = device ? 0 : kResultInvalidArgument;
     bool cancelledByDialog = false;
     std::optional<AdminSession> session;
     if (!KeepGoing(context, progressStart)) {
-        result = kCancelled;
+        result = kResultCancelled;
         cancelledByDialog = true;
     } else if (result == 0) {
         session.emplace(*device);
         if (!session->IsOpen())
-            result = kReadFailed;
+            result = kResultPrinterRead;
     }
     if (result == 0) {
         const StartOutcome start = StartOperation(kind, device, progressStart, parent,

@@ -10,7 +10,6 @@ namespace {
 // The media type that makes a tray show the user medium under definition.
 constexpr int32_t kMediaTypeUserMedium = 50;
 // The device object's answer for a key the printer does not hold.
-constexpr int kKeyNotOnPrinter = 203;
 constexpr int kFailed = -1;
 
 // True when the printer holds the temporary definition at all (a commit whose answer was
@@ -93,7 +92,7 @@ int DefinitionOffPanel(CCommunicatePrinter& device) {
 int ShownOnPanel(CCommunicatePrinter& device, const MediaKey& key) {
     MedMediaRecord record;
     const int result = AppointByKey(device, key, record);
-    if (result == kKeyNotOnPrinter)
+    if (result == kResultKeyNotOnPrinter)
         return 1;
     if (result != 0)
         return -1;
@@ -127,7 +126,7 @@ int ShowMediumOnPanel(CCommunicatePrinter& device, const MediaKey& key, uint8_t 
                       bool* sent) {
     MedMediaRecord record;
     const int result = AppointByKey(device, key, record);
-    if (result == kKeyNotOnPrinter)
+    if (result == kResultKeyNotOnPrinter)
         return 0;
     if (result != 0)
         return result;
