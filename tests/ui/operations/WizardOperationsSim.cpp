@@ -112,6 +112,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ReadList());
         app_.m_infoFile.SetValue("PrinterPanelMax", "20");
         // The edited user medium's temporary definition is on the printer.
+        ASSERT_NO_FATAL_FAILURE(EditTheUserMedium());
+        ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(app_.GetUserMedia()), 0);
+        ASSERT_EQ(app_.GetOperationRecord().definition, OnPrinter::kYes);
+        ASSERT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 0);
+        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
+        app_.m_mediaList.clear();
+    }
+
+    // A new operation's user medium: the edit of 0xFF00 on the base of the list's second medium.
+    void EditTheUserMedium() {
         ASSERT_EQ(app_.CreateUserMedia(), 1);
         CInfoUserMedia& user = *app_.GetUserMedia();
         user.baseMedia = app_.m_mediaList[1];
@@ -119,11 +129,6 @@ protected:
         user.mediaName = "Edited Gloss";
         user.panelName = "Edited";
         user.asciiPanelName = "Edited";
-        ASSERT_EQ(app_.GetFunction()->SendUserMediaDefinition(&user), 0);
-        ASSERT_EQ(app_.GetOperationRecord().definition, OnPrinter::kYes);
-        ASSERT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 0);
-        app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
-        app_.m_mediaList.clear();
     }
 
     // The definition taken off again, then a calibration of 0xFF00 on the printer (byte 412
@@ -333,13 +338,7 @@ TEST_F(AbandonSimTest, APutBackWhoseAnswerWasLostIsSaidAsOneThatMayHaveBeenTaken
         ASSERT_EQ(LoadSelectedPrinterMedia(app_.m_currentPrinter, &next), 0);
         EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 1);
         app_.GetParamMap()->RemoveParam(kParamOperationMode);
-        ASSERT_EQ(app_.CreateUserMedia(), 1);
-        CInfoUserMedia& user = *app_.GetUserMedia();
-        user.baseMedia = app_.m_mediaList[1];
-        user.SetUserMediaEntry(app_.m_mediaList[2]);
-        user.mediaName = "Edited Gloss";
-        user.panelName = "Edited";
-        user.asciiPanelName = "Edited";
+        ASSERT_NO_FATAL_FAILURE(EditTheUserMedium());
     }
 }
 
