@@ -262,6 +262,11 @@ std::string DriverSupportFolder(const std::string& modelName) {
     return folder + "\\";
 }
 
+std::string FreshDriverSupportFolder(const std::string& modelName) {
+    DeleteFolderTree(DriverSupportFolder(modelName).c_str());
+    return DriverSupportFolder(modelName);
+}
+
 void FillCalibrationTables(CInfoUserMedia& user) {
     std::memset(user.calibrationTable, 0xC1, sizeof user.calibrationTable);
     std::memset(user.measurementBytes, 0xC2, sizeof user.measurementBytes);

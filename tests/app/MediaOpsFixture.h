@@ -114,6 +114,9 @@ private:
 // The printer driver's support folder of a model name below the 32-bit Program Files folder
 // (trailing backslash), made as the driver's installation makes it.
 std::string DriverSupportFolder(const std::string& modelName);
+// The same folder emptied first: Wine reuses process ids, so a former run's folder of the same
+// name may still hold its pages.
+std::string FreshDriverSupportFolder(const std::string& modelName);
 
 // The bytes of a file, or empty when it cannot be read.
 std::string FileBytes(const std::string& path);

@@ -181,7 +181,7 @@ TEST_F(ModelSetupTest, HelpPagesOfTheLanguageGoToTheDriversSupportFolders) {
                                                 {"MEDHeader", kFixtureHeaderId},
                                                 {"BaseMEDName", "QZW1BASE.med"}});
     ASSERT_NE(model.Model()->LoadModelInfo(model.Name().c_str()), 0);
-    const std::string support = DriverSupportFolder(modelName);
+    const std::string support = FreshDriverSupportFolder(modelName);
     const std::string from = MakeScratchFolder("pages");
     CreateDirectoryA((from + "US").c_str(), nullptr);
     CreateDirectoryA((from + "FR").c_str(), nullptr);
@@ -260,7 +260,8 @@ TEST_F(ModelSetupTest, APackagesModelFoldersRefreshTheProgramAndTheDriversSuppor
         WriteFileBytes(items[i].path.GetString(), "file");
     app.m_regionCode = 3;
     const std::string program = ProgramFolderFiles::Folder();
-    const std::string supportOne = DriverSupportFolder(one), supportTwo = DriverSupportFolder(two);
+    const std::string supportOne = FreshDriverSupportFolder(one),
+                      supportTwo = FreshDriverSupportFolder(two);
 
     // The model named: its folder alone, without region folders and ".mit" files.
     ASSERT_EQ(app.UpdateDriverSupportFolders(items, one.c_str()), 0);

@@ -145,7 +145,7 @@ struct World {
                                            {"MEDHeader", kFixtureHeaderId},
                                            {"BaseMEDName", "QZW1.med"}});
         WriteFileBytes(BaseMed(), MedOf({kPlain, kOther}));
-        DriverSupportFolder(driverModel);
+        FreshDriverSupportFolder(driverModel);
         WriteFileBytes(model + "AddedminiMED\\new.med", MiniOf({kUserB}));
         WriteFileBytes(folder + "add.amf", MediaPackage('1', kAdded, "3.1", "good.html"));
         WriteFileBytes(folder + "user.am1", UserArchive(kUserA, kFixtureHeaderId));
