@@ -117,9 +117,8 @@ int CFunction::ApplyMediaListEdit() {
     if (!model)
         return kResultInvalidArgument;
     CVelloraApp& app = *m_app;
-    std::vector<ArchiveItem>(&items)[3] = app.m_archiveItems;
-    const bool changes = !IsSameMediaList(app.m_mediaList, app.m_mediaListCopy) ||
-                         !items[kItemsAddedPackages].empty() || !app.m_addedMedia.empty();
+    std::vector<ArchiveItem>(&items)[3] = app.Media().archiveItems;
+    const bool changes = app.Media().Edited() || !items[kItemsAddedPackages].empty();
     HWND mainWindow = app.m_pMainWnd ? app.m_pMainWnd->GetSafeHwnd() : nullptr;
     if (changes) {
         CString text, caption;
@@ -139,7 +138,7 @@ int CFunction::ApplyMediaListEdit() {
     if (changes) {
         StepProgressWindow window(app.GetProgressWindows(), app.m_pMainWnd);
         window.SetTexts(IDS_UPDATE_PROGRESS_TITLE, IDS_UPDATE_PROGRESS_TEXT);
-        result = RunWorkerWithMessagePump(baseMed, app.m_mediaList, app.m_addedMedia,
+        result = RunWorkerWithMessagePump(baseMed, app.Media().list, app.Media().added,
                                           app.m_regionCode, window.Window(), nullptr);
         if (result != 0)
             return result;
@@ -153,7 +152,7 @@ int CFunction::ApplyMediaListEdit() {
         }
     }
 
-    result = app.CopySupportFiles(items[kItemsSupportFiles], model, &app.m_mediaNameDef);
+    result = app.CopySupportFiles(items[kItemsSupportFiles], model, &app.Media().names);
     if (result != 0)
         return result;
 
@@ -164,25 +163,25 @@ int CFunction::ApplyMediaListEdit() {
         for (const ArchiveItem& item : items[kItemsAddedMiniMeds]) {
             CopyOverFile(item.path, JoinPath(miniFolder, GetFileNamePart(item.path)));
             MediaList names;
-            ReadMediaListFromMed(item.path, names, &app.m_mediaNameDef, nullptr, app.m_uiLanguage);
+            ReadMediaListFromMed(item.path, names, &app.Media().names, nullptr, app.m_uiLanguage);
         }
     }
 
-    for (const MediaEntry& entry : app.m_addedMedia) {
+    for (const MediaEntry& entry : app.Media().added) {
         if (entry.editState != kEditDeleted)
             continue;
         if (!DeleteMediaMedFile(miniFolder, entry.mediaId))
             result = kResultMiniMedNotDeleted;
         CString name, panel;
-        if (app.m_mediaNameDef.GetMediaNames(static_cast<uint16_t>(entry.mediaId), app.m_uiLanguage,
-                                             name, panel))
-            app.m_mediaNameDef.RemoveMediaName(static_cast<uint16_t>(entry.mediaId));
+        if (app.Media().names.GetMediaNames(static_cast<uint16_t>(entry.mediaId), app.m_uiLanguage,
+                                            name, panel))
+            app.Media().names.RemoveMediaName(static_cast<uint16_t>(entry.mediaId));
     }
     if (result != 0)
         return result;
 
     DeletedIdArray ids;
-    for (const MediaEntry& entry : app.m_addedMedia)
+    for (const MediaEntry& entry : app.Media().added)
         ids.Add(entry.mediaId);
     result = AppendDeletedIdList(*model, &ids);
     if (result != 0)
@@ -191,22 +190,18 @@ int CFunction::ApplyMediaListEdit() {
     const CString nameFile = model->ModelDataPath(kModelMediaNameDef);
     c_medianame_def onDisk(nameFile);
     onDisk.ReadMediaNameDef();
-    app.m_mediaNameDef.SetPath(nameFile);
-    if (app.m_mediaNameDef.IsDifferent(onDisk))
-        app.m_mediaNameDef.WriteMediaNameDef();
+    app.Media().names.SetPath(nameFile);
+    if (app.Media().names.IsDifferent(onDisk))
+        app.Media().names.WriteMediaNameDef();
 
     // A model that never had an archive version has none to keep in step.
     if (!model->GetInfo().GetValue(kPrnMediaArcVersion).IsEmpty() &&
         !model->GetInfo().SetMediaArcVersion())
         return kResultArcVersionNotWritten;
 
-    if (changes) {
-        result = ReadMediaListFromMed(baseMed, app.m_mediaList, nullptr, nullptr, app.m_uiLanguage);
-        if (result != 0)
-            return result;
-        app.m_mediaListCopy = app.m_mediaList;
-    }
-    app.m_addedMedia.clear();
+    // Read back, the list becomes the copy and nothing counts as added any longer.
+    if (changes && (result = app.Media().ReadStored(baseMed, app.m_uiLanguage)) != 0)
+        return result;
     for (std::vector<ArchiveItem>& list : items)
         list.clear();
     DeleteArchiveWorkFolder();
@@ -227,16 +222,16 @@ int CFunction::DeleteUserMedia() {
     DeletedIdArray ids;
     for (const MediaEntry& chosen : *selected) {
         MediaEntry found;
-        const int position = FindMediaByKey(chosen.mitParams.mediaKey, app.m_mediaList, found);
+        const int position = FindMediaByKey(chosen.mitParams.mediaKey, app.Media().list, found);
         if (position < 0)
             continue;
-        if (found.editState == kEditUnchanged && !InAddedList(app.m_addedMedia, found)) {
+        if (found.editState == kEditUnchanged && !InAddedList(app.Media().added, found)) {
             MediaEntry old = found;
             old.editState = kEditDeleted;
-            app.m_addedMedia.push_back(old);
+            app.Media().added.push_back(old);
         }
         ids.Add(found.mediaId);
-        app.m_mediaList.erase(app.m_mediaList.begin() + position);
+        app.Media().list.erase(app.Media().list.begin() + position);
     }
     int result = AppendDeletedIdList(*model, &ids);
 
@@ -245,12 +240,12 @@ int CFunction::DeleteUserMedia() {
     // ".med" while the step reports success.
     if (result == 0)
         result =
-            RunWorkerWithMessagePump(model->ModelDataPath(kModelBaseMed), app.m_mediaList,
-                                     app.m_addedMedia, app.m_regionCode, window.Window(), nullptr);
+            RunWorkerWithMessagePump(model->ModelDataPath(kModelBaseMed), app.Media().list,
+                                     app.Media().added, app.m_regionCode, window.Window(), nullptr);
     window.Close();
 
     if (result == 0) {
-        app.m_addedMedia.clear();
+        app.Media().added.clear();
         const CString miniFolder = model->ModelDataPath(kModelAddedMiniMedFolder);
         for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
             if (!DeleteMediaMedFile(miniFolder, ids[i]))
@@ -279,7 +274,7 @@ int CFunction::ApplyCalibrationToMedia(CInfoUserMedia* userMedia) {
         return result;
     MediaEntry found;
     const int position =
-        FindMediaByKey(userMedia->editedMedia->mitParams.mediaKey, app.m_mediaList, found);
+        FindMediaByKey(userMedia->editedMedia->mitParams.mediaKey, app.Media().list, found);
     if (position < 0)
         return kResultKeyNotOnPrinter;
 
@@ -315,12 +310,13 @@ int CFunction::ApplyCalibrationToMedia(CInfoUserMedia* userMedia) {
         result = kResultMedRead;
     if (result != 0)
         return result;
-    ReplaceChangedEntry(app.m_mediaList, app.m_addedMedia, static_cast<size_t>(position), read[0]);
+    ReplaceChangedEntry(app.Media().list, app.Media().added, static_cast<size_t>(position),
+                        read[0]);
     session.Close();
 
     window.SetTexts(IDS_UPDATE_PROGRESS_TITLE, IDS_UPDATE_PROGRESS_TEXT);
-    result = RunWorkerWithMessagePump(model->ModelDataPath(kModelBaseMed), app.m_mediaList,
-                                      app.m_addedMedia, app.m_regionCode, nullptr, nullptr);
+    result = RunWorkerWithMessagePump(model->ModelDataPath(kModelBaseMed), app.Media().list,
+                                      app.Media().added, app.m_regionCode, nullptr, nullptr);
     window.Close();
     if (result == 0)
         result = CopyIntoMiniFolder(*model, temp.Path(), found.mitParams.mediaKey);
@@ -338,15 +334,12 @@ int CFunction::ImportArchiveMedia() {
     if (!model)
         return kResultInvalidArgument;
     CVelloraApp& app = *m_app;
-    app.m_addedMedia.clear();
+    app.Media().added.clear();
     const CString baseMed = model->ModelDataPath(kModelBaseMed);
-    bool baseRead =
-        !baseMed.IsEmpty() &&
-        ValidateMedFile(baseMed, kMedKindBase, model->GetInfo().GetValue(kPrnMedHeader), nullptr,
-                        nullptr) == 0 &&
-        ReadMediaListFromMed(baseMed, app.m_mediaList, nullptr, nullptr, app.m_uiLanguage) == 0;
-    if (baseRead)
-        app.m_mediaListCopy = app.m_mediaList;
+    bool baseRead = !baseMed.IsEmpty() &&
+                    ValidateMedFile(baseMed, kMedKindBase, model->GetInfo().GetValue(kPrnMedHeader),
+                                    nullptr, nullptr) == 0 &&
+                    app.Media().ReadStored(baseMed, app.m_uiLanguage) == 0;
     StepProgressWindow window(app.GetProgressWindows(), app.m_pMainWnd);
     if (!baseRead)
         return kResultModelDataInvalid;
@@ -356,7 +349,7 @@ int CFunction::ImportArchiveMedia() {
     if (!MakeIdKeyList(selected, requests.data()))
         return kResultModelDataInvalid;
     int result = ReconcileCustomMediaIds(requests.data(), static_cast<int>(requests.size()),
-                                         app.m_mediaList, app.m_addedMedia, true);
+                                         app.Media().list, app.Media().added, true);
     if (result != 0)
         return result;
 
@@ -365,8 +358,7 @@ int CFunction::ImportArchiveMedia() {
                        ? -1
                        : 0;
     const int panelLimit = std::atoi(app.m_infoFile.GetValue("PrinterPanelMax"));
-    MediaList namePool = app.m_mediaList;
-    namePool.insert(namePool.end(), app.m_printerOnlyMedia.begin(), app.m_printerOnlyMedia.end());
+    MediaList namePool = app.Media().OnPrinter();
 
     for (size_t i = 0; i < selected.size() && result == 0; ++i) {
         MediaEntry& entry = selected[i];
@@ -397,8 +389,8 @@ int CFunction::ImportArchiveMedia() {
             if (result != 0)
                 break;
         }
-        result = AddOrReplaceEntry(app.m_mediaList, entry, app.m_addedMedia,
-                                   InsertPosition(app.m_mediaList, position));
+        result = AddOrReplaceEntry(app.Media().list, entry, app.Media().added,
+                                   InsertPosition(app.Media().list, position));
         if (result != 0)
             break;
         if (position != -1)
@@ -407,9 +399,8 @@ int CFunction::ImportArchiveMedia() {
     }
 
     window.SetTexts(IDS_UPDATE_PROGRESS_TITLE, IDS_UPDATE_PROGRESS_TEXT);
-    if (result == 0 &&
-        (!IsSameMediaList(app.m_mediaList, app.m_mediaListCopy) || !app.m_addedMedia.empty()))
-        result = RunWorkerWithMessagePump(baseMed, app.m_mediaList, app.m_addedMedia,
+    if (result == 0 && app.Media().Edited())
+        result = RunWorkerWithMessagePump(baseMed, app.Media().list, app.Media().added,
                                           app.m_regionCode, window.Window(), nullptr);
     window.Close();
     if (result == 0) {
@@ -459,7 +450,7 @@ int CFunction::CommitUserMedia() {
         MediaIdKey request;
         request.mediaId = mediaId;
         request.mediaKey = key;
-        result = ReconcileCustomMediaIds(&request, 1, app.m_mediaList, app.m_addedMedia, true);
+        result = ReconcileCustomMediaIds(&request, 1, app.Media().list, app.Media().added, true);
         if (result != 0)
             return result;
         userMedia->assignedMediaId = request.mediaId;
@@ -504,7 +495,7 @@ int CFunction::CommitUserMedia() {
     result = ReadPrinterMitCopy(device, before);
     if (result != 0)
         return result;
-    const MediaList listBefore = app.m_mediaList, addedBefore = app.m_addedMedia;
+    const MediaList listBefore = app.Media().list, addedBefore = app.Media().added;
     result = device.FixCustomMedia(id);
     if (result == 0) {
         // The definition has become the medium: there is nothing left to take off the panel.
@@ -563,14 +554,14 @@ int CFunction::CommitUserMedia() {
         result = kResultMedRead;
     if (result == 0) {
         MediaEntry found;
-        const int position = FindMediaById(id, app.m_mediaList, found);
+        const int position = FindMediaById(id, app.Media().list, found);
         if (position < 0) {
             MediaEntry entry = read[0];
             entry.editState = kEditAdded;
-            entry.index = static_cast<int32_t>(app.m_mediaList.size());
-            app.m_mediaList.push_back(entry);
+            entry.index = static_cast<int32_t>(app.Media().list.size());
+            app.Media().list.push_back(entry);
         } else {
-            ReplaceChangedEntry(app.m_mediaList, app.m_addedMedia, static_cast<size_t>(position),
+            ReplaceChangedEntry(app.Media().list, app.Media().added, static_cast<size_t>(position),
                                 read[0]);
         }
     }
@@ -584,7 +575,7 @@ int CFunction::CommitUserMedia() {
         result = kResultMedWrite;
     window.SetTexts(IDS_UPDATE_PROGRESS_TITLE, IDS_UPDATE_PROGRESS_TEXT);
     if (result == 0)
-        result = RunWorkerWithMessagePump(baseMed, app.m_mediaList, app.m_addedMedia,
+        result = RunWorkerWithMessagePump(baseMed, app.Media().list, app.Media().added,
                                           app.m_regionCode, window.Window(), nullptr);
     window.Close();
     bool rebuilt = false;
@@ -593,8 +584,8 @@ int CFunction::CommitUserMedia() {
         result = CopyIntoMiniFolder(*model, temp.Path(), key);
     }
     if (result != 0) {
-        app.m_mediaList = listBefore;
-        app.m_addedMedia = addedBefore;
+        app.Media().list = listBefore;
+        app.Media().added = addedBefore;
         // The base ".med" is replaced whole or not at all. One that keeps the medium because
         // it cannot be put back keeps the printer as it is too, so that the two agree; the
         // caller tells the failure.

@@ -104,7 +104,7 @@ int CFunction::RenumberedMedFile(const MediaEntry& entry, uint32_t oldId, c_prin
     if (EnsureDirectory(own) != 0 || !CopyOverFile(source, path))
         return kResultMedRead;
     if (m_app) {
-        for (std::vector<ArchiveItem>& items : m_app->m_archiveItems)
+        for (std::vector<ArchiveItem>& items : m_app->Media().archiveItems)
             for (ArchiveItem& item : items)
                 if (IsSamePath(item.path, source))
                     item.path = path;

@@ -324,7 +324,7 @@ int CFunction::SendUserMediaDefinition(CInfoUserMedia* userMedia) {
                 result = kResultModelDataInvalid;
         }
         if (result == 0)
-            result = MakeTemporaryDefinition(record, *userMedia, m_app->m_mediaList);
+            result = MakeTemporaryDefinition(record, *userMedia, m_app->Media().list);
         if (result == 0) {
             if (progress.definition == OnPrinter::kNo)
                 progress.definition = OnPrinter::kNotKnown;

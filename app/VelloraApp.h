@@ -11,6 +11,7 @@
 
 #include "app/Function.h"
 #include "app/InfoUserMedia.h"
+#include "app/MediaLists.h"
 #include "app/OperationRecord.h"
 #include "app/ParamMap.h"
 #include "app/ProgressWindows.h"
@@ -47,14 +48,6 @@ using MainWindowFactory = std::function<std::unique_ptr<CMainWindowHost>(CVellor
 
 using PrinterModelMap = CMap<CString, const char*, c_printer_model, const c_printer_model&>;
 
-// The application's three archive item lists (CVelloraApp::m_archiveItems), filled by the
-// add-media pages and read by the media-list apply step.
-enum ArchiveItemListIndex : int {
-    kItemsAddedPackages = 0, // the items of the media packages added to the list
-    kItemsSupportFiles = 1,  // ICC profiles and help pages for the driver's support folders
-    kItemsAddedMiniMeds = 2, // mini ".med" files added from files or folders
-};
-
 class CVelloraApp : public CWinApp {
 public:
     CVelloraApp();
@@ -69,6 +62,9 @@ public:
     virtual CCommunicatePrinter* GetPrinter() { return &m_device; }
     // What the running operation has done so far (empty between operations).
     OperationRecord& GetOperationRecord() { return m_operationRecord; }
+    // The media the running operation works on.
+    MediaLists& Media() { return m_media; }
+    const MediaLists& Media() const { return m_media; }
     // A fresh user medium in place of the one held; 1, or 0 when it cannot be
     // made.
     virtual int CreateUserMedia();
@@ -178,12 +174,6 @@ public:
     // Shared state, read and written directly by the pages and operations.
     PrinterEntry m_currentPrinter;
     PrinterModelMap m_modelMap{10};
-    c_medianame_def m_mediaNameDef;
-    MediaList m_mediaList;
-    MediaList m_mediaListCopy;
-    MediaList m_addedMedia;
-    MediaList m_printerOnlyMedia;
-    std::vector<ArchiveItem> m_archiveItems[3];
     HANDLE m_globalMutex = nullptr;
     HANDLE m_localMutex = nullptr;
     int m_uiLanguage = 0;
@@ -223,6 +213,7 @@ private:
     CInfoUserMedia* m_userMedia = nullptr;
     CCommunicatePrinter m_device;
     OperationRecord m_operationRecord;
+    MediaLists m_media;
 
     HMODULE m_resourceLibrary = nullptr;
     MainWindowFactory m_mainWindowFactory;

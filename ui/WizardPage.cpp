@@ -3,6 +3,8 @@
 #include "ui/WizardFrame.h"
 #include "ui/WizardCaption.h"
 
+#include "app/VelloraApp.h"
+
 CWizardPage::CWizardPage(int pageId, CWizardFrame* frame)
     : CDialog(static_cast<UINT>(pageId), frame), pageId_(pageId), frame_(frame) {}
 
@@ -18,6 +20,20 @@ BOOL CWizardPage::OnInitDialog() {
                            reinterpret_cast<WPARAM>(static_cast<HFONT>(titleFont_)), TRUE);
     }
     return TRUE;
+}
+
+CVelloraApp* CWizardPage::Application() const {
+    return GetVelloraApp();
+}
+
+CInfoUserMedia* CWizardPage::UserMedium() const {
+    CVelloraApp* app = Application();
+    return app ? app->GetUserMedia() : nullptr;
+}
+
+int CWizardPage::UiLanguage() const {
+    const CVelloraApp* app = Application();
+    return app ? app->m_uiLanguage : 0;
 }
 
 void CWizardPage::GoBackOnePage() {

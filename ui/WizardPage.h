@@ -10,6 +10,8 @@
 #include "classlib/Gdi.h"
 #include "ui/WizardPageTable.h"
 
+class CInfoUserMedia;
+class CVelloraApp;
 class CWizardFrame;
 
 class CWizardPage : public CDialog {
@@ -36,6 +38,16 @@ public:
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // The application state a page works on is reached here, so pages name no global of
+    // their own. Null while no program runs (a page shown on its own).
+    CVelloraApp* Application() const;
+    // The same where the page is only reached with the program running.
+    CVelloraApp& App() const { return *Application(); }
+    // The user medium of the operation under way; null when none is held.
+    CInfoUserMedia* UserMedium() const;
+    // The language of the program's texts; 0 while no program runs.
+    int UiLanguage() const;
 
 private:
     int pageId_;

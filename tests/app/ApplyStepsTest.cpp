@@ -121,8 +121,8 @@ protected:
 
     void WriteBase(const std::vector<FixtureMedium>& media) {
         WriteFileBytes(model.BaseMedPath(), MedOf(media));
-        app.m_mediaList = ReadList(model.BaseMedPath());
-        app.m_mediaListCopy = app.m_mediaList;
+        app.Media().list = ReadList(model.BaseMedPath());
+        app.Media().copy = app.Media().list;
     }
 
     // A medium's own mini ".med" in "AddedminiMED".
@@ -164,7 +164,7 @@ TEST_F(ApplyStepsTest, AListWithoutChangesAsksNothingButStillTidiesUp) {
     model.Model()->GetInfo().SetValue("MediaArcVersion", "07");
     MediaList names;
     ASSERT_EQ(
-        ReadMediaListFromMed(model.BaseMedPath().c_str(), names, &app.m_mediaNameDef, nullptr, 2),
+        ReadMediaListFromMed(model.BaseMedPath().c_str(), names, &app.Media().names, nullptr, 2),
         0);
 
     EXPECT_EQ(function.ApplyMediaListEdit(), 0);
@@ -194,13 +194,13 @@ TEST_F(ApplyStepsTest, AddedPackagesRefreshTheModelsFolderAndAddedMiniMedsJoinIt
     packageBase.path = (root + "common\\base.med").c_str();
     packageBase.kind = kItemPackageBaseMed;
     packageBase.folderInContainer = "common";
-    app.m_archiveItems[kItemsAddedPackages] = {packageBase};
+    app.Media().archiveItems[kItemsAddedPackages] = {packageBase};
     const std::string folder = MakeScratchFolder("added");
     WriteFileBytes(folder + "extra.med", MedOf({Medium(0x0105, 3, 0x55)}, '1'));
     ArchiveItem mini;
     mini.path = (folder + "extra.med").c_str();
     mini.kind = kItemMed;
-    app.m_archiveItems[kItemsAddedMiniMeds] = {mini};
+    app.Media().archiveItems[kItemsAddedMiniMeds] = {mini};
     seams.AnswerMessageBox(IDOK);
 
     ASSERT_EQ(function.ApplyMediaListEdit(), 0);
@@ -215,19 +215,19 @@ TEST_F(ApplyStepsTest, AddedPackagesRefreshTheModelsFolderAndAddedMiniMedsJoinIt
     c_medianame_def names((model.Folder() + "MediaName.def").c_str());
     names.ReadMediaNameDef();
     EXPECT_NE(names.FindRecord(0x0105), nullptr);
-    for (const std::vector<ArchiveItem>& items : app.m_archiveItems)
+    for (const std::vector<ArchiveItem>& items : app.Media().archiveItems)
         EXPECT_TRUE(items.empty());
 }
 
 TEST_F(ApplyStepsTest, ADeletedMediumLeavesTheModelAndEveryAddedIdIsRemembered) {
     WriteMini(kOther, "other.med");
     // kOther deleted, kPlain changed since the list was read.
-    MediaEntry deleted = app.m_mediaList[1];
+    MediaEntry deleted = app.Media().list[1];
     deleted.editState = 2;
-    MediaEntry changed = app.m_mediaList[0];
+    MediaEntry changed = app.Media().list[0];
     changed.editState = 3;
-    app.m_addedMedia = {deleted, changed};
-    app.m_mediaList.erase(app.m_mediaList.begin() + 1);
+    app.Media().added = {deleted, changed};
+    app.Media().list.erase(app.Media().list.begin() + 1);
     const std::string base = FileBytes(model.BaseMedPath());
 
     seams.AnswerMessageBox(IDCANCEL);
@@ -243,8 +243,8 @@ TEST_F(ApplyStepsTest, ADeletedMediumLeavesTheModelAndEveryAddedIdIsRemembered) 
     EXPECT_EQ(GetFileAttributesA((model.MiniFolder() + "other.med").c_str()),
               INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(DeletedIds(), (std::vector<std::string>{"0x0102", "0x0101"}));
-    EXPECT_EQ(IdsOf(app.m_mediaList), IdsOf(app.m_mediaListCopy));
-    EXPECT_TRUE(app.m_addedMedia.empty());
+    EXPECT_EQ(IdsOf(app.Media().list), IdsOf(app.Media().copy));
+    EXPECT_TRUE(app.Media().added.empty());
 }
 
 TEST_F(ApplyStepsTest, DeletingUserMediaRebuildsTheListEvenWhenItIsLeftEmpty) {
@@ -271,13 +271,13 @@ TEST_F(ApplyStepsTest, DeletingUserMediaRebuildsTheListEvenWhenItIsLeftEmpty) {
 
         ASSERT_EQ(function.DeleteUserMedia(), 0) << c.left.size();
         EXPECT_EQ(IdsOf(ReadList(model.BaseMedPath())), c.left);
-        EXPECT_EQ(IdsOf(app.m_mediaList), c.left);
+        EXPECT_EQ(IdsOf(app.Media().list), c.left);
         EXPECT_EQ(GetFileAttributesA(mini.c_str()), INVALID_FILE_ATTRIBUTES);
         const std::vector<std::string> ids = c.chosen.size() == 1
                                                  ? std::vector<std::string>{"0xFF00"}
                                                  : std::vector<std::string>{"0xFF00", "0xFF01"};
         EXPECT_EQ(DeletedIds(), ids);
-        EXPECT_TRUE(app.m_addedMedia.empty());
+        EXPECT_TRUE(app.Media().added.empty());
     }
 
     params.RemoveParam(kParamSelectedMedia);
@@ -288,7 +288,7 @@ class CalibrationApplyTest : public ApplyStepsTest {
 protected:
     void SetUp() override {
         ApplyStepsTest::SetUp();
-        user.SetUserMediaEntry(app.m_mediaList[2]);
+        user.SetUserMediaEntry(app.Media().list[2]);
         printer.definition = MitRecordOf(kUserA);
         FillCalibrationTables(user);
     }
@@ -316,10 +316,10 @@ TEST_F(CalibrationApplyTest, TheTablesGoIntoTheMediumsRecordListAndOwnFile) {
         model.MiniFolder() + MakeKeyMedFileName(user.editedMedia->mitParams.mediaKey).GetString();
     EXPECT_EQ(ValidateMedFile(own.c_str(), '1', kFixtureHeaderId, nullptr, nullptr), 0);
     EXPECT_EQ(StoredRecord(own, 0xFF00), record);
-    EXPECT_EQ(app.m_mediaList[2].editState, 3);
-    ASSERT_EQ(app.m_addedMedia.size(), 1u);
-    EXPECT_EQ(app.m_addedMedia[0].mediaId, 0xFF00u);
-    EXPECT_EQ(app.m_addedMedia[0].mitParams.calibrated, 0) << "the state before";
+    EXPECT_EQ(app.Media().list[2].editState, 3);
+    ASSERT_EQ(app.Media().added.size(), 1u);
+    EXPECT_EQ(app.Media().added[0].mediaId, 0xFF00u);
+    EXPECT_EQ(app.Media().added[0].mitParams.calibrated, 0) << "the state before";
 }
 
 TEST_F(CalibrationApplyTest, WhatStopsItIsToldBeforeAnythingChanges) {
@@ -347,7 +347,7 @@ TEST_F(CalibrationApplyTest, WhatStopsItIsToldBeforeAnythingChanges) {
     printer.stateAndReason = 6 << 16;
     printer.stateResult = 0;
     printer.openResult = 1;
-    app.m_mediaList.erase(app.m_mediaList.begin() + 2);
+    app.Media().list.erase(app.Media().list.begin() + 2);
     EXPECT_EQ(function.ApplyCalibrationToMedia(&user), 203);
     EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
     EXPECT_TRUE(printer.fixedIds.empty());
@@ -365,7 +365,7 @@ protected:
         user.mediaName = "Own Matte";
         user.panelName = "Own Matte";
         user.asciiPanelName = "OWN MATTE";
-        user.baseMedia = app.m_mediaList[0];
+        user.baseMedia = app.Media().list[0];
         int rows = 0;
         const ChoiceRow* levels = GetChoiceTable(kChoiceInkLevel, rows);
         ASSERT_NE(levels, nullptr);
@@ -388,8 +388,8 @@ TEST_F(CommitTest, ANewUserMediumGetsAFreeIdentifierItsRecordAndItsOwnFile) {
     EXPECT_EQ(GetU16BE(record, 6), 0x0101) << "the base medium";
     EXPECT_EQ(static_cast<uint8_t>(record[411]), 0xFF);
     EXPECT_NE(record.substr(384, 16), StoredKey(0x70)) << "a key of its own";
-    ASSERT_EQ(app.m_mediaList.size(), 5u);
-    const MediaEntry& added = app.m_mediaList.back();
+    ASSERT_EQ(app.Media().list.size(), 5u);
+    const MediaEntry& added = app.Media().list.back();
     EXPECT_EQ(added.mediaId, id);
     EXPECT_EQ(added.editState, 1);
     const std::string own =
@@ -439,9 +439,9 @@ TEST_F(CommitTest, TheRecordTakesTheChoicesLevelsAndCalibrationBytesOfItsKind) {
         ASSERT_EQ(app.CreateUserMedia(), 1);
         CInfoUserMedia& user = *app.GetUserMedia();
         if (c.edited)
-            user.SetUserMediaEntry(app.m_mediaList[2]);
+            user.SetUserMediaEntry(app.Media().list[2]);
         user.mediaName = user.panelName = user.asciiPanelName = "Own";
-        user.baseMedia = app.m_mediaList[0];
+        user.baseMedia = app.Media().list[0];
         user.baseMedia.mitParams.levelFirst = 0x21;
         user.baseMedia.mitParams.levelSecond = 0x12;
         user.adjustmentDone = 0x102; // its low byte
@@ -508,7 +508,7 @@ TEST_F(ImportTest, ImportedMediaGoWhereMiniMedPositionSaysWithIdsAndNamesOfTheir
         app.m_infoFile.SetValue("miniMEDPosition", c.position);
         Choose();
         ASSERT_EQ(function.ImportArchiveMedia(), 0) << c.position;
-        EXPECT_EQ(IdsOf(app.m_mediaList), c.order) << c.position;
+        EXPECT_EQ(IdsOf(app.Media().list), c.order) << c.position;
         EXPECT_EQ(IdsOf(ReadList(model.BaseMedPath())), c.order) << c.position;
         // The clashing panel name was made unique, in the list and in the medium's file.
         const MediaList file = ReadList(folder + "m1.med");
@@ -521,11 +521,11 @@ TEST_F(ImportTest, ImportedMediaGoWhereMiniMedPositionSaysWithIdsAndNamesOfTheir
 
 TEST_F(ImportTest, MediaPlacedInFrontOfAnEmptyListStandAtItsEnd) {
     WriteFileBytes(model.BaseMedPath(), EmptyBaseMed());
-    app.m_mediaList.clear();
+    app.Media().list.clear();
     app.m_infoFile.SetValue("miniMEDPosition", "1");
     Choose();
     ASSERT_EQ(function.ImportArchiveMedia(), 0);
-    EXPECT_EQ(IdsOf(app.m_mediaList), (std::vector<uint32_t>{0xFF00, 0xFF01}));
+    EXPECT_EQ(IdsOf(app.Media().list), (std::vector<uint32_t>{0xFF00, 0xFF01}));
     EXPECT_EQ(IdsOf(ReadList(model.BaseMedPath())), (std::vector<uint32_t>{0xFF00, 0xFF01}));
 }
 

@@ -132,7 +132,7 @@ TEST_P(ReconcileSimTest, EveryMediumEndsUnderTheIdentifierOfItsKey) {
         ArchiveItem item;
         item.path = outside.c_str();
         item.kind = 5;
-        app.m_archiveItems[kItemsAddedMiniMeds].push_back(item);
+        app.Media().archiveItems[kItemsAddedMiniMeds].push_back(item);
     }
 
     MediaIdKey request = {};
@@ -168,7 +168,7 @@ TEST_P(ReconcileSimTest, EveryMediumEndsUnderTheIdentifierOfItsKey) {
         if (!m.addedFromFile)
             continue;
         EXPECT_EQ(FileBytes(outside), outsideBytes) << "the operator's file stays as it was";
-        const std::vector<ArchiveItem>& minis = app.m_archiveItems[kItemsAddedMiniMeds];
+        const std::vector<ArchiveItem>& minis = app.Media().archiveItems[kItemsAddedMiniMeds];
         ASSERT_EQ(minis.size(), 1u);
         const MediaList copy = ReadList(minis[0].path.GetString());
         ASSERT_EQ(copy.size(), 1u);

@@ -34,9 +34,9 @@ protected:
         media = {MakeMedium(50, 3, 50), MakeMedium(0x0101, 3, 0x0101),
                  MakeMedium(0xFF00, 50, 0xFF00)};
         WriteFileBytes(model.BaseMedPath(), MedOf(media));
-        ASSERT_EQ(
-            ReadMediaListFromMed(model.BaseMedPath().c_str(), app.m_mediaList, nullptr, nullptr, 2),
-            0);
+        ASSERT_EQ(ReadMediaListFromMed(model.BaseMedPath().c_str(), app.Media().list, nullptr,
+                                       nullptr, 2),
+                  0);
         app.m_uiLanguage = 2;
         // Roll paper and the rear tray hold the edited medium, the front tray another one.
         ASSERT_NO_FATAL_FAILURE(
@@ -54,8 +54,8 @@ protected:
 
 TEST_F(UserMediaSimTest, TheDefinitionGoesInAs9999AndTheEditedMediumIsHidden) {
     CInfoUserMedia user;
-    user.baseMedia = app.m_mediaList[1];
-    user.SetUserMediaEntry(app.m_mediaList[2]);
+    user.baseMedia = app.Media().list[1];
+    user.SetUserMediaEntry(app.Media().list[2]);
     user.mediaName = "Edited Gloss";
     user.panelName = "Edited";
     user.asciiPanelName = "Edited";
@@ -94,8 +94,8 @@ TEST_F(UserMediaSimTest, ACommittedDefinitionBecomesTheEditedMediumsOwn) {
     ProgramResources resources;
     ASSERT_EQ(app.CreateUserMedia(), 1);
     CInfoUserMedia& user = *app.GetUserMedia();
-    user.baseMedia = app.m_mediaList[1];
-    user.SetUserMediaEntry(app.m_mediaList[2]);
+    user.baseMedia = app.Media().list[1];
+    user.SetUserMediaEntry(app.Media().list[2]);
     user.mediaName = "Edited Gloss";
     user.panelName = "Edited";
     user.asciiPanelName = "Edited";
@@ -137,9 +137,9 @@ TEST_F(UserMediaSimTest, ACommittedDefinitionBecomesTheEditedMediumsOwn) {
 CInfoUserMedia& DefinedUserMedium(MediaOpsApp& app, bool edited, int inkLevelRow) {
     EXPECT_EQ(app.CreateUserMedia(), 1);
     CInfoUserMedia& user = *app.GetUserMedia();
-    user.baseMedia = app.m_mediaList[1];
+    user.baseMedia = app.Media().list[1];
     if (edited)
-        user.SetUserMediaEntry(app.m_mediaList[2]);
+        user.SetUserMediaEntry(app.Media().list[2]);
     user.mediaName = "Edited Gloss";
     user.panelName = "Edited";
     user.asciiPanelName = "Edited";
@@ -180,7 +180,7 @@ TEST_F(UserMediaSimTest, ACommitWhoseFilesCannotBeBuiltLeavesThePrinterAsItWas) 
             EXPECT_TRUE(sim.DumpMit() == mit) << edited;
             EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
             EXPECT_EQ(app.GetOperationRecord().definition, OnPrinter::kYes);
-            EXPECT_EQ(app.m_mediaList.size(), media.size());
+            EXPECT_EQ(app.Media().list.size(), media.size());
         }
     }
     EXPECT_TRUE(seams.MessageBoxes().empty());
@@ -205,7 +205,7 @@ TEST_F(UserMediaSimTest, AMiniMedThatCannotBeWrittenTakesBackTheBaseMedAndThePri
     EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
     EXPECT_TRUE(sim.DumpMit() == mit) << "the printer holds the definition again";
     EXPECT_EQ(app.GetOperationRecord().definition, OnPrinter::kYes);
-    EXPECT_EQ(app.m_mediaList.size(), media.size());
+    EXPECT_EQ(app.Media().list.size(), media.size());
     ASSERT_EQ(seams.MessageBoxes().size(), 1u);
     EXPECT_EQ(seams.MessageBoxes()[0].text, LoadedText(IDS_COMMIT_TAKEN_BACK));
     RemoveDirectoryA(blocked.c_str());
@@ -243,7 +243,7 @@ TEST_F(UserMediaSimTest, AFixThatIsNotConfirmedIsTakenBackAndSaid) {
         for (size_t i = 0; i < c.texts.size(); ++i)
             EXPECT_EQ(seams.MessageBoxes()[boxes + i].text, LoadedText(c.texts[i]));
         EXPECT_EQ(FileBytes(model.BaseMedPath()), base) << "the files never knew it";
-        EXPECT_EQ(app.m_mediaList.size(), media.size());
+        EXPECT_EQ(app.Media().list.size(), media.size());
         const std::vector<uint8_t> now = sim.DumpMit();
         ASSERT_EQ(sim.Device().OpenAdmin(), 1);
         LoadedMediaRecord* raw = nullptr;
@@ -267,12 +267,12 @@ TEST_F(UserMediaSimTest, AFailingMediaListReadGives159AndChangesNoFile) {
     WriteFileBytes(mini, MedOf({media[2]}, '1'));
     const std::string before = FileBytes(mini), base = FileBytes(model.BaseMedPath());
     MediaIdKey request = {};
-    MediaList list = app.m_mediaList, added;
+    MediaList list = app.Media().list, added;
     sim.Fault("qelvo.MitMediaInfo", kSimFaultFail, 5);
     EXPECT_EQ(function.ReconcileCustomMediaIds(&request, 1, list, added, true), 159);
     EXPECT_EQ(FileBytes(mini), before);
     EXPECT_EQ(FileBytes(model.BaseMedPath()), base);
-    EXPECT_TRUE(list == app.m_mediaList);
+    EXPECT_TRUE(list == app.Media().list);
     EXPECT_TRUE(added.empty());
 }
 

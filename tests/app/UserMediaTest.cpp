@@ -174,7 +174,7 @@ TEST_F(UserMediaTest, BaseMedium99AndBorderlessRollPaper) {
     // Its temporary definition on the printer carries 4 at 414; other bases keep their own.
     StubPrinter printer;
     app.device = &printer;
-    app.m_mediaList = base;
+    app.Media().list = base;
     ASSERT_EQ(function.SendUserMediaDefinition(&user), 0);
     ASSERT_EQ(printer.jobs.size(), 1u);
     EXPECT_EQ(printer.jobs[0].entry[414], 4);
@@ -304,7 +304,7 @@ TEST_F(UserMediaTest, CollectUserMediaTakesTheCustomMediaOfAList) {
 TEST_F(UserMediaTest, TheTemporaryDefinitionEndsItsSessionAndItsFilesOnEveryPath) {
     StubPrinter printer;
     app.device = &printer;
-    app.m_mediaList = base;
+    app.Media().list = base;
     user.SetUserMediaEntry(base[4]);
     const std::vector<std::string> before = FolderEntries(ProcessTempFolder());
 
@@ -346,7 +346,7 @@ TEST_F(UserMediaTest, TheTemporaryDefinitionEndsItsSessionAndItsFilesOnEveryPath
 
     // Without medium 50 the definition cannot be made, unless the base asks for 45.
     printer.openResult = 1;
-    app.m_mediaList.erase(app.m_mediaList.begin());
+    app.Media().list.erase(app.Media().list.begin());
     printer.jobs.clear();
     EXPECT_EQ(function.SendUserMediaDefinition(&user), 149);
     EXPECT_EQ(printer.jobs.size(), 1u) << "only the hidden medium";

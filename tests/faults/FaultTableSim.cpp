@@ -59,10 +59,10 @@ public:
         app_.ReleaseUserMedia();
         app_.GetOperationRecord().Clear();
         app_.GetParamMap()->RemoveParam(kParamOperationMode);
-        app_.m_mediaList.clear();
-        app_.m_mediaListCopy.clear();
-        app_.m_addedMedia.clear();
-        app_.m_printerOnlyMedia.clear();
+        app_.Media().list.clear();
+        app_.Media().copy.clear();
+        app_.Media().added.clear();
+        app_.Media().printerOnly.clear();
         sim_.Restart();
         if (testing::Test::HasFatalFailure())
             return false;
@@ -102,10 +102,10 @@ protected:
         ReadList();
     }
     void ReadList() {
-        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList, nullptr,
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.Media().list, nullptr,
                                        nullptr, app_.m_uiLanguage),
                   0);
-        app_.m_mediaListCopy = app_.m_mediaList;
+        app_.Media().copy = app_.Media().list;
     }
     // The file of the marks of the printers behind the model's files.
     std::string BehindMark() {
@@ -121,8 +121,8 @@ protected:
     void EditUserMedium() {
         ASSERT_EQ(app_.CreateUserMedia(), 1);
         CInfoUserMedia& user = *app_.GetUserMedia();
-        user.baseMedia = app_.m_mediaList[1];
-        user.SetUserMediaEntry(app_.m_mediaList[2]);
+        user.baseMedia = app_.Media().list[1];
+        user.SetUserMediaEntry(app_.Media().list[2]);
         user.mediaName = "Edited Gloss";
         user.panelName = "Edited";
         user.asciiPanelName = "Edited";
@@ -148,7 +148,7 @@ class StartUpTransfer : public RoadOperation {
 public:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(MitOf({ModelMedia()[0]}))); }
     int Run() override {
-        return app_.RunPrinterTransfer(kTransferSyncNoWait, nullptr, nullptr, app_.m_mediaList,
+        return app_.RunPrinterTransfer(kTransferSyncNoWait, nullptr, nullptr, app_.Media().list,
                                        nullptr);
     }
 };
@@ -177,7 +177,7 @@ public:
 
 private:
     void Edit() {
-        for (MediaEntry& entry : app_.m_mediaList)
+        for (MediaEntry& entry : app_.Media().list)
             if (entry.mediaId == 0x0101)
                 entry.flags &= ~kMediaFlagShown;
     }
@@ -281,7 +281,7 @@ private:
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeDeleteUserMedia);
         MediaList* selected = app_.GetParamMap()->GetMediaList(kParamSelectedMedia);
         selected->clear();
-        for (const MediaEntry& entry : app_.m_mediaList)
+        for (const MediaEntry& entry : app_.Media().list)
             if (entry.mediaId == 0xFF00)
                 selected->push_back(entry);
     }
@@ -314,7 +314,7 @@ public:
     }
     std::vector<std::string> Files() override {
         return {model_->BaseMedPath(), DriverFolderCopy(model_->BaseMedName()),
-                MiniFile(MakeKeyMedFileName(app_.m_mediaList[2].mitParams.mediaKey).str()),
+                MiniFile(MakeKeyMedFileName(app_.Media().list[2].mitParams.mediaKey).str()),
                 BehindMark()};
     }
     // The medium's own file is compared by its MIT entries: its heads and CLIP data come from
@@ -342,7 +342,7 @@ private:
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeCalibrateUserMedia);
         ASSERT_EQ(app_.CreateUserMedia(), 1);
         CInfoUserMedia& user = *app_.GetUserMedia();
-        user.SetUserMediaEntry(app_.m_mediaList[2]);
+        user.SetUserMediaEntry(app_.Media().list[2]);
         FillCalibrationTables(user);
     }
 };

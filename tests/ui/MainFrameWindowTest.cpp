@@ -227,7 +227,7 @@ class EditedListApp : public CVelloraApp {
 public:
     EditedListApp() {
         GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
-        m_mediaList.push_back(MediaEntry());
+        Media().list.push_back(MediaEntry());
     }
 };
 
@@ -327,7 +327,7 @@ TEST(MainFrameKeys, TheCloseBoxAsksTheOperationsQuestionAndEndsItWhenAllowed) {
         EXPECT_EQ(stayed, c.question != 0);
         EXPECT_EQ(params.GetParam(kParamOperationMode), nullptr)
             << "the operation is over, whichever it was";
-        EXPECT_TRUE(app.m_mediaList.empty() || c.mode != kModeEditMediaList)
+        EXPECT_TRUE(app.Media().list.empty() || c.mode != kModeEditMediaList)
             << "the media list's edits are dropped";
     }
 }

@@ -71,8 +71,8 @@ BOOL CDlgChangeMediaName::OnInitDialog() {
 
     const CVelloraApp* app = GetVelloraApp();
     if (app)
-        app->m_mediaNameDef.GetMediaNames(static_cast<uint16_t>(entry->mediaId), app->m_uiLanguage,
-                                          m_defaultName, m_defaultPanelName);
+        app->Media().names.GetMediaNames(static_cast<uint16_t>(entry->mediaId), app->m_uiLanguage,
+                                         m_defaultName, m_defaultPanelName);
     m_defaultName.TrimRight();
     m_defaultPanelName.TrimRight();
     // The table says "unknown" for a medium it has no name for.

@@ -83,8 +83,8 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         int reconciled;
         {
             StepProgressWindow window(app.GetProgressWindows(), AfxGetMainWnd());
-            reconciled = function->ReconcileCustomMediaIds(&request, 1, app.m_mediaList,
-                                                           app.m_addedMedia, true);
+            reconciled = function->ReconcileCustomMediaIds(&request, 1, app.Media().list,
+                                                           app.Media().added, true);
         }
         // Only the computer is updated: a printer that cannot be read does not matter.
         if (reconciled == kResultUpdateCommunication && mode == kModeEditMediaList &&
@@ -121,7 +121,7 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         };
         int differs = 0;
         int checked = app.RunPrinterTransfer(kTransferCheck, MainWindow(), &differs,
-                                             app.m_mediaList, nullptr);
+                                             app.Media().list, nullptr);
         if (checked == kResultConnectFailed)
             checked = kResultUpdateCommunication;
         if (checked != 0) {
@@ -134,13 +134,13 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
         // A printer that reports the files' table has it: nothing of it is to be sent.
         if (differs == 0)
             record.table = TableSent::kSent;
-        const MediaList kept = app.m_mediaList;
+        const MediaList kept = app.Media().list;
         if (updatePrinter) {
             const int sent = app.RunPrinterTransfer(kTransferSync, MainWindow(), nullptr,
-                                                    app.m_mediaList, nullptr);
+                                                    app.Media().list, nullptr);
             if (sent != 0) {
                 if (mode != kModeEditMediaList)
-                    app.m_mediaList = kept;
+                    app.Media().list = kept;
                 if (differs != 0)
                     leftBehind(sent);
                 return sent;
@@ -168,7 +168,7 @@ int Apply(CVelloraApp& app, int mode, bool updatePrinter, bool* tableCurrent, in
     record.filesRewritten |= kRecordedDriverCopy;
     if (!app.m_currentPrinter.driverName.IsEmpty())
         *registration = function->AddDriverDependentFile(app.m_currentPrinter, *model);
-    return InstallMediaProfiles(basePath, app.m_mediaList);
+    return InstallMediaProfiles(basePath, app.Media().list);
 }
 
 } // namespace

@@ -139,12 +139,9 @@ int EndOperation() {
         return kResultGeneric;
     int result = 0;
     if (c_printer_model* model = app->FindPrinterModel(nullptr)) {
-        result = ReadMediaListFromMed(model->ModelDataPath(kModelBaseMed), app->m_mediaList,
-                                      nullptr, nullptr, app->m_uiLanguage);
-        if (result == 0)
-            app->m_mediaListCopy = app->m_mediaList;
+        result = app->Media().ReadStored(model->ModelDataPath(kModelBaseMed), app->m_uiLanguage);
     }
-    app->m_addedMedia.clear();
+    app->Media().added.clear();
     app->GetParamMap()->RemoveParam(kParamOperationMode);
     app->GetOperationRecord().Clear();
     return result;
@@ -158,17 +155,11 @@ bool ConfirmDiscardMediaListEdits() {
     CVelloraApp* app = GetVelloraApp();
     if (!app)
         return true;
-    const bool unchanged =
-        IsSameMediaList(app->m_mediaList, app->m_mediaListCopy) && app->m_addedMedia.empty();
-    if (!unchanged &&
+    if (app->Media().Edited() &&
         Ask(LoadText(IDS_DISCARD_LIST_EDITS), IDS_CAPTION_WARNING, MB_ICONWARNING) != IDOK)
         return false;
-    app->m_mediaList.clear();
-    app->m_mediaListCopy.clear();
-    app->m_addedMedia.clear();
+    app->Media().StartAfresh();
     DeleteArchiveWorkFolder();
-    for (std::vector<ArchiveItem>& items : app->m_archiveItems)
-        items.clear();
     return true;
 }
 

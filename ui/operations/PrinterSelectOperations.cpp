@@ -21,18 +21,17 @@ namespace {
 int LoadMedia(CVelloraApp& app, const PrinterEntry& printer) {
     if (CurrentOperationMode() < 0)
         return kResultInvalidArgument;
-    app.m_addedMedia.clear();
+    app.Media().added.clear();
     c_printer_model* model = app.FindPrinterModel(nullptr);
     if (!model)
         return kResultModelDataInvalid;
     const CString basePath = model->ModelDataPath(kModelBaseMed);
     const CString header = model->GetInfo().GetValue("MEDHeader");
     if (ValidateMedFile(basePath, '0', header, nullptr, nullptr) != 0 ||
-        ReadMediaListFromMed(basePath, app.m_mediaList, nullptr, nullptr, app.m_uiLanguage) != 0)
+        app.Media().ReadStored(basePath, app.m_uiLanguage) != 0)
         return kResultModelDataInvalid;
-    app.m_mediaListCopy = app.m_mediaList;
-    app.m_mediaNameDef.SetPath(model->ModelDataPath(kModelMediaNameDef));
-    app.m_mediaNameDef.ReadMediaNameDef();
+    app.Media().names.SetPath(model->ModelDataPath(kModelMediaNameDef));
+    app.Media().names.ReadMediaNameDef();
     if (model->GetInfo().ReadMediaArcVersion().IsEmpty())
         return kResultNoArchiveVersion;
 
@@ -52,14 +51,14 @@ int LoadMedia(CVelloraApp& app, const PrinterEntry& printer) {
         return kResultConnectFailed;
 
     const int checked =
-        app.RunPrinterTransfer(kTransferCheck, MainWindow(), nullptr, app.m_mediaList, nullptr);
+        app.RunPrinterTransfer(kTransferCheck, MainWindow(), nullptr, app.Media().list, nullptr);
     if (checked != 0)
         return checked;
 
-    app.m_printerOnlyMedia.clear();
+    app.Media().printerOnly.clear();
     ConnectionProgress window(app);
     int32_t trial = 0;
-    const int loaded = LoadPrinterMediaList(*device, app.m_mediaList, app.m_printerOnlyMedia,
+    const int loaded = LoadPrinterMediaList(*device, app.Media().list, app.Media().printerOnly,
                                             window.Progress(), &trial, app.m_uiLanguage);
     return loaded == 0 ? 0 : kResultConnectFailed;
 }
@@ -128,8 +127,7 @@ int ImportArchives(CVelloraApp& app, std::vector<int>& failed, bool confirm) {
 
     // The media the printer would hold: its list as edited, what only the printer holds,
     // and every new medium; a medium it holds already is replaced, not added.
-    MediaList onPrinter = app.m_mediaList;
-    onPrinter.insert(onPrinter.end(), app.m_printerOnlyMedia.begin(), app.m_printerOnlyMedia.end());
+    MediaList onPrinter = app.Media().OnPrinter();
     size_t count = onPrinter.size();
     bool alreadyPresent = false;
     for (const MediaEntry& medium : *selected) {

@@ -167,7 +167,7 @@ int BeginEditUserMedia(int* next) {
     if (selected->size() != 1)
         return kResultInvalidArgument;
     const int result =
-        app->GetUserMedia()->SetTextsFromRecord(&selected->front(), app->m_mediaList, &params);
+        app->GetUserMedia()->SetTextsFromRecord(&selected->front(), app->Media().list, &params);
     if (result == 0 && next)
         *next = IDD_PAGE_CONFIRM_EDIT_MEDIA;
     return result;
@@ -222,7 +222,7 @@ int RegisterUserMedia(CVelloraApp& app, IPaperSourceDialog& dialog) {
             if (haveTrays && !record.traysChanged)
                 record.traysBefore = trays;
         }
-        const size_t held = app.m_printerOnlyMedia.size() + app.m_mediaList.size() +
+        const size_t held = app.Media().printerOnly.size() + app.Media().list.size() +
                             (*mode == kModeAddUserMedia ? 1 : 0);
         result = !haveTrays                ? kResultConnectFailed
                  : held < kPrinterCapacity ? app.GetFunction()->SendUserMediaDefinition(user)
@@ -328,7 +328,7 @@ int RefreshMediaFromPrinter() {
     CWaitCursor wait;
     ConnectionProgress window(*app);
     const int read =
-        LoadPrinterMediaList(*app->GetPrinter(), app->m_mediaList, app->m_printerOnlyMedia,
+        LoadPrinterMediaList(*app->GetPrinter(), app->Media().list, app->Media().printerOnly,
                              window.Progress(), nullptr, app->m_uiLanguage);
     return read != 0 ? kResultNothingFound : 0;
 }
@@ -353,7 +353,7 @@ int ReadMediaForCalibration() {
     ConnectionProgress window(*app);
     int32_t unfinished = 0;
     const int read =
-        LoadPrinterMediaList(*app->GetPrinter(), app->m_mediaList, app->m_printerOnlyMedia,
+        LoadPrinterMediaList(*app->GetPrinter(), app->Media().list, app->Media().printerOnly,
                              window.Progress(), &unfinished, app->m_uiLanguage);
     if (read != 0)
         return kResultNothingFound;

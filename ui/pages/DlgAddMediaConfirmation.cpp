@@ -45,19 +45,18 @@ BOOL CDlgAddMediaConfirmation::OnInitDialog() {
         CString text;
         text.LoadString(caption);
         widest.push_back(StringWidth(text));
-        m_lines.InsertColumn(static_cast<int>(widest.size()) - 1, text, LVCFMT_LEFT,
-                             widest.back());
+        m_lines.InsertColumn(static_cast<int>(widest.size()) - 1, text, LVCFMT_LEFT, widest.back());
     }
     m_lines.SetExtendedStyle(m_lines.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
 
     CDlgPageEditAddMedia* addPage = CDlgPageEditAddMedia::OfFrame(Frame());
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     if (!addPage || !app)
         return TRUE;
     AddConfirmationInput input;
     input.chosen = &addPage->m_chosenFiles;
     input.added = &addPage->m_addedMedia;
-    input.supportFiles = &app->m_archiveItems[kItemsSupportFiles];
+    input.supportFiles = &app->Media().archiveItems[kItemsSupportFiles];
     input.regionCode = app->m_regionCode;
     input.uiLanguage = app->m_uiLanguage;
     input.describe = [](const char* path) { return GetIccProfileDescription(path); };
@@ -88,7 +87,7 @@ int CDlgAddMediaConfirmation::StringWidth(const CString& text) {
 void CDlgAddMediaConfirmation::OnBnClickedNext() {
     if (CDlgPageEditAddMedia* addPage = CDlgPageEditAddMedia::OfFrame(Frame()))
         addPage->m_chosenFiles.clear();
-    if (CVelloraApp* app = GetVelloraApp())
+    if (CVelloraApp* app = Application())
         app->GetParamMap()->RemoveParam(kParamAddPath);
     if (Frame())
         Frame()->GoBackPage(IDD_PAGE_EDIT_MEDIA_LIST);

@@ -57,8 +57,7 @@ void CDlgPageCalibration::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageCalibration::OnInitDialog() {
     CUserMediaPage::OnInitDialog(); // caption 426 and the banner
-    CVelloraApp* app = GetVelloraApp();
-    const CInfoUserMedia* user = app ? app->GetUserMedia() : nullptr;
+    const CInfoUserMedia* user = UserMedium();
     CString format;
     m_title.GetWindowText(format);
     CString title;
@@ -70,12 +69,12 @@ BOOL CDlgPageCalibration::OnInitDialog() {
 
 void CDlgPageCalibration::OnBnClickedRun() {
     CWaitCursor wait;
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     const int result = app ? CalibrateUserMedium(this, *app) : kResultInvalidArgument;
     if (result == kResultCancelled)
         return;
     if (result != 0) {
-        Warning(FailureText(result, app ? app->GetUserMedia() : nullptr));
+        Warning(FailureText(result, UserMedium()));
         return;
     }
     m_next.EnableWindow(TRUE);

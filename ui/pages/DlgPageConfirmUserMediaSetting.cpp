@@ -43,8 +43,8 @@ BOOL CDlgPageConfirmUserMediaSetting::OnInitDialog() {
 
 void CDlgPageConfirmUserMediaSetting::FillSummaryList() {
     m_summary.DeleteAllItems();
-    CVelloraApp* app = GetVelloraApp();
-    const CInfoUserMedia* medium = app ? app->GetUserMedia() : nullptr;
+    CVelloraApp* app = Application();
+    const CInfoUserMedia* medium = UserMedium();
     if (!medium)
         return;
     struct Row {

@@ -79,12 +79,6 @@ void TakeUniqueNames(const MediaList& list, MediaEntry& medium, int panelLimit) 
     }
 }
 
-void CopyNames(c_medianame_def& to, const c_medianame_def& from) {
-    to.RemoveAll();
-    to.MergeMediaNameMap(from);
-    to.SetPath(from.GetPath());
-}
-
 // The package's media index: its first ".csv" of the application's region (for a package that
 // replaces the base media, in the current model's folder); null when it has none.
 const ArchiveItem* FindMediaIndex(const std::vector<ArchiveItem>& items, int regionCode,
@@ -117,10 +111,6 @@ CDlgPageEditAddMedia* CDlgPageEditAddMedia::OfFrame(const CWizardFrame* frame) {
     return found == PagesByFrame().end() ? nullptr : found->second;
 }
 
-CVelloraApp& CDlgPageEditAddMedia::App() const {
-    return *GetVelloraApp();
-}
-
 void CDlgPageEditAddMedia::DoDataExchange(CDataExchange* dx) {
     CWizardPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_ADD_FOLDER, m_folders);
@@ -134,7 +124,7 @@ BOOL CDlgPageEditAddMedia::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 176 and the banner
     m_title.SetWindowText(Text(IDS_ADD_TITLE));
     AllowDropsFromLowerPrograms(m_hWnd);
-    if (!GetVelloraApp())
+    if (!Application())
         return TRUE;
 
     m_fileList.SetExtendedStyle(m_fileList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -320,7 +310,7 @@ void CDlgPageEditAddMedia::OnBackOrCancel() {
     m_foundFiles.clear();
     m_addedMedia.clear();
     m_chosenFiles.clear();
-    if (GetVelloraApp())
+    if (Application())
         App().GetParamMap()->RemoveParam(kParamAddPath);
     if (Frame())
         Frame()->GoBackPage(0);
@@ -351,8 +341,7 @@ void CDlgPageEditAddMedia::OnBnClickedAdd() {
         return;
     }
     if (result != 0) {
-        ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                         App().m_uiLanguage);
+        ShowErrorMessage(m_hWnd, result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING, UiLanguage());
         return;
     }
     if (Frame())
@@ -361,11 +350,7 @@ void CDlgPageEditAddMedia::OnBnClickedAdd() {
 
 void CDlgPageEditAddMedia::TakeBackups() {
     CVelloraApp& app = App();
-    m_backups.mediaList = app.m_mediaList;
-    m_backups.addedMedia = app.m_addedMedia;
-    for (int i = 0; i < 3; ++i)
-        m_backups.items[i] = app.m_archiveItems[i];
-    CopyNames(m_backups.names, app.m_mediaNameDef);
+    app.Media().KeepCopy(m_backups.media);
     const ParamStringList* doomed = app.GetParamMap()->GetStringList(kParamDeleteMiniMed);
     m_backups.hadDeleteList = doomed != nullptr;
     m_backups.deleteList.RemoveAll();
@@ -377,14 +362,10 @@ void CDlgPageEditAddMedia::TakeBackups() {
 }
 
 void CDlgPageEditAddMedia::RestoreMediaLists() {
-    if (!m_hasBackups || !GetVelloraApp())
+    if (!m_hasBackups || !Application())
         return;
     CVelloraApp& app = App();
-    app.m_mediaList = m_backups.mediaList;
-    app.m_addedMedia = m_backups.addedMedia;
-    for (int i = 0; i < 3; ++i)
-        app.m_archiveItems[i] = m_backups.items[i];
-    CopyNames(app.m_mediaNameDef, m_backups.names);
+    app.Media().BackToCopy(m_backups.media);
     // An undone Add of a package that replaces the base media must not leave the apply step
     // its list of mini ".med" files to delete, nor the package's archive version.
     if (ParamStringList* doomed = app.GetParamMap()->GetStringList(kParamDeleteMiniMed))
@@ -445,9 +426,9 @@ int CDlgPageEditAddMedia::AddFiles(const std::vector<ArchiveItem>& checked) {
     }
     if (result == 0) {
         MediaClash clash;
-        result = CheckListDuplicates(&app.m_mediaList, &m_addedMedia, &clash);
+        result = CheckListDuplicates(&app.Media().list, &m_addedMedia, &clash);
         if (result == 0)
-            RenumberMediaList(app.m_mediaList);
+            RenumberMediaList(app.Media().list);
         else if (clash.medium)
             SetFailureCause(result, ClashCause(clash));
     }
@@ -494,19 +475,19 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
         if (DeriveModelMed(folder, modelFolder, baseName, info.GetValue(kPrnMedHeader)) != 0)
             return kResultModelDataInvalid;
         const CString newBase = JoinPath(JoinPath(folder, modelFolder), baseName);
-        app.m_addedMedia.clear();
-        app.m_mediaNameDef.RemoveAll();
-        result = ReadMediaListFromMed(newBase, app.m_mediaList, &app.m_mediaNameDef,
+        app.Media().added.clear();
+        app.Media().names.RemoveAll();
+        result = ReadMediaListFromMed(newBase, app.Media().list, &app.Media().names,
                                       model->ModelDataPath(kModelBaseMed), app.m_uiLanguage);
         if (result != 0)
             return result;
-        app.m_archiveItems[kItemsSupportFiles].clear();
-        app.m_archiveItems[kItemsAddedMiniMeds].clear();
+        app.Media().archiveItems[kItemsSupportFiles].clear();
+        app.Media().archiveItems[kItemsAddedMiniMeds].clear();
         if (indexItem) {
             c_media_index index;
             if (index.ReadMediaIndex(indexItem->path) != kMediaIndexOk)
                 return kResultModelDataInvalid;
-            ApplyMediaIndexState(app.m_mediaList, &index);
+            ApplyMediaIndexState(app.Media().list, &index);
         }
         CString date;
         ReadMedHeaderFields(newBase, nullptr, nullptr, &date, nullptr);
@@ -516,13 +497,13 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
         doomed->RemoveAll();
         std::vector<CString> older;
         result =
-            app.MergeAddedMiniMeds(model->ModelDataPath(kModelAddedMiniMedFolder), app.m_mediaList,
-                                   app.m_addedMedia, date, &older, 0, nullptr);
+            app.MergeAddedMiniMeds(model->ModelDataPath(kModelAddedMiniMedFolder), app.Media().list,
+                                   app.Media().added, date, &older, 0, nullptr);
         for (const CString& path : older)
             doomed->Add(path);
         if (result != 0)
             return result;
-        app.m_archiveItems[kItemsAddedPackages] = items;
+        app.Media().archiveItems[kItemsAddedPackages] = items;
     } else {
         if (indexItem) {
             c_media_index index;
@@ -542,14 +523,14 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
         if (atFront)
             std::reverse(media.begin(), media.end());
         for (MediaEntry& medium : media) {
-            TakeUniqueNames(app.m_mediaList, medium, panelLimit);
-            result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia,
-                                       InsertPosition(app.m_mediaList, atFront ? 0 : -1));
+            TakeUniqueNames(app.Media().list, medium, panelLimit);
+            result = AddOrReplaceEntry(app.Media().list, medium, app.Media().added,
+                                       InsertPosition(app.Media().list, atFront ? 0 : -1));
             if (result != 0)
                 return result;
             m_addedMedia.push_back(medium);
         }
-        std::vector<ArchiveItem>& support = app.m_archiveItems[kItemsSupportFiles];
+        std::vector<ArchiveItem>& support = app.Media().archiveItems[kItemsSupportFiles];
         support.insert(support.end(), items.begin(), items.end());
     }
     if (std::atoi(version) > std::atoi(info.GetValue(kPrnMediaArcVersion)))
@@ -576,22 +557,23 @@ int CDlgPageEditAddMedia::AddOtherMediaFile(const ArchiveItem& file) {
     }
     MediaEntry medium = read.front();
     int result = 0;
-    TakeUniqueNames(app.m_mediaList, medium, std::atoi(app.m_infoFile.GetValue("PrinterPanelMax")));
+    TakeUniqueNames(app.Media().list, medium,
+                    std::atoi(app.m_infoFile.GetValue("PrinterPanelMax")));
     const bool atFront = std::atoi(app.m_infoFile.GetValue("miniMEDPosition")) != 0;
-    result = AddOrReplaceEntry(app.m_mediaList, medium, app.m_addedMedia,
-                               InsertPosition(app.m_mediaList, atFront ? 0 : -1));
+    result = AddOrReplaceEntry(app.Media().list, medium, app.Media().added,
+                               InsertPosition(app.Media().list, atFront ? 0 : -1));
     if (result != 0)
         return result;
     m_addedMedia.push_back(medium);
-    app.m_archiveItems[kItemsAddedMiniMeds].push_back(file);
+    app.Media().archiveItems[kItemsAddedMiniMeds].push_back(file);
     return 0;
 }
 
 CString CDlgPageEditAddMedia::OfferedFileOf(const MediaEntry& medium) const {
     // A package's medium comes from a file it unpacked: the package is what the list shows.
-    const CVelloraApp& app = *GetVelloraApp();
-    for (const std::vector<ArchiveItem>* items :
-         {&app.m_archiveItems[kItemsSupportFiles], &app.m_archiveItems[kItemsAddedPackages]})
+    const CVelloraApp& app = App();
+    for (const std::vector<ArchiveItem>* items : {&app.Media().archiveItems[kItemsSupportFiles],
+                                                  &app.Media().archiveItems[kItemsAddedPackages]})
         for (const ArchiveItem& item : *items)
             if (item.path == medium.sourcePath && !item.containerPath.IsEmpty())
                 return GetFileNamePart(item.containerPath);
@@ -632,7 +614,7 @@ int CDlgPageEditAddMedia::RefuseFile(const ArchiveItem& file, PackageFault fault
 }
 
 BOOL CDlgPageEditAddMedia::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (!GetVelloraApp())
+    if (!Application())
         return CWizardPage::OnCommand(wParam, lParam);
     const int id = LOWORD(wParam);
     if (id == IDC_ADD_FOLDER && HIWORD(wParam) == CBN_SELCHANGE) {
@@ -660,7 +642,7 @@ BOOL CDlgPageEditAddMedia::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgPageEditAddMedia::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code == LVN_ITEMCHANGED && header->idFrom == IDC_ADD_FILES && GetVelloraApp()) {
+    if (header->code == LVN_ITEMCHANGED && header->idFrom == IDC_ADD_FILES && Application()) {
         UpdateCheckedCount();
         *result = 0;
         return TRUE;
@@ -669,7 +651,7 @@ BOOL CDlgPageEditAddMedia::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
 }
 
 BOOL CDlgPageEditAddMedia::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == WM_LIST_CHECKCHANGED && LOWORD(wParam) == IDC_ADD_FILES && GetVelloraApp()) {
+    if (message == WM_LIST_CHECKCHANGED && LOWORD(wParam) == IDC_ADD_FILES && Application()) {
         OnCheckChanged(static_cast<int>(lParam));
         *result = 0;
         return TRUE;

@@ -12,6 +12,8 @@
 #include "ui/controls/MyStatic.h"
 #include "ui/WizardPage.h"
 
+#include "app/MediaLists.h"
+
 #include "mediadata/archive/ArchiveItem.h"
 #include "mediadata/archive/MediaPackage.h"
 #include "mediadata/MediaEntry.h"
@@ -70,7 +72,6 @@ protected:
     void OnDropFiles(HDROP drop) override;
 
 private:
-    CVelloraApp& App() const;
     void TakeBackups();
     // The folder selected in the history (added to it when missing), scanned and counted.
     void ShowFolder(const CString& folder);
@@ -78,11 +79,7 @@ private:
 
     // What an Add changes, as it was before the Add.
     struct Backups {
-        MediaList mediaList;
-        MediaList addedMedia;
-        std::vector<ArchiveItem> items[3];
-        CString namesPath;
-        c_medianame_def names;
+        MediaLists::Copy media;
         bool hadDeleteList = false;
         CStringArray deleteList;
         CString arcVersion;

@@ -75,10 +75,6 @@ CDlgPageEditMediaList::~CDlgPageEditMediaList() {
         DestroyAcceleratorTable(m_accelerators);
 }
 
-CVelloraApp& CDlgPageEditMediaList::App() const {
-    return *GetVelloraApp();
-}
-
 void CDlgPageEditMediaList::DoDataExchange(CDataExchange* dx) {
     CWizardPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_MEDIA_LIST, m_mediaList);
@@ -92,7 +88,7 @@ BOOL CDlgPageEditMediaList::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 188 and the banner
     // Without the application's state (the window alone, as the main window's tests show
     // it) the page stays as its template made it.
-    if (!GetVelloraApp())
+    if (!Application())
         return TRUE;
 
     m_mediaList.SetExtendedStyle(m_mediaList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -100,7 +96,7 @@ BOOL CDlgPageEditMediaList::OnInitDialog() {
     m_mediaList.m_options = LEC_DRAGMOVE | LEC_GREYLOCKED;
     m_mediaList.m_editColumnA = 1;
     m_mediaList.m_editColumnB = 2;
-    m_mediaList.m_boundList = &App().m_mediaList;
+    m_mediaList.m_boundList = &App().Media().list;
     CRect client;
     m_mediaList.GetClientRect(&client);
     const int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
@@ -176,7 +172,7 @@ void CDlgPageEditMediaList::CreateMoveButton(CMyBmpButton& button, int id, int f
 
 void CDlgPageEditMediaList::FillCategoryList() {
     m_categoryList.DeleteAllItems();
-    const MediaList& list = App().m_mediaList;
+    const MediaList& list = App().Media().list;
     std::vector<uint32_t> added;
     for (const MediaCategoryRow& row : MediaListCategoryTable) {
         if (std::find(added.begin(), added.end(), row.stringId) != added.end())
@@ -209,7 +205,7 @@ void CDlgPageEditMediaList::FillMediaList(const std::vector<uint16_t>& kinds) {
     m_mediaList.DeleteAllItems();
     CFunction* function = App().GetFunction();
     int row = 0;
-    for (const MediaEntry& e : App().m_mediaList) {
+    for (const MediaEntry& e : App().Media().list) {
         const bool shown = std::any_of(kinds.begin(), kinds.end(), [&e](uint16_t kind) {
             return kind == 0 || kind == e.mediaKind;
         });
@@ -239,7 +235,7 @@ void CDlgPageEditMediaList::SelectOnly(int row) {
 }
 
 MediaEntry* CDlgPageEditMediaList::FindEntry(uint32_t mediaId) const {
-    for (MediaEntry& e : App().m_mediaList)
+    for (MediaEntry& e : App().Media().list)
         if (e.mediaId == mediaId)
             return &e;
     return nullptr;
@@ -260,7 +256,7 @@ void CDlgPageEditMediaList::OnItemChangedMediaList() {
         DWORD flags = 0;
         m_mediaList.GetItemFlags(first, flags);
         const MediaEntry* e = FindEntry(static_cast<uint32_t>(m_mediaList.GetItemData(first)));
-        ::EnableWindow(remove, e && MayDeleteMedium(App().m_mediaList, *e, flags));
+        ::EnableWindow(remove, e && MayDeleteMedium(App().Media().list, *e, flags));
     }
     UpdateMoveButtons();
 }
@@ -326,7 +322,7 @@ void CDlgPageEditMediaList::OnBnClickedRename() {
     }
     const CString name = m_mediaList.GetItemText(row, 1);
     const CString panel = m_mediaList.GetItemText(row, 2);
-    MediaList& list = App().m_mediaList;
+    MediaList& list = App().Media().list;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].mediaName.str() != name.str() || list[i].panelName.str() != panel.str())
             continue;
@@ -348,7 +344,7 @@ void CDlgPageEditMediaList::OnBnClickedDelete() {
     DWORD flags = 0;
     m_mediaList.GetItemFlags(row, flags);
     MediaEntry* e = FindEntry(mediaId);
-    if (!e || !MayDeleteMedium(app.m_mediaList, *e, flags)) {
+    if (!e || !MayDeleteMedium(app.Media().list, *e, flags)) {
         ShowErrorMessage(m_hWnd, kResultEntryNotDeletable, IDS_CAPTION_WARNING,
                          MB_OK | MB_ICONWARNING, app.m_uiLanguage);
         return;
@@ -359,18 +355,18 @@ void CDlgPageEditMediaList::OnBnClickedDelete() {
         return;
     }
     const bool recorded =
-        std::any_of(app.m_addedMedia.begin(), app.m_addedMedia.end(), [e](const MediaEntry& a) {
+        std::any_of(app.Media().added.begin(), app.Media().added.end(), [e](const MediaEntry& a) {
             return a.clipMediaId == e->clipMediaId && a.mediaId == e->mediaId;
         });
     if (e->editState == kEditUnchanged && !recorded) {
         MediaEntry deleted = *e;
         deleted.editState = kEditDeleted;
-        app.m_addedMedia.push_back(deleted);
+        app.Media().added.push_back(deleted);
     }
-    app.m_mediaList.erase(app.m_mediaList.begin() + (e - app.m_mediaList.data()));
+    app.Media().list.erase(app.Media().list.begin() + (e - app.Media().list.data()));
     // The moves of the list control keep index fields and positions in step; a gap left here
     // would let a later move and the sort store another order than the one shown.
-    RenumberMediaList(app.m_mediaList);
+    RenumberMediaList(app.Media().list);
     m_mediaList.DeleteItem(row);
     const int count = m_mediaList.GetItemCount();
     if (count > 0)
@@ -424,21 +420,21 @@ void CDlgPageEditMediaList::OnBnClickedNext() {
     CVelloraApp& app = App();
     CFunction* function = app.GetFunction();
     const bool anyShown = std::any_of(
-        app.m_mediaList.begin(), app.m_mediaList.end(), [function](const MediaEntry& e) {
+        app.Media().list.begin(), app.Media().list.end(), [function](const MediaEntry& e) {
             return !function->IsUserMediaId(e.mediaId) && (e.flags & kDisplayClip);
         });
     if (!anyShown) {
         ShowText(IDS_NOTHING_SHOWN);
         return;
     }
-    SortMediaList(app.m_mediaList);
-    RenumberMediaList(app.m_mediaList);
+    SortMediaList(app.Media().list);
+    RenumberMediaList(app.Media().list);
     if (Frame())
         Frame()->GoToPage(IDD_PAGE_UPDATE_CONFIRMATION);
 }
 
 void CDlgPageEditMediaList::OnCancel() {
-    if (GetVelloraApp() && LeaveOperation(LeaveWay::kPage) == LeaveAnswer::kLeft && Frame())
+    if (Application() && LeaveOperation(LeaveWay::kPage) == LeaveAnswer::kLeft && Frame())
         Frame()->GoBackPage(IDD_PAGE_TOP);
 }
 
@@ -451,7 +447,7 @@ BOOL CDlgPageEditMediaList::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CDlgPageEditMediaList::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (!GetVelloraApp())
+    if (!Application())
         return CWizardPage::OnCommand(wParam, lParam);
     const int id = LOWORD(wParam);
     if (id == ID_LIST_SELECT_ALL) {
@@ -490,7 +486,7 @@ BOOL CDlgPageEditMediaList::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgPageEditMediaList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code == LVN_ITEMCHANGED && GetVelloraApp()) {
+    if (header->code == LVN_ITEMCHANGED && Application()) {
         if (header->idFrom == IDC_MEDIA_LIST) {
             OnItemChangedMediaList();
             *result = 0;

@@ -76,7 +76,6 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
-    CVelloraApp& App() const;
     // The first selected row, else the focused one; -1 for none.
     int SelectedOrFocusedRow() const;
     void Move(int delta);

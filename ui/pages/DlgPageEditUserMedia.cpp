@@ -46,10 +46,6 @@ CDlgPageEditUserMedia::~CDlgPageEditUserMedia() {
         DestroyAcceleratorTable(m_accelerators);
 }
 
-CVelloraApp& CDlgPageEditUserMedia::App() const {
-    return *GetVelloraApp();
-}
-
 bool CDlgPageEditUserMedia::ModelSwitch(const char* key) const {
     const c_printer_model* model = App().FindPrinterModel(nullptr);
     return model && model->GetInfo().GetValue(key).str() == "1";
@@ -66,10 +62,10 @@ void CDlgPageEditUserMedia::DoDataExchange(CDataExchange* dx) {
 BOOL CDlgPageEditUserMedia::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 297 and the banner
     m_userMedia.clear();
-    if (!GetVelloraApp())
+    if (!Application())
         return TRUE;
     CVelloraApp& app = App();
-    app.GetFunction()->CollectUserMedia(&app.m_mediaList, &m_userMedia, true);
+    app.GetFunction()->CollectUserMedia(&app.Media().list, &m_userMedia, true);
 
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_list.SetFont(GetFont());
@@ -119,7 +115,7 @@ void CDlgPageEditUserMedia::FillUserMediaList(int row) {
         m_list.SetItemText(at, 1, e.mediaName);
         m_list.SetItemText(at, 2, e.panelName);
         MediaEntry base;
-        if (FindMediaById(e.mitParams.baseMediaId, app.m_mediaList, base) >= 0)
+        if (FindMediaById(e.mitParams.baseMediaId, app.Media().list, base) >= 0)
             m_list.SetItemText(at, 3, base.noClipRecord ? base.panelName : base.mediaName);
         int column = 4;
         if (history) {
@@ -151,7 +147,7 @@ void CDlgPageEditUserMedia::UpdateButtons() {
         MediaEntry e;
         const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
         calibratable = FindMediaById(static_cast<uint32_t>(m_list.GetItemData(row)),
-                                     App().m_mediaList, e) >= 0 &&
+                                     App().Media().list, e) >= 0 &&
                        e.mitParams.calibrationSupport == kCalibrationSupported;
     }
     EnableDlgItem(this, IDC_USER_MEDIA_CALIBRATION, calibratable);
@@ -169,7 +165,7 @@ bool CDlgPageEditUserMedia::CollectSelectedMedia() {
     for (int row = m_list.GetNextItem(-1, LVNI_SELECTED); row >= 0;
          row = m_list.GetNextItem(row, LVNI_SELECTED)) {
         MediaEntry e;
-        if (FindMediaById(static_cast<uint32_t>(m_list.GetItemData(row)), app.m_mediaList, e) >= 0)
+        if (FindMediaById(static_cast<uint32_t>(m_list.GetItemData(row)), app.Media().list, e) >= 0)
             selected->push_back(e);
         else
             all = false;
@@ -195,7 +191,7 @@ BOOL CDlgPageEditUserMedia::PreTranslateMessage(MSG* msg) {
 void CDlgPageEditUserMedia::Report(int code) {
     if (code != kResultCancelled)
         ShowErrorMessage(MainWindow(), code, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                         App().m_uiLanguage);
+                         UiLanguage());
 }
 
 void CDlgPageEditUserMedia::GoTo(int page) {
@@ -231,7 +227,7 @@ void CDlgPageEditUserMedia::OnBnClickedAdd() {
     }
     CVelloraApp& app = App();
     app.GetParamMap()->SetParamInt(kParamOperationMode, kModeAddUserMedia);
-    if (app.m_mediaList.size() + app.m_printerOnlyMedia.size() >= kAddLimit) {
+    if (app.Media().list.size() + app.Media().printerOnly.size() >= kAddLimit) {
         Report(kResultMediaListFull);
         return;
     }
@@ -290,7 +286,7 @@ void CDlgPageEditUserMedia::OnBnClickedCalibration() {
         Report(result);
         return;
     }
-    const CInfoUserMedia* user = App().GetUserMedia();
+    const CInfoUserMedia* user = UserMedium();
     const MitParams* p = user && user->editedMedia ? &user->editedMedia->mitParams : nullptr;
     if (p &&
         (p->calibrationState == kCalibrationDone || p->calibrationByte4938 == kCalibrationDone) &&
@@ -311,7 +307,7 @@ void CDlgPageEditUserMedia::OnCancel() {
 }
 
 BOOL CDlgPageEditUserMedia::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (!GetVelloraApp())
+    if (!Application())
         return CWizardPage::OnCommand(wParam, lParam);
     const int id = LOWORD(wParam);
     if (id == ID_LIST_SELECT_ALL) {
@@ -350,8 +346,7 @@ BOOL CDlgPageEditUserMedia::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgPageEditUserMedia::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code == LVN_ITEMCHANGED && header->idFrom == IDC_USER_MEDIA_LIST &&
-        GetVelloraApp()) {
+    if (header->code == LVN_ITEMCHANGED && header->idFrom == IDC_USER_MEDIA_LIST && Application()) {
         UpdateButtons();
         *result = 0;
         return TRUE;

@@ -54,7 +54,6 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
-    CVelloraApp& App() const;
     // A key of the model's "prn_info" that counts as on only when it reads "1".
     bool ModelSwitch(const char* key) const;
     void Report(int code);

@@ -19,11 +19,6 @@ namespace {
 // Item data of an installed printer: its index plus this.
 constexpr DWORD_PTR kInstalledItem = 0x10000;
 
-int UiLanguage() {
-    CVelloraApp* app = GetVelloraApp();
-    return app ? app->m_uiLanguage : 0;
-}
-
 } // namespace
 
 CDlgPageEntryPrinterSelect::CDlgPageEntryPrinterSelect(CWizardFrame* frame)
@@ -37,7 +32,7 @@ void CDlgPageEntryPrinterSelect::DoDataExchange(CDataExchange* dx) {
 }
 
 int CDlgPageEntryPrinterSelect::OperationMode() const {
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     const void* mode = app ? app->GetParamMap()->GetParam(kParamOperationMode) : nullptr;
     return mode ? *static_cast<const int*>(mode) : -1;
 }
@@ -45,7 +40,7 @@ int CDlgPageEntryPrinterSelect::OperationMode() const {
 bool CDlgPageEntryPrinterSelect::OfferedForImport(const PrinterEntry& printer) const {
     if (OperationMode() != kModeImportCommandLine)
         return true;
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     const ParamStringList* files =
         app ? app->GetParamMap()->GetStringList(kParamImportFile) : nullptr;
     if (!files || files->GetSize() == 0)
@@ -64,7 +59,7 @@ BOOL CDlgPageEntryPrinterSelect::OnInitDialog() {
     m_driverLabel = label;
     m_printers.ResetContent();
 
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     m_installed.RemoveAll();
     if (app)
         app->FindInstalledPrinters("", &m_installed);
@@ -179,7 +174,7 @@ void CDlgPageEntryPrinterSelect::OnBnClickedSearch() {
 
 void CDlgPageEntryPrinterSelect::OnBnClickedNext() {
     CWaitCursor wait;
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     const PrinterEntry* entry = EntryOfItem(m_printers.GetCurSel());
     if (!app || !entry)
         return;

@@ -26,10 +26,6 @@ constexpr uint8_t kCalibrationSupported = 2;
 CDlgPageEntryUpdateConfirmation::CDlgPageEntryUpdateConfirmation(CWizardFrame* frame)
     : CWizardPage(IDD_PAGE_UPDATE_CONFIRMATION, frame) {}
 
-CVelloraApp& CDlgPageEntryUpdateConfirmation::App() const {
-    return *GetVelloraApp();
-}
-
 void CDlgPageEntryUpdateConfirmation::DoDataExchange(CDataExchange* dx) {
     CWizardPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_UPDATE_TITLE, m_title);
@@ -45,7 +41,7 @@ BOOL CDlgPageEntryUpdateConfirmation::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 27 and the banner
     // Without the application's state (the window alone, as the main window's tests show
     // it) the page stays as its template made it.
-    if (!GetVelloraApp())
+    if (!Application())
         return TRUE;
     CVelloraApp& app = App();
     const int mode = CurrentOperationMode();
@@ -53,12 +49,12 @@ BOOL CDlgPageEntryUpdateConfirmation::OnInitDialog() {
     // An added medium deleted again must leave the printer too: the options go then.
     bool addedThenDeleted = false;
     if (mode == kModeEditMediaList)
-        for (const MediaEntry& added : app.m_addedMedia) {
+        for (const MediaEntry& added : app.Media().added) {
             // A deleted medium of the list is recorded there too; only one that was added
             // counts.
             MediaEntry found;
             if (added.editState != kEditDeleted &&
-                FindMediaById(added.mediaId, app.m_mediaList, found) < 0)
+                FindMediaById(added.mediaId, app.Media().list, found) < 0)
                 addedThenDeleted = true;
         }
     const bool printerAlways = mode == kModeAddUserMedia || mode == kModeDeleteUserMedia ||
@@ -87,10 +83,9 @@ BOOL CDlgPageEntryUpdateConfirmation::OnInitDialog() {
     // Only files that need no printer update were added: only the computer is updated.
     bool computerOnly = false;
     if (mode == kModeEditMediaList) {
-        const std::vector<ArchiveItem>* lists = app.m_archiveItems;
+        const std::vector<ArchiveItem>* lists = app.Media().archiveItems;
         computerOnly = !lists[1].empty() && lists[0].empty() && lists[2].empty() &&
-                       IsSameMediaList(app.m_mediaList, app.m_mediaListCopy) &&
-                       app.m_addedMedia.empty() &&
+                       !app.Media().Edited() &&
                        std::none_of(lists[1].begin(), lists[1].end(),
                                     [](const ArchiveItem& item) { return item.kind == kItemMed; });
     }
@@ -191,7 +186,7 @@ void CDlgPageEntryUpdateConfirmation::OnBnClickedExecute() {
 }
 
 void CDlgPageEntryUpdateConfirmation::OnCancel() {
-    if (!GetVelloraApp())
+    if (!Application())
         return;
     CWaitCursor wait;
     const int mode = CurrentOperationMode();
@@ -200,7 +195,7 @@ void CDlgPageEntryUpdateConfirmation::OnCancel() {
 }
 
 BOOL CDlgPageEntryUpdateConfirmation::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (!GetVelloraApp())
+    if (!Application())
         return CWizardPage::OnCommand(wParam, lParam);
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {

@@ -32,7 +32,6 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CVelloraApp& App() const;
     void ShowPrinter();
     void EndWizard(int result);
 };

@@ -31,8 +31,7 @@ bool FolderExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-MediaList* SelectedMedia() {
-    CVelloraApp* app = GetVelloraApp();
+MediaList* SelectedMedia(CVelloraApp* app) {
     return app ? app->GetParamMap()->GetMediaList(kParamSelectedMedia) : nullptr;
 }
 
@@ -50,7 +49,7 @@ void CDlgPageSaveAm1::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageSaveAm1::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 293 and the banner
-    if (!GetVelloraApp())
+    if (!Application())
         return TRUE;
     SetDlgItemText(IDC_PAGE_TITLE, LoadText(IDS_EXPORT_TITLE));
 
@@ -67,7 +66,7 @@ BOOL CDlgPageSaveAm1::OnInitDialog() {
     m_archiveList.InsertColumn(2, LoadText(IDS_MEDIA_COLUMN_PANEL), LVCFMT_LEFT, mediaWidth);
 
     SetDlgItemText(IDC_EXPORT_FOLDER, DesktopFolder());
-    if (const MediaList* media = SelectedMedia()) {
+    if (const MediaList* media = SelectedMedia(Application())) {
         for (const MediaEntry& medium : *media) {
             const int row =
                 m_archiveList.InsertItem(m_archiveList.GetItemCount(), ProposedArchiveName(medium));
@@ -125,7 +124,7 @@ void CDlgPageSaveAm1::OnBnClickedSave() {
         return;
     }
 
-    MediaList* media = SelectedMedia();
+    MediaList* media = SelectedMedia(Application());
     CString existing;
     for (int row = 0; media && row < m_archiveList.GetItemCount(); ++row) {
         const DWORD_PTR mediaId = m_archiveList.GetItemData(row);
@@ -155,14 +154,14 @@ void CDlgPageSaveAm1::OnBnClickedSave() {
             Frame()->GoBackPage(IDD_PAGE_USER_MEDIA);
     } else if (result != kResultCancelled) {
         ShowErrorMessage(MainWindow(), result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                         GetVelloraApp()->m_uiLanguage);
+                         UiLanguage());
     }
 }
 
 int CDlgPageSaveAm1::RunExport() {
-    CVelloraApp& app = *GetVelloraApp();
+    CVelloraApp& app = App();
     const c_printer_model* model = app.FindPrinterModel(nullptr);
-    ExportArchivesTarget target = {SelectedMedia(),
+    ExportArchivesTarget target = {SelectedMedia(Application()),
                                    model ? model->ModelDataPath(kModelBaseMed) : CString(),
                                    app.GetFunction()};
     CWnd* main = AfxGetMainWnd();
@@ -199,7 +198,7 @@ void CDlgPageSaveAm1::OnCancel() {
 }
 
 BOOL CDlgPageSaveAm1::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (GetVelloraApp() && HIWORD(wParam) == BN_CLICKED) {
+    if (Application() && HIWORD(wParam) == BN_CLICKED) {
         if (LOWORD(wParam) == IDC_ARCHIVE_BROWSE) {
             OnBnClickedBrowse();
             return TRUE;

@@ -34,7 +34,7 @@ void CDlgPageSelectAm1::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageSelectAm1::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 289 and the banner
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     if (!app)
         return TRUE;
 
@@ -101,7 +101,7 @@ int CDlgPageSelectAm1::ScanArchiveFolder(const char* folder) {
     m_archiveList.DeleteAllItems();
     m_archiveList.Invalidate();
     m_archiveList.UpdateWindow();
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     if (!app)
         return -1;
     const c_printer_model* model = app->FindPrinterModel(nullptr);
@@ -205,10 +205,10 @@ void CDlgPageSelectAm1::OnBnClickedBrowse() {
 
 void CDlgPageSelectAm1::OnBnClickedNext() {
     CWaitCursor wait;
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     ParamMap* params = app ? app->GetParamMap() : nullptr;
     ParamStringList* files = params ? params->GetStringList(kParamImportFile) : nullptr;
-    const int language = app ? app->m_uiLanguage : 0;
+    const int language = UiLanguage();
     if (!files) {
         ShowErrorMessage(MainWindow(), params ? kResultParamMissing : kResultOutOfMemory,
                          IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING, language);
@@ -239,7 +239,7 @@ void CDlgPageSelectAm1::OnBnClickedNext() {
 }
 
 void CDlgPageSelectAm1::ShowFailedArchives(int result, const std::vector<int>& failed) {
-    const ParamStringList* files = GetVelloraApp()->GetParamMap()->GetStringList(kParamImportFile);
+    const ParamStringList* files = App().GetParamMap()->GetStringList(kParamImportFile);
     CString names;
     std::vector<int> named;
     for (int i : failed) {
@@ -253,7 +253,7 @@ void CDlgPageSelectAm1::ShowFailedArchives(int result, const std::vector<int>& f
     }
     if (result != kResultDuplicateMedia && result != kResultArchiveNotAdaptable) {
         ShowErrorMessage(MainWindow(), result, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
-                         GetVelloraApp()->m_uiLanguage);
+                         UiLanguage());
         return;
     }
     CString text;
@@ -265,7 +265,7 @@ void CDlgPageSelectAm1::ShowFailedArchives(int result, const std::vector<int>& f
 
 void CDlgPageSelectAm1::OnCancel() {
     m_foundArchives.clear();
-    if (CVelloraApp* app = GetVelloraApp()) {
+    if (CVelloraApp* app = Application()) {
         app->GetParamMap()->RemoveParam(kParamAddPath);
         // An abandoned choice is not brought back by the next visit.
         if (ParamStringList* files = app->GetParamMap()->GetStringList(kParamImportFile))
@@ -275,7 +275,7 @@ void CDlgPageSelectAm1::OnCancel() {
 }
 
 BOOL CDlgPageSelectAm1::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (!GetVelloraApp())
+    if (!Application())
         return CWizardPage::OnCommand(wParam, lParam);
     const int id = LOWORD(wParam);
     if (id == IDC_ARCHIVE_FOLDERS && HIWORD(wParam) == CBN_SELCHANGE) {
@@ -297,7 +297,7 @@ BOOL CDlgPageSelectAm1::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgPageSelectAm1::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code == LVN_ITEMCHANGED && header->idFrom == IDC_ARCHIVE_LIST && GetVelloraApp()) {
+    if (header->code == LVN_ITEMCHANGED && header->idFrom == IDC_ARCHIVE_LIST && Application()) {
         UpdateCheckedCount();
         *result = 0;
         return TRUE;

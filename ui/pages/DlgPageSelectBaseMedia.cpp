@@ -76,7 +76,7 @@ void CDlgPageSelectBaseMedia::DoDataExchange(CDataExchange* dx) {
 }
 
 bool CDlgPageSelectBaseMedia::CalibrationOffered() const {
-    const c_printer_model* model = GetVelloraApp()->FindPrinterModel(nullptr);
+    const c_printer_model* model = App().FindPrinterModel(nullptr);
     return model && model->GetInfo().GetValue(kPrnCalibTargetButton) == "1";
 }
 
@@ -86,8 +86,7 @@ int CDlgPageSelectBaseMedia::SelectedRow(const CListCtrl& list) const {
 
 BOOL CDlgPageSelectBaseMedia::OnInitDialog() {
     CUserMediaPage::OnInitDialog(); // caption 257 and the banner
-    CVelloraApp* app = GetVelloraApp();
-    CInfoUserMedia* medium = app ? app->GetUserMedia() : nullptr;
+    CInfoUserMedia* medium = UserMedium();
     // Without the application's state (the window alone) the page stays as its template
     // made it.
     if (!medium)
@@ -138,7 +137,7 @@ BOOL CDlgPageSelectBaseMedia::OnInitDialog() {
 
 void CDlgPageSelectBaseMedia::FillCategoryList() {
     m_categoryList.DeleteAllItems();
-    const MediaList& list = GetVelloraApp()->m_mediaList;
+    const MediaList& list = App().Media().list;
     for (const BaseMediaCategoryRow& row : BaseMediaCategoryTable) {
         bool offered = row.code == kBaseCategoryAll;
         for (const MediaEntry& e : list) {
@@ -174,7 +173,7 @@ void CDlgPageSelectBaseMedia::FillBaseMediaList(int categoryCode) {
     m_baseMedia.clear();
     if (categoryCode == 0)
         return;
-    const MediaList& list = GetVelloraApp()->m_mediaList;
+    const MediaList& list = App().Media().list;
     for (const MediaEntry& e : list)
         if (e.mediaKind != kUserMediaKind && InCategory(e, categoryCode))
             m_baseMedia.push_back(e);
@@ -245,12 +244,12 @@ void CDlgPageSelectBaseMedia::OnBnClickedFindByMediaInfo() {
 }
 
 void CDlgPageSelectBaseMedia::CommitBaseMedia() {
-    CVelloraApp& app = *GetVelloraApp();
+    CVelloraApp& app = App();
     CInfoUserMedia& medium = *app.GetUserMedia();
     const int row = SelectedRow(m_baseMediaList);
     const MediaEntry* base =
         row >= 0
-            ? FindMedium(app.m_mediaList, static_cast<uint32_t>(m_baseMediaList.GetItemData(row)))
+            ? FindMedium(app.Media().list, static_cast<uint32_t>(m_baseMediaList.GetItemData(row)))
             : nullptr;
     if (!base) {
         medium.adjustmentDone = 0;
@@ -260,8 +259,7 @@ void CDlgPageSelectBaseMedia::CommitBaseMedia() {
     CString panelName = base->panelName;
     CString asciiPanelName = base->panelNameEn;
     if (CurrentOperationMode() == kModeAddUserMedia) {
-        MediaList names = app.m_mediaList;
-        names.insert(names.end(), app.m_printerOnlyMedia.begin(), app.m_printerOnlyMedia.end());
+        const MediaList names = app.Media().OnPrinter();
         if (base->noClipRecord == 0) {
             const char* stem = base->mediaName;
             // The maker's name in front of a media name says nothing on this printer.
@@ -288,7 +286,7 @@ void CDlgPageSelectBaseMedia::OnBnClickedNext() {
         return;
     }
     CommitBaseMedia();
-    const MediaEntry& base = GetVelloraApp()->GetUserMedia()->baseMedia;
+    const MediaEntry& base = UserMedium()->baseMedia;
     CString text;
     if (base.mitParams.calibrationSupport != 2 && CalibrationOffered()) {
         text.Format(LoadText(IDS_BASE_NOT_CALIBRATABLE), base.panelName.GetString());
@@ -303,7 +301,7 @@ void CDlgPageSelectBaseMedia::OnBnClickedNext() {
 }
 
 BOOL CDlgPageSelectBaseMedia::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (GetVelloraApp() && GetVelloraApp()->GetUserMedia() && HIWORD(wParam) == BN_CLICKED) {
+    if (UserMedium() && HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case IDC_USER_MEDIA_NEXT:
             OnBnClickedNext();
@@ -323,8 +321,7 @@ BOOL CDlgPageSelectBaseMedia::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgPageSelectBaseMedia::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code == LVN_ITEMCHANGED && header->idFrom == IDC_BASE_CATEGORIES &&
-        GetVelloraApp() && GetVelloraApp()->GetUserMedia()) {
+    if (header->code == LVN_ITEMCHANGED && header->idFrom == IDC_BASE_CATEGORIES && UserMedium()) {
         // Only a change of the selection changes the category: a focus change alone would
         // throw away the base medium the operator selected.
         const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);

@@ -25,11 +25,6 @@ constexpr int kManualFeedHeadHeights = 3;
 constexpr uint8_t kCalibrationDone = 2;
 constexpr int kHelpTopicInkQuantity = 1;
 
-CInfoUserMedia* UserMedia() {
-    CVelloraApp* app = GetVelloraApp();
-    return app ? app->GetUserMedia() : nullptr;
-}
-
 // The automatic form of a setting (the automatic text with a row's text in parentheses)
 // stands in the place of the plain automatic choice.
 void PutAutomaticForm(CComboBox& combo, const CString& stored) {
@@ -80,7 +75,7 @@ void CDlgPageSetInkQuantity::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageSetInkQuantity::OnInitDialog() {
     CUserMediaPage::OnInitDialog(); // caption 276 and the banner
-    if (!UserMedia())
+    if (!UserMedium())
         return TRUE;
     m_title.SetWindowText(LoadText(IDS_INK_TITLE));
     FocusDlgItem(this, IDC_INK_NEXT);
@@ -91,7 +86,7 @@ BOOL CDlgPageSetInkQuantity::OnInitDialog() {
 }
 
 void CDlgPageSetInkQuantity::FillChoiceCombos() {
-    const CInfoUserMedia& user = *UserMedia();
+    const CInfoUserMedia& user = *UserMedium();
     FillChoiceCombo(m_inkLevel, kChoiceInkLevel);
     FillChoiceCombo(m_headHeight, kChoiceHeadHeight,
                     user.baseMedia.mediaId == kBaseMediumManualFeed ? kManualFeedHeadHeights
@@ -102,13 +97,13 @@ void CDlgPageSetInkQuantity::FillChoiceCombos() {
 }
 
 void CDlgPageSetInkQuantity::UpdateButtons() {
-    const bool clip = !UserMedia()->baseMedia.noClipRecord;
+    const bool clip = !UserMedium()->baseMedia.noClipRecord;
     for (int id : {IDC_INK_LEVEL, IDC_INK_PRINT, IDC_INK_LEVEL_LABEL, IDC_INK_LEVEL_NOTE})
         EnableDlgItem(this, id, clip);
 }
 
 void CDlgPageSetInkQuantity::SelectCurrentChoices() {
-    const CInfoUserMedia& user = *UserMedia();
+    const CInfoUserMedia& user = *UserMedium();
     const MitParams& base = user.baseMedia.mitParams;
     SelectStored(m_inkLevel, user.inkLevelText, 0);
     SelectStored(m_headHeight, user.headHeightText,
@@ -118,7 +113,7 @@ void CDlgPageSetInkQuantity::SelectCurrentChoices() {
 }
 
 void CDlgPageSetInkQuantity::SaveChoices() {
-    CInfoUserMedia& user = *UserMedia();
+    CInfoUserMedia& user = *UserMedium();
     StoreSelectedChoice(m_inkLevel, user.inkLevelText);
     StoreSelectedChoice(m_headHeight, user.headHeightText);
     StoreSelectedChoice(m_adsorption, user.adsorptionText);
@@ -147,7 +142,7 @@ void CDlgPageSetInkQuantity::OnBnClickedTestPrint() {
 
 void CDlgPageSetInkQuantity::OnBnClickedNext() {
     SaveChoices();
-    CVelloraApp& app = *GetVelloraApp();
+    CVelloraApp& app = App();
     const CInfoUserMedia& user = *app.GetUserMedia();
     const c_printer_model* model = app.FindPrinterModel(nullptr);
     const bool calibrationOffered =
@@ -168,7 +163,7 @@ void CDlgPageSetInkQuantity::OnBnClickedNext() {
 }
 
 BOOL CDlgPageSetInkQuantity::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (!UserMedia())
+    if (!UserMedium())
         return CUserMediaPage::OnCommand(wParam, lParam);
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);

@@ -29,18 +29,18 @@ BOOL CDlgPageSetMITParameter::OnInitDialog() {
 
 void CDlgPageSetMITParameter::OnBnClickedRun() {
     CWaitCursor wait;
-    CInfoUserMedia& medium = *GetVelloraApp()->GetUserMedia();
+    CInfoUserMedia& medium = *UserMedium();
     CString question;
     question.Format(LoadText(IDS_ADJUST_QUESTION), AdjustmentMinutes(medium.paperSource));
     if (Ask(question, IDS_CAPTION_NOTICE, MB_ICONINFORMATION) == IDCANCEL)
         return;
     bool putBackFailed = false;
     HWND owner = Frame() ? Frame()->m_hWnd : MainWindow();
-    const int result = AdjustUserMedium(this, owner, *GetVelloraApp(), &putBackFailed);
+    const int result = AdjustUserMedium(this, owner, App(), &putBackFailed);
     if (putBackFailed) {
         // The settings stay changed: the operator hears that before the cause of any failure,
         // and a run that did end well is not taken as done.
-        Warning(LoadText(GetVelloraApp()->GetOperationRecord().settings == OnPrinter::kNotKnown
+        Warning(LoadText(App().GetOperationRecord().settings == OnPrinter::kNotKnown
                              ? IDS_ADJUST_SETTINGS_MAY_NOT_BE_PUT_BACK
                              : IDS_ADJUST_SETTINGS_NOT_PUT_BACK));
         if (result == 0)
@@ -75,7 +75,7 @@ void CDlgPageSetMITParameter::OnBnClickedRun() {
 }
 
 void CDlgPageSetMITParameter::OnBnClickedNext() {
-    CInfoUserMedia& medium = *GetVelloraApp()->GetUserMedia();
+    CInfoUserMedia& medium = *UserMedium();
     if (medium.adjustmentDone == 0 &&
         Ask(LoadText(IDS_ADJUST_NOT_RUN), IDS_CAPTION_WARNING, MB_ICONWARNING) == IDCANCEL)
         return;
@@ -93,7 +93,7 @@ void CDlgPageSetMITParameter::OnBnClickedNext() {
 }
 
 BOOL CDlgPageSetMITParameter::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (GetVelloraApp() && GetVelloraApp()->GetUserMedia() && HIWORD(wParam) == BN_CLICKED) {
+    if (UserMedium() && HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case IDC_ADJUST_RUN:
             OnBnClickedRun();

@@ -34,7 +34,7 @@ void CDlgPageSetRollPaper::DoDataExchange(CDataExchange* dx) {
 BOOL CDlgPageSetRollPaper::OnInitDialog() {
     CUserMediaPage::OnInitDialog(); // caption 115 and the banner
     ::SetFocus(::GetDlgItem(m_hWnd, IDC_USER_MEDIA_NEXT));
-    if (GetVelloraApp() && GetVelloraApp()->GetUserMedia()) {
+    if (UserMedium()) {
         FillChoiceCombos();
         SelectCurrentChoices();
     }
@@ -48,7 +48,7 @@ void CDlgPageSetRollPaper::FillChoiceCombos() {
 }
 
 void CDlgPageSetRollPaper::SelectCurrentChoices() {
-    const CInfoUserMedia& medium = *GetVelloraApp()->GetUserMedia();
+    const CInfoUserMedia& medium = *UserMedium();
     if (!SelectChoiceText(m_rollPaperCut, medium.rollPaperCutText) &&
         IsRollPaperCutAdvised(medium.baseMedia.mediaId))
         SelectChoiceText(m_rollPaperCut, LoadText(IDS_ROLL_CUT_NONE));
@@ -57,14 +57,14 @@ void CDlgPageSetRollPaper::SelectCurrentChoices() {
 }
 
 void CDlgPageSetRollPaper::SaveChoices() {
-    CInfoUserMedia& medium = *GetVelloraApp()->GetUserMedia();
+    CInfoUserMedia& medium = *UserMedium();
     StoreSelectedChoice(m_dryingTime, medium.dryingTimeText);
     StoreSelectedChoice(m_borderless, medium.borderlessText);
     StoreSelectedChoice(m_rollPaperCut, medium.rollPaperCutText);
 }
 
 void CDlgPageSetRollPaper::OnRollPaperCutChanged() {
-    if (!IsRollPaperCutAdvised(GetVelloraApp()->GetUserMedia()->baseMedia.mediaId))
+    if (!IsRollPaperCutAdvised(UserMedium()->baseMedia.mediaId))
         return;
     CString selected;
     StoreSelectedChoice(m_rollPaperCut, selected);
@@ -79,7 +79,7 @@ void CDlgPageSetRollPaper::OnBnClickedNext() {
 }
 
 BOOL CDlgPageSetRollPaper::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (GetVelloraApp() && GetVelloraApp()->GetUserMedia()) {
+    if (UserMedium()) {
         if (LOWORD(wParam) == IDC_USER_MEDIA_NEXT && HIWORD(wParam) == BN_CLICKED) {
             OnBnClickedNext();
             return TRUE;

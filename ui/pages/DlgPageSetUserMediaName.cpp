@@ -25,11 +25,6 @@ constexpr int kVendorIdDigits = 5;
 constexpr int kEnglish = 2;
 constexpr uint64_t kLargestMediaId = 0xFFFF;
 
-int UiLanguage() {
-    CVelloraApp* app = GetVelloraApp();
-    return app ? app->m_uiLanguage : 0;
-}
-
 CString WindowText(CWnd* window) {
     CString text;
     window->GetWindowText(text);
@@ -123,8 +118,8 @@ CString CDlgPageSetUserMediaName::Text(int id) const {
 
 BOOL CDlgPageSetUserMediaName::OnInitDialog() {
     CUserMediaPage::OnInitDialog(); // caption 256 and the banner
-    CVelloraApp* app = GetVelloraApp();
-    CInfoUserMedia* user = app ? app->GetUserMedia() : nullptr;
+    CVelloraApp* app = Application();
+    CInfoUserMedia* user = UserMedium();
     if (!user)
         return TRUE;
     FocusDlgItem(this, IDC_NAME_NEXT);
@@ -147,7 +142,7 @@ BOOL CDlgPageSetUserMediaName::OnInitDialog() {
 }
 
 void CDlgPageSetUserMediaName::UpdateNextButton() {
-    const CInfoUserMedia* user = GetVelloraApp() ? GetVelloraApp()->GetUserMedia() : nullptr;
+    const CInfoUserMedia* user = UserMedium();
     bool filled = true;
     for (int id : {IDC_NAME_MEDIA, IDC_NAME_PANEL, IDC_NAME_ASCII}) {
         const CString text = Text(id);
@@ -164,7 +159,7 @@ void CDlgPageSetUserMediaName::UpdateNextButton() {
 }
 
 unsigned CDlgPageSetUserMediaName::CheckVendorMediaId() {
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     return app ? VendorMediaIdOf(Text(IDC_NAME_VENDOR_ID), *app->GetParamMap()) : 0;
 }
 
@@ -189,16 +184,15 @@ void CDlgPageSetUserMediaName::OnKillFocusAsciiName() {
 }
 
 void CDlgPageSetUserMediaName::OnBnClickedNext() {
-    CVelloraApp* app = GetVelloraApp();
-    CInfoUserMedia* user = app ? app->GetUserMedia() : nullptr;
+    CVelloraApp* app = Application();
+    CInfoUserMedia* user = UserMedium();
     if (!user)
         return;
     const CString mediaName = Text(IDC_NAME_MEDIA);
     const CString panelName = Text(IDC_NAME_PANEL);
     const CString asciiName = Text(IDC_NAME_ASCII);
 
-    MediaList others = app->m_mediaList;
-    others.insert(others.end(), app->m_printerOnlyMedia.begin(), app->m_printerOnlyMedia.end());
+    MediaList others = app->Media().OnPrinter();
     // The edited medium's own names are not taken by another.
     if (user->editedMedia) {
         const MediaKey& key = user->editedMedia->mitParams.mediaKey;
@@ -225,8 +219,8 @@ void CDlgPageSetUserMediaName::OnBnClickedNext() {
         const unsigned id = CheckVendorMediaId();
         MediaEntry found;
         const UINT refusal = id == 0 ? IDS_VENDOR_ID_OUT_OF_RANGE
-                             : FindMediaById(id, app->m_mediaList, found) >= 0 ||
-                                     FindMediaById(id, app->m_printerOnlyMedia, found) >= 0
+                             : FindMediaById(id, app->Media().list, found) >= 0 ||
+                                     FindMediaById(id, app->Media().printerOnly, found) >= 0
                                  ? IDS_VENDOR_ID_USED
                                  : 0;
         if (refusal) {
@@ -240,7 +234,7 @@ void CDlgPageSetUserMediaName::OnBnClickedNext() {
 }
 
 BOOL CDlgPageSetUserMediaName::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (!GetVelloraApp())
+    if (!Application())
         return CUserMediaPage::OnCommand(wParam, lParam);
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);

@@ -76,7 +76,7 @@ BOOL CDlgPageTop::OnInitDialog() {
     SetBoldTexts();
     GotoDlgCtrl(&m_buttons[0]);
     m_focusPosition = 1;
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     if (app && app->GetParamMap()->IsVendorMode())
         ShowVendorMark();
     if (!m_noticeShown && !AnyModelApplied()) {
@@ -135,7 +135,7 @@ void CDlgPageTop::SetBoldTexts() {
 }
 
 bool CDlgPageTop::AnyModelApplied() const {
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     if (!app)
         return false;
     for (POSITION at = app->m_modelMap.GetStartPosition(); at;) {
@@ -155,7 +155,7 @@ void CDlgPageTop::ShowVendorMark() {
 }
 
 int CDlgPageTop::OnShowModelNotice() {
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     const CString guid = app ? app->m_infoFile.GetValue(kDialogGuidKey) : CString();
     if (guid.IsEmpty())
         return 0;
@@ -165,7 +165,7 @@ int CDlgPageTop::OnShowModelNotice() {
 }
 
 CString CDlgPageTop::ChooseModel() {
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     if (!app)
         return CString();
     PrinterEntryList printers;
@@ -196,8 +196,7 @@ void CDlgPageTop::ShowWebPage(const char* page, int kind) {
     WebShowPageRequest request = {};
     std::strncpy(request.page, page, sizeof request.page - 1);
     request.kind = kind;
-    CVelloraApp* app = GetVelloraApp();
-    request.language = GetEffectiveLanguageId(app ? app->m_uiLanguage : 0);
+    request.language = GetEffectiveLanguageId(UiLanguage());
     request.owner = m_hWnd;
     m_webShowPage(&request);
 }
@@ -214,7 +213,7 @@ void CDlgPageTop::MakeDefault(int id) {
 }
 
 void CDlgPageTop::OnBnClickedEditMediaList() {
-    if (CVelloraApp* app = GetVelloraApp())
+    if (CVelloraApp* app = Application())
         app->GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
     if (Frame())
         Frame()->GoToPage(IDD_PAGE_PRINTER_SELECT);
@@ -222,7 +221,7 @@ void CDlgPageTop::OnBnClickedEditMediaList() {
 }
 
 void CDlgPageTop::OnBnClickedUserMedia() {
-    if (CVelloraApp* app = GetVelloraApp())
+    if (CVelloraApp* app = Application())
         app->GetParamMap()->SetParamInt(kParamOperationMode, kModeUserMediaMenu);
     if (Frame())
         Frame()->GoToPage(IDD_PAGE_PRINTER_SELECT);
@@ -248,7 +247,7 @@ void CDlgPageTop::OnBnClickedVersionInfo() {
     const CString model = ChooseModel();
     if (model.IsEmpty())
         return;
-    CVelloraApp* app = GetVelloraApp();
+    CVelloraApp* app = Application();
     if (c_printer_model* info = app ? app->FindPrinterModel(model) : nullptr) {
         if (m_dialogs)
             m_dialogs->ShowVersionInfo(*info);
@@ -285,7 +284,7 @@ BOOL CDlgPageTop::PreTranslateMessage(MSG* msg) {
         if (key == VK_TAB) {
             m_focusPosition = m_focusPosition % 6 + 1;
         } else if ((msg->lParam & kAltHeld) && (::GetKeyState(VK_CONTROL) & 0x8000)) {
-            CVelloraApp* app = GetVelloraApp();
+            CVelloraApp* app = Application();
             if (app && key == 'G') {
                 app->GetPrinter()->SetFirmwareCheck(0);
             } else if (app && key == 'P') {

@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_USER_MEDIA));
     }
     MediaEntry UserEntry() {
-        for (const MediaEntry& e : app_.m_mediaList)
+        for (const MediaEntry& e : app_.Media().list)
             if (e.mediaId == kUserId)
                 return e;
         ADD_FAILURE() << "no user medium on the list";
@@ -135,8 +135,8 @@ void ArchiveRoad::ExportUserMedium(const std::string& archives) {
 void ArchiveRoad::ImportUserMedium(const std::string& archives, bool onPrinter) {
     const std::string key = StoredKey(kUserSeed);
     ASSERT_NO_FATAL_FAILURE(ChoosePrinter(kModeImportArchive));
-    ASSERT_EQ(app_.m_mediaList.size(), 1u);
-    ASSERT_EQ(app_.m_printerOnlyMedia.size(), onPrinter ? 1u : 0u);
+    ASSERT_EQ(app_.Media().list.size(), 1u);
+    ASSERT_EQ(app_.Media().printerOnly.size(), onPrinter ? 1u : 0u);
     app_.GetParamMap()->SetParamString(kParamAddPath, archives.c_str());
     wizard_.Frame().GoToPage(IDD_PAGE_SELECT_AM1);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_SELECT_AM1));

@@ -70,7 +70,7 @@ protected:
         matte.names[1] = u"unknown";
         matte.names[10] = u"";
         const std::string bytes = MediaNameDefBytes({glossy, matte});
-        app_.m_mediaNameDef.ParseMediaNameDef(bytes.data(), bytes.size());
+        app_.Media().names.ParseMediaNameDef(bytes.data(), bytes.size());
         list_ = {Entry(0x11, "My Glossy", "MY GLOSSY"), Entry(0x12, "Matte Paper", "MATTE"),
                  Entry(0x13, "Canvas", "CANVAS")};
     }

@@ -173,19 +173,19 @@ protected:
                                                                "\r\nTrays=" + trays + "\r\n"));
         app_.device = &sim_->Device();
         ASSERT_EQ(sim_->Device().ConnectByAddress(kSimQueue), 0);
-        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList, nullptr,
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.Media().list, nullptr,
                                        nullptr, 2),
                   0);
-        app_.m_mediaListCopy = app_.m_mediaList;
+        app_.Media().copy = app_.Media().list;
     }
     // A new medium on base 0x0101 (mode 4), or the user medium 0xFF00 under edit (mode 7).
     void Operation(int mode) {
         app_.GetParamMap()->SetParamInt(kParamOperationMode, mode);
         ASSERT_EQ(app_.CreateUserMedia(), 1);
         CInfoUserMedia& user = *app_.GetUserMedia();
-        user.baseMedia = app_.m_mediaList[1];
+        user.baseMedia = app_.Media().list[1];
         if (mode == kModeEditUserMedia)
-            user.SetUserMediaEntry(app_.m_mediaList[2]);
+            user.SetUserMediaEntry(app_.Media().list[2]);
         user.mediaName = "Canvas Matte";
         user.panelName = "Canvas";
         user.asciiPanelName = "Canvas";
@@ -279,7 +279,7 @@ TEST_F(RegisterSimTest, ACancelledPaperSourceThenCancelGivesTheTraysBack) {
 TEST_F(RegisterSimTest, AFullPrinterRefusesANewMediumBeforeAnythingIsSent) {
     ASSERT_NO_FATAL_FAILURE(Start("101:1:257"));
     // 127 media in the lists: a new one would be the 128th.
-    app_.m_printerOnlyMedia.resize(127 - app_.m_mediaList.size());
+    app_.Media().printerOnly.resize(127 - app_.Media().list.size());
     const uint32_t jobs = sim_->JobCount();
     ASSERT_NO_FATAL_FAILURE(Operation(kModeAddUserMedia));
     EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultMediaListFull);
@@ -292,7 +292,7 @@ TEST_F(RegisterSimTest, AFullPrinterRefusesANewMediumBeforeAnythingIsSent) {
 
     // An edited medium is already counted: the same lists let it through to the question.
     seams_.AnswerMessageBox(IDCANCEL);
-    app_.m_printerOnlyMedia.resize(127 - app_.m_mediaList.size());
+    app_.Media().printerOnly.resize(127 - app_.Media().list.size());
     ASSERT_NO_FATAL_FAILURE(Operation(kModeEditUserMedia));
     EXPECT_EQ(RegisterUserMedia(app_, sources_), kResultCancelled);
     EXPECT_EQ(PanelByte(sim_->DumpMit(), 0x9999), 1);
@@ -346,7 +346,7 @@ TEST_F(RegisterSimTest, ARefusedTraySettingEndsTheEditWithThePrinterAsItWas) {
             EXPECT_NE(text, LoadedText(IDS_ABANDON_EDITED_MEDIUM)) << "no abandon question";
         EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
         EXPECT_EQ(frame_.pagesGoneBackTo, std::vector<int>({IDD_PAGE_USER_MEDIA}));
-        EXPECT_EQ(app_.m_mediaList.size(), media_.size()) << "the list is read again";
+        EXPECT_EQ(app_.Media().list.size(), media_.size()) << "the list is read again";
     }
 }
 

@@ -69,10 +69,10 @@ protected:
         ASSERT_EQ(sim_.Device().ConnectByAddress(kSimQueue), 0);
     }
     void ReadList() {
-        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList, nullptr,
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.Media().list, nullptr,
                                        nullptr, 2),
                   0);
-        app_.m_mediaListCopy = app_.m_mediaList;
+        app_.Media().copy = app_.Media().list;
     }
 
     ProgramResources resources_;
@@ -86,15 +86,15 @@ protected:
 TEST_F(OperationsSimTest, TheChosenPrintersMediaAreReadAndTheListPageFollows) {
     ASSERT_NO_FATAL_FAILURE(StartPrinter({Medium(0x0202, 3, 0x0202)}));
     app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
-    app_.m_addedMedia.push_back(MediaEntry());
+    app_.Media().added.push_back(MediaEntry());
     int next = 0;
     ASSERT_EQ(LoadSelectedPrinterMedia(app_.m_currentPrinter, &next), 0);
     EXPECT_EQ(next, IDD_PAGE_EDIT_MEDIA_LIST);
-    ASSERT_EQ(app_.m_mediaList.size(), 3u);
-    EXPECT_TRUE(IsSameMediaList(app_.m_mediaList, app_.m_mediaListCopy));
-    EXPECT_TRUE(app_.m_addedMedia.empty());
-    ASSERT_EQ(app_.m_printerOnlyMedia.size(), 1u);
-    EXPECT_EQ(app_.m_printerOnlyMedia[0].mediaId, 0x0202u);
+    ASSERT_EQ(app_.Media().list.size(), 3u);
+    EXPECT_TRUE(IsSameMediaList(app_.Media().list, app_.Media().copy));
+    EXPECT_TRUE(app_.Media().added.empty());
+    ASSERT_EQ(app_.Media().printerOnly.size(), 1u);
+    EXPECT_EQ(app_.Media().printerOnly[0].mediaId, 0x0202u);
 
     // Without an operation nothing is read; another mode goes on to the user-media hub.
     app_.GetParamMap()->RemoveParam(kParamOperationMode);
@@ -117,15 +117,15 @@ protected:
         ASSERT_EQ(app_.GetOperationRecord().definition, OnPrinter::kYes);
         ASSERT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 0);
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditUserMedia);
-        app_.m_mediaList.clear();
+        app_.Media().list.clear();
     }
 
     // A new operation's user medium: the edit of 0xFF00 on the base of the list's second medium.
     void EditTheUserMedium() {
         ASSERT_EQ(app_.CreateUserMedia(), 1);
         CInfoUserMedia& user = *app_.GetUserMedia();
-        user.baseMedia = app_.m_mediaList[1];
-        user.SetUserMediaEntry(app_.m_mediaList[2]);
+        user.baseMedia = app_.Media().list[1];
+        user.SetUserMediaEntry(app_.Media().list[2]);
         user.mediaName = "Edited Gloss";
         user.panelName = "Edited";
         user.asciiPanelName = "Edited";
@@ -162,7 +162,7 @@ TEST_F(AbandonSimTest, TheTemporaryDefinitionLeavesThePanelAndTheEditedMediumCom
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, LoadedText(IDS_ABANDON_EDITED_MEDIUM));
     EXPECT_EQ(boxes[1].text, LoadedText(IDS_TEMPORARY_DEFINITION_REMOVED));
-    EXPECT_EQ(app_.m_mediaList.size(), 3u) << "the list is read again";
+    EXPECT_EQ(app_.Media().list.size(), 3u) << "the list is read again";
     EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
 }
 
@@ -211,7 +211,7 @@ TEST_F(AbandonSimTest, WhatThePrinterRefusesIsToldAndTheNextCancelTriesAgain) {
         EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0xFF00)[402], 1);
         EXPECT_EQ(app_.GetOperationRecord().definition, OnPrinter::kNo);
         EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
-        EXPECT_EQ(app_.m_mediaList.size(), 3u);
+        EXPECT_EQ(app_.Media().list.size(), 3u);
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(AbandonSimTest, TheCloseBoxSaysWhatStaysOnThePrinterAndLeavesWhenTheOpera
     EXPECT_EQ(LeaveOperation(LeaveWay::kCloseBox), LeaveAnswer::kLeft);
     EXPECT_EQ(seams_.MessageBoxTexts().back(), question);
     EXPECT_EQ(app_.GetParamMap()->GetParam(kParamOperationMode), nullptr);
-    EXPECT_EQ(app_.m_mediaList.size(), 3u) << "the list is read again";
+    EXPECT_EQ(app_.Media().list.size(), 3u) << "the list is read again";
     sim_.Requests(true);
     EXPECT_EQ(MitEntryOf(sim_.DumpMit(), 0x9999)[402], 1) << "the printer as it is";
     // What stays on it is kept with the model's files for the next start.
@@ -433,10 +433,10 @@ TEST_F(ApplySimTest, AFailedRegistrationIsToldAlsoWhenTheProfilesFailAfterIt) {
     UnwritableDependentFiles driver;
     ASSERT_TRUE(driver.Ready());
     // A shown medium whose print modes the base ".med"'s CLIP data cannot name.
-    MediaEntry unnamed = app_.m_mediaList.front();
+    MediaEntry unnamed = app_.Media().list.front();
     unnamed.clipMediaId = 0x7777;
     unnamed.flags |= kMediaFlagShown;
-    app_.m_mediaList.push_back(unnamed);
+    app_.Media().list.push_back(unnamed);
     bool current = true;
     EXPECT_EQ(ApplyOperationToPrinter(kModeExportArchive, true, &current), 186);
     const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
@@ -461,8 +461,8 @@ TEST_F(ApplySimTest, OnlyTheComputerKeepsTheDeletedListAndSendsNothing) {
 TEST_F(ApplySimTest, ADeletionWhoseTableFailsLeavesThePrinterMarkedBehindItsFiles) {
     MediaList* selected = app_.GetParamMap()->GetMediaList(kParamSelectedMedia);
     ASSERT_NE(selected, nullptr);
-    selected->assign(1, app_.m_mediaList[2]); // the user medium 0xFF00
-    DeleteFileA(deletedList_.c_str());        // the deletion's own list, nothing else in it
+    selected->assign(1, app_.Media().list[2]); // the user medium 0xFF00
+    DeleteFileA(deletedList_.c_str());         // the deletion's own list, nothing else in it
     const c_printer_model& model = *app_.FindPrinterModel(nullptr);
     ASSERT_FALSE(IsPrinterBehindFiles(model, kSimQueue));
     sim_.Fault(SIM_TARGET_JOB_DATA, kSimFaultDrop);
@@ -556,7 +556,7 @@ TEST_F(ApplySimTest, AMarkThatCannotBeClearedIsSaid) {
 TEST_F(ApplySimTest, AMarkThatCannotBeWrittenIsSaid) {
     MediaList* selected = app_.GetParamMap()->GetMediaList(kParamSelectedMedia);
     ASSERT_NE(selected, nullptr);
-    selected->assign(1, app_.m_mediaList[2]);
+    selected->assign(1, app_.Media().list[2]);
     const c_printer_model& model = *app_.FindPrinterModel(nullptr);
     const std::string mark = PrinterBehindFilesPath(model).str();
     ASSERT_TRUE(CreateDirectoryA(mark.c_str(), nullptr)) << mark;
@@ -574,7 +574,7 @@ TEST_F(ApplySimTest, AMarkThatCannotBeWrittenIsSaid) {
 TEST_F(ApplySimTest, ADeletionWhoseJobOpenedTooLateIsSentByTheNextExecute) {
     MediaList* selected = app_.GetParamMap()->GetMediaList(kParamSelectedMedia);
     ASSERT_NE(selected, nullptr);
-    selected->assign(1, app_.m_mediaList[2]);
+    selected->assign(1, app_.Media().list[2]);
     DeleteFileA(deletedList_.c_str());
     const c_printer_model& model = *app_.FindPrinterModel(nullptr);
     sim_.Fault(SIM_TARGET_JOB_OPEN, kSimFaultDelay, 6000);

@@ -41,9 +41,9 @@ protected:
         ProgramFolderFiles::EnsureInfoFile();
         // 120 media on the list and 5 only on the printer: seeds 0..124.
         for (uint32_t i = 0; i < 120; ++i)
-            app_.m_mediaList.push_back(ListEntry(0x100 + i, static_cast<uint8_t>(i)));
+            app_.Media().list.push_back(ListEntry(0x100 + i, static_cast<uint8_t>(i)));
         for (uint32_t i = 0; i < 5; ++i)
-            app_.m_printerOnlyMedia.push_back(ListEntry(0x300 + i, static_cast<uint8_t>(120 + i)));
+            app_.Media().printerOnly.push_back(ListEntry(0x300 + i, static_cast<uint8_t>(120 + i)));
     }
 
     static FixtureMedium Medium(uint32_t id, uint16_t kind, uint8_t seed) {
@@ -150,18 +150,18 @@ TEST_F(ImportTest, AMissingListIsReportedBeforeAnythingIsTouched) {
 TEST(ConfirmDiscardMediaListEdits, AsksOnlyWhenSomethingChangedAndKeepsTheEditsOnCancel) {
     ProgramResources resources;
     RoadApp app;
-    app.m_printerOnlyMedia = {ListEntry(9, 9)};
-    app.m_mediaList = {ListEntry(1, 1), ListEntry(2, 2)};
-    app.m_mediaListCopy = app.m_mediaList;
-    app.m_archiveItems[1].push_back(ArchiveItem());
+    app.Media().printerOnly = {ListEntry(9, 9)};
+    app.Media().list = {ListEntry(1, 1), ListEntry(2, 2)};
+    app.Media().copy = app.Media().list;
+    app.Media().archiveItems[1].push_back(ArchiveItem());
     {
         SeamRecorder seams;
         EXPECT_TRUE(ConfirmDiscardMediaListEdits());
         EXPECT_TRUE(seams.MessageBoxes().empty());
-        EXPECT_TRUE(app.m_mediaList.empty());
-        EXPECT_TRUE(app.m_mediaListCopy.empty());
-        EXPECT_TRUE(app.m_archiveItems[1].empty());
-        EXPECT_EQ(app.m_printerOnlyMedia.size(), 1u) << "what only the printer holds stays";
+        EXPECT_TRUE(app.Media().list.empty());
+        EXPECT_TRUE(app.Media().copy.empty());
+        EXPECT_TRUE(app.Media().archiveItems[1].empty());
+        EXPECT_EQ(app.Media().printerOnly.size(), 1u) << "what only the printer holds stays";
     }
     const struct {
         const char* what;
@@ -169,23 +169,23 @@ TEST(ConfirmDiscardMediaListEdits, AsksOnlyWhenSomethingChangedAndKeepsTheEditsO
     } changes[] = {{"reordered", true, false}, {"a medium added", false, true}};
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
-        app.m_mediaList = {ListEntry(1, 1), ListEntry(2, 2)};
-        app.m_mediaListCopy = app.m_mediaList;
+        app.Media().list = {ListEntry(1, 1), ListEntry(2, 2)};
+        app.Media().copy = app.Media().list;
         if (c.reorder)
-            std::swap(app.m_mediaList[0], app.m_mediaList[1]);
+            std::swap(app.Media().list[0], app.Media().list[1]);
         if (c.added)
-            app.m_addedMedia.push_back(ListEntry(3, 3));
+            app.Media().added.push_back(ListEntry(3, 3));
         SeamRecorder seams;
         seams.AnswerMessageBox(IDCANCEL);
         EXPECT_FALSE(ConfirmDiscardMediaListEdits());
         ASSERT_EQ(seams.MessageBoxes().size(), 1u);
         EXPECT_EQ(seams.MessageBoxes()[0].text, LoadedText(IDS_DISCARD_LIST_EDITS));
         EXPECT_EQ(seams.MessageBoxes()[0].style, static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
-        EXPECT_EQ(app.m_mediaList.size(), 2u);
+        EXPECT_EQ(app.Media().list.size(), 2u);
         seams.AnswerMessageBox(IDOK);
         EXPECT_TRUE(ConfirmDiscardMediaListEdits());
-        EXPECT_TRUE(app.m_mediaList.empty());
-        EXPECT_TRUE(app.m_addedMedia.empty());
+        EXPECT_TRUE(app.Media().list.empty());
+        EXPECT_TRUE(app.Media().added.empty());
     }
 }
 

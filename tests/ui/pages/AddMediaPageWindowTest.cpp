@@ -114,10 +114,10 @@ protected:
         SetWizardTitle("Road");
         model_.reset(new RoadModel(app_, MedOf({kGlossy, kLuster}), "Add Queue"));
         app_.m_infoFile.SetValue("PrinterPanelMax", "20");
-        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList,
-                                       &app_.m_mediaNameDef, nullptr, 2),
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.Media().list,
+                                       &app_.Media().names, nullptr, 2),
                   0);
-        app_.m_mediaListCopy = app_.m_mediaList;
+        app_.Media().copy = app_.Media().list;
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
         folder_ = MakeScratchFolder("addfiles");
         ASSERT_TRUE(wizard_.Open(IDD_PAGE_EDIT_MEDIA_LIST));
@@ -176,15 +176,15 @@ protected:
     // The application state an Add may change, as text.
     std::string State() {
         std::string s;
-        for (const MediaEntry& e : app_.m_mediaList)
+        for (const MediaEntry& e : app_.Media().list)
             s += e.panelName.str() + "@" + e.sourcePath.str() + ";";
-        s += "|added " + std::to_string(app_.m_addedMedia.size());
-        for (const auto& list : app_.m_archiveItems) {
+        s += "|added " + std::to_string(app_.Media().added.size());
+        for (const auto& list : app_.Media().archiveItems) {
             s += "|";
             for (const ArchiveItem& item : list)
                 s += item.path.str() + ";";
         }
-        s += "|names " + std::to_string(app_.m_mediaNameDef.GetCount());
+        s += "|names " + std::to_string(app_.Media().names.GetCount());
         const ParamStringList* doomed = app_.GetParamMap()->GetStringList(kParamDeleteMiniMed);
         s += "|delete " + std::to_string(doomed ? doomed->GetSize() : -1);
         s += "|version " +
@@ -366,11 +366,11 @@ TEST_F(AddMediaPageTest, ASecondAddThatFailsKeepsTheFirstAndUndoesItsOwnChanges)
     ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
 
     ASSERT_EQ(Page().AddFiles({Found("first.amf")}), 0);
-    EXPECT_EQ(PanelNames(app_.m_mediaList),
+    EXPECT_EQ(PanelNames(app_.Media().list),
               (std::vector<std::string>{"Glossy", "Luster", "First"}));
     Page().m_chosenFiles.clear(); // kept by Next on the confirmation page
     const std::string kept = State();
-    const std::vector<ArchiveItem> support = app_.m_archiveItems[kItemsSupportFiles];
+    const std::vector<ArchiveItem> support = app_.Media().archiveItems[kItemsSupportFiles];
     ASSERT_FALSE(support.empty());
 
     // The set-up package alone fills the deletion list and raises the version...
@@ -398,7 +398,7 @@ TEST_F(AddMediaPageTest, MediaOfTheFirstFileComeFirstWhenAddedAtTheTop) {
                                {"common\\p2.med", Mini({Medium(0x0204, "P2")})}}));
     ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
     ASSERT_EQ(Page().AddFiles({Found("pack.amf"), Found("a.med"), Found("b.med")}), 0);
-    EXPECT_EQ(PanelNames(app_.m_mediaList),
+    EXPECT_EQ(PanelNames(app_.Media().list),
               (std::vector<std::string>{"P1", "P2", "A", "B", "Glossy", "Luster"}));
 }
 
@@ -424,14 +424,14 @@ TEST_F(AddMediaPageTest, ConfirmationCancelUndoesAndComingBackChecksTheChosenFil
     WriteFileBytes(folder_ + "mini.med", Mini({Medium(0x0203, "Mini")}));
     ASSERT_NO_FATAL_FAILURE(OpenOn(folder_));
     const std::string before = State();
-    const std::vector<std::string> names = PanelNames(app_.m_mediaList);
+    const std::vector<std::string> names = PanelNames(app_.Media().list);
 
     wizard_.SelectRows(IDC_ADD_FILES, {2});
     wizard_.Key(IDC_ADD_FILES, VK_SPACE); // the mini ".med" stays out
     wizard_.Pump(100);
     wizard_.Click(IDC_ADD_ADD);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_ADD_MEDIA_CONFIRMATION));
-    EXPECT_EQ(PanelNames(app_.m_mediaList), (std::vector<std::string>{"Canvas"}));
+    EXPECT_EQ(PanelNames(app_.Media().list), (std::vector<std::string>{"Canvas"}));
     std::vector<std::string> lines;
     for (int row = 0; row < wizard_.RowCount(IDC_ADDCONF_LIST); ++row)
         lines.push_back(wizard_.Cell(IDC_ADDCONF_LIST, row, 0));
@@ -444,7 +444,7 @@ TEST_F(AddMediaPageTest, ConfirmationCancelUndoesAndComingBackChecksTheChosenFil
     wizard_.Click(IDC_ADDCONF_CANCEL);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_ADD_MEDIA));
     EXPECT_EQ(State(), before);
-    EXPECT_EQ(PanelNames(app_.m_mediaList), names);
+    EXPECT_EQ(PanelNames(app_.Media().list), names);
     EXPECT_EQ(Checks(), (std::vector<bool>{true, true, false}));
 
     // Next keeps the addition and forgets the folder and the chosen files.
@@ -452,7 +452,7 @@ TEST_F(AddMediaPageTest, ConfirmationCancelUndoesAndComingBackChecksTheChosenFil
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_ADD_MEDIA_CONFIRMATION));
     wizard_.Click(IDC_ADDCONF_NEXT);
     ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST));
-    EXPECT_EQ(PanelNames(app_.m_mediaList), (std::vector<std::string>{"Canvas"}));
+    EXPECT_EQ(PanelNames(app_.Media().list), (std::vector<std::string>{"Canvas"}));
     EXPECT_EQ(app_.GetParamMap()->GetParam(kParamAddPath), nullptr);
     EXPECT_TRUE(Page().m_chosenFiles.empty());
 }

@@ -139,10 +139,10 @@ TEST_F(BaseMediaPageTest, CategoriesFollowTheMediaPresent) {
         {{5, 10, 1}, {1, 5, 10, 100}},
     };
     for (const auto& c : cases) {
-        app_.m_mediaList.clear();
+        app_.Media().list.clear();
         uint32_t id = 0x100;
         for (int category : c.categories) {
-            app_.m_mediaList.push_back(Medium(id, category, "M" + std::to_string(id)));
+            app_.Media().list.push_back(Medium(id, category, "M" + std::to_string(id)));
             ++id;
         }
         Page().FillCategoryList();
@@ -151,10 +151,10 @@ TEST_F(BaseMediaPageTest, CategoriesFollowTheMediaPresent) {
 }
 
 TEST_F(BaseMediaPageTest, OthersListMediaOfNoCategoryButNeverUserMedia) {
-    app_.m_mediaList = {Medium(0x101, 0, "Zero"), Medium(0x102, 12, "Twelve"),
-                        Medium(0x103, 10, "Ten"), Medium(0x104, 3, "Three"),
-                        Medium(0xFF01, 0, "Mine")};
-    app_.m_mediaList.back().mediaKind = kUserMediaKind;
+    app_.Media().list = {Medium(0x101, 0, "Zero"), Medium(0x102, 12, "Twelve"),
+                         Medium(0x103, 10, "Ten"), Medium(0x104, 3, "Three"),
+                         Medium(0xFF01, 0, "Mine")};
+    app_.Media().list.back().mediaKind = kUserMediaKind;
     ASSERT_NO_FATAL_FAILURE(Open());
     wizard_.SelectRows(IDC_BASE_CATEGORIES, {CategoryRow(10)});
     EXPECT_EQ(Column(0), (std::vector<std::string>{"Zero", "Twelve", "Ten"}));
@@ -164,9 +164,9 @@ TEST_F(BaseMediaPageTest, OthersListMediaOfNoCategoryButNeverUserMedia) {
 }
 
 TEST_F(BaseMediaPageTest, AliasRowsFollowTheRegularRowsForTheMediaThatExist) {
-    app_.m_mediaList = {Medium(0x101, 6, "Film A"), Medium(36, 2, "White"),
-                        Medium(298, 1, "Clear")};
-    app_.m_mediaList[2].mitParams.setting407 = 1;
+    app_.Media().list = {Medium(0x101, 6, "Film A"), Medium(36, 2, "White"),
+                         Medium(298, 1, "Clear")};
+    app_.Media().list[2].mitParams.setting407 = 1;
     ASSERT_NO_FATAL_FAILURE(Open(true));
     wizard_.SelectRows(IDC_BASE_CATEGORIES, {CategoryRow(6)});
     // Table order: 298 (string 71) before 36 (string 72); their cells are the media's own.
@@ -187,9 +187,9 @@ TEST_F(BaseMediaPageTest, AliasRowsFollowTheRegularRowsForTheMediaThatExist) {
 }
 
 TEST_F(BaseMediaPageTest, ComingBackSelectsTheStoredBaseMedium) {
-    app_.m_mediaList = {Medium(0x101, 1, "Photo"), Medium(0x102, 3, "Matte A"),
-                        Medium(0x103, 3, "Matte B")};
-    app_.GetUserMedia()->baseMedia = app_.m_mediaList[2];
+    app_.Media().list = {Medium(0x101, 1, "Photo"), Medium(0x102, 3, "Matte A"),
+                         Medium(0x103, 3, "Matte B")};
+    app_.GetUserMedia()->baseMedia = app_.Media().list[2];
     ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(wizard_.SelectedRows(IDC_BASE_CATEGORIES), std::vector<int>{CategoryRow(3)});
     EXPECT_EQ(wizard_.SelectedRows(IDC_BASE_MEDIA_LIST), std::vector<int>{1});
@@ -209,9 +209,9 @@ TEST_F(BaseMediaPageTest, ComingBackFromTheNamesPageSelectsTheRowThatListsTheBas
     bool opened = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
-        app_.m_mediaList.clear();
+        app_.Media().list.clear();
         for (size_t i = 0; i < c.categories.size(); ++i)
-            app_.m_mediaList.push_back(
+            app_.Media().list.push_back(
                 Medium(0x101 + static_cast<uint32_t>(i), c.categories[i], "M" + std::to_string(i)));
         // The page is made anew for each list: opened, or come back to from the names page.
         if (!opened) {
@@ -240,8 +240,8 @@ TEST_F(BaseMediaPageTest, ComingBackFromTheNamesPageSelectsTheRowThatListsTheBas
 }
 
 TEST_F(BaseMediaPageTest, FinderSelectsTheNearestAndTheEarlierOfTwo) {
-    app_.m_mediaList = {Medium(0x101, 1, "Light", 100, 300), Medium(0x102, 1, "Heavy", 140, 120),
-                        Medium(0x103, 1, "Heavier", 140, 500)};
+    app_.Media().list = {Medium(0x101, 1, "Light", 100, 300), Medium(0x102, 1, "Heavy", 140, 120),
+                         Medium(0x103, 1, "Heavier", 140, 500)};
     app_.m_uiLanguage = 1; // millimetres first
     ASSERT_NO_FATAL_FAILURE(Open());
     const struct {
@@ -397,7 +397,7 @@ TEST_F(BaseMediaPageTest, FinderUnitsAndRangesByLanguage) {
 }
 
 TEST_F(BaseMediaPageTest, NextWithoutABaseMediumStays) {
-    app_.m_mediaList = {Medium(0x101, 1, "Photo")};
+    app_.Media().list = {Medium(0x101, 1, "Photo")};
     ASSERT_NO_FATAL_FAILURE(Open());
     wizard_.SelectRows(IDC_BASE_MEDIA_LIST, {});
     wizard_.Click(IDC_USER_MEDIA_NEXT);
@@ -415,10 +415,10 @@ TEST_F(BaseMediaPageTest, NextStoresTheBaseMediumWithUniqueDefaultNames) {
     noClip.mediaName = kNoClipMediaName;
     MediaEntry taken = Medium(0x104, 1, "Other");
     taken.mediaName = "User Glossy"; // the first candidate media name is used
-    app_.m_mediaList = {glossy, capitals, noClip, taken};
+    app_.Media().list = {glossy, capitals, noClip, taken};
     MediaEntry printerOnly = Medium(0xFF05, 0, "User Glossy-EN");
     printerOnly.panelName = "User Glossy"; // and the first panel name, on the printer only
-    app_.m_printerOnlyMedia = {printerOnly};
+    app_.Media().printerOnly = {printerOnly};
     ASSERT_NO_FATAL_FAILURE(Open());
     const struct {
         int mode;
@@ -441,18 +441,18 @@ TEST_F(BaseMediaPageTest, NextStoresTheBaseMediumWithUniqueDefaultNames) {
         EXPECT_EQ(medium.mediaName.str(), c.name);
         EXPECT_EQ(medium.panelName.str(), c.panel);
         EXPECT_EQ(medium.asciiPanelName.str(), c.ascii);
-        EXPECT_EQ(medium.baseMedia.mediaId, app_.m_mediaList[c.row].mediaId);
+        EXPECT_EQ(medium.baseMedia.mediaId, app_.Media().list[c.row].mediaId);
         EXPECT_EQ(medium.adjustmentDone, 0);
         EXPECT_EQ(seams_.MessageBoxes().back().text,
-                  Chosen(app_.m_mediaList[c.row].panelName.str()));
+                  Chosen(app_.Media().list[c.row].panelName.str()));
         wizard_.Frame().GoBackPage(0);
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_BASE_MEDIA));
     }
 }
 
 TEST_F(BaseMediaPageTest, ABaseMediumThatCannotBeCalibratedIsConfirmed) {
-    app_.m_mediaList = {Medium(0x101, 1, "Plain"), Medium(0x102, 1, "Photo")};
-    app_.m_mediaList[1].mitParams.calibrationSupport = 2;
+    app_.Media().list = {Medium(0x101, 1, "Plain"), Medium(0x102, 1, "Photo")};
+    app_.Media().list[1].mitParams.calibrationSupport = 2;
     ASSERT_NO_FATAL_FAILURE(Open(true));
     EXPECT_EQ(wizard_.Text(IDC_PAGE_TITLE), Text(IDS_BASE_TITLE_CALIBRATION));
     CString question;

@@ -44,11 +44,11 @@ protected:
     void SetUp() override {
         SetWizardTitle("Road");
         model_.reset(new RoadModel(app_, BuildBaseMed(kMedia), "Page Queue"));
-        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList, nullptr,
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.Media().list, nullptr,
                                        nullptr, 2),
                   0);
-        ASSERT_EQ(app_.m_mediaList.size(), kMedia.size());
-        app_.m_mediaListCopy = app_.m_mediaList;
+        ASSERT_EQ(app_.Media().list.size(), kMedia.size());
+        app_.Media().copy = app_.Media().list;
         app_.GetParamMap()->SetParamInt(kParamOperationMode, kModeEditMediaList);
         ASSERT_TRUE(wizard_.Open(IDD_PAGE_EDIT_MEDIA_LIST));
     }
@@ -65,7 +65,7 @@ protected:
     }
     std::vector<std::string> ListNames() {
         std::vector<std::string> names;
-        for (const MediaEntry& e : app_.m_mediaList)
+        for (const MediaEntry& e : app_.Media().list)
             names.push_back(e.panelName.str());
         return names;
     }
@@ -75,7 +75,7 @@ protected:
         return flags;
     }
     int EntryFlags(uint32_t id) {
-        for (const MediaEntry& e : app_.m_mediaList)
+        for (const MediaEntry& e : app_.Media().list)
             if (e.mediaId == id)
                 return e.flags & 3;
         return -1;
@@ -211,9 +211,9 @@ TEST_F(MediaListPageTest, OnlyOneOfTwoPanelEntriesMayGo) {
     wizard_.Click(IDC_MEDIA_DELETE);
     EXPECT_EQ(ShownNames(), (std::vector<std::string>{"LU-2", "PL-2", "BO-2", "BN-2", "FI-2"}));
     // The unchanged medium is remembered as deleted, once.
-    ASSERT_EQ(app_.m_addedMedia.size(), 1u);
-    EXPECT_EQ(app_.m_addedMedia[0].mediaId, 0x0101u);
-    EXPECT_EQ(app_.m_addedMedia[0].editState, kEditDeleted);
+    ASSERT_EQ(app_.Media().added.size(), 1u);
+    EXPECT_EQ(app_.Media().added[0].mediaId, 0x0101u);
+    EXPECT_EQ(app_.Media().added[0].editState, kEditDeleted);
     // The row at the same place is selected: Luster, now the last on the panel.
     EXPECT_EQ(wizard_.SelectedRows(IDC_MEDIA_LIST), (std::vector<int>{0}));
     EXPECT_FALSE(wizard_.Enabled(IDC_MEDIA_DELETE));
@@ -221,7 +221,7 @@ TEST_F(MediaListPageTest, OnlyOneOfTwoPanelEntriesMayGo) {
     const std::vector<MessageBoxCall> boxes = seams_.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetErrorMessageText(kResultEntryNotDeletable).str());
-    EXPECT_EQ(app_.m_mediaList.size(), 5u);
+    EXPECT_EQ(app_.Media().list.size(), 5u);
 }
 
 TEST_F(MediaListPageTest, DisplayCyclesTheSelection) {
@@ -252,7 +252,7 @@ TEST_F(MediaListPageTest, NothingShownInTheClipDataKeepsThePage) {
     EXPECT_EQ(wizard_.SelectedRows(IDC_MEDIA_LIST).size(), kMedia.size());
     wizard_.Click(IDC_MEDIA_DISPLAY); // mixed: all to 3 (the banner to 1)
     wizard_.Click(IDC_MEDIA_DISPLAY); // all the same: all to 0
-    for (const MediaEntry& e : app_.m_mediaList)
+    for (const MediaEntry& e : app_.Media().list)
         EXPECT_EQ(e.flags & 2, 0) << e.panelName.str();
     wizard_.Click(IDC_MEDIA_LIST_NEXT);
     EXPECT_EQ(wizard_.CurrentPage(), IDD_PAGE_EDIT_MEDIA_LIST);
@@ -300,18 +300,18 @@ TEST_F(MediaListPageTest, RenameWritesTheNewNamesIntoTheRowAndTheEntry) {
     EXPECT_TRUE(wizard_.DialogSeen(IDC_RENAME_PANEL_NAME));
     EXPECT_EQ(wizard_.Cell(IDC_MEDIA_LIST, kBond, 1), "Bond Heavy");
     EXPECT_EQ(wizard_.Cell(IDC_MEDIA_LIST, kBond, 2), "BOH");
-    EXPECT_EQ(app_.m_mediaList[kBond].mediaName.str(), "Bond Heavy");
-    EXPECT_EQ(app_.m_mediaList[kBond].panelName.str(), "BOH");
-    EXPECT_EQ(app_.m_mediaList[kBond].panelNameChanged, 1);
-    EXPECT_EQ(app_.m_mediaList[kPlain].panelName.str(), "PL-2") << "only the entry renamed";
+    EXPECT_EQ(app_.Media().list[kBond].mediaName.str(), "Bond Heavy");
+    EXPECT_EQ(app_.Media().list[kBond].panelName.str(), "BOH");
+    EXPECT_EQ(app_.Media().list[kBond].panelNameChanged, 1);
+    EXPECT_EQ(app_.Media().list[kPlain].panelName.str(), "PL-2") << "only the entry renamed";
 }
 
 TEST_F(MediaListPageTest, ADeleteThenADragStoresTheOrderShown) {
     wizard_.SelectRows(IDC_MEDIA_LIST, {kPlain});
     wizard_.Click(IDC_MEDIA_DELETE);
     // The entries behind the deleted one are numbered by their new places at once.
-    for (size_t i = 0; i < app_.m_mediaList.size(); ++i)
-        EXPECT_EQ(app_.m_mediaList[i].index, static_cast<int32_t>(i));
+    for (size_t i = 0; i < app_.Media().list.size(); ++i)
+        EXPECT_EQ(app_.Media().list[i].index, static_cast<int32_t>(i));
     // The operator drags the last row to the top.
     const int last = wizard_.RowCount(IDC_MEDIA_LIST) - 1;
     EXPECT_EQ(Page().m_mediaList.MoveItem(0, last), 0);
@@ -321,8 +321,8 @@ TEST_F(MediaListPageTest, ADeleteThenADragStoresTheOrderShown) {
     wizard_.Click(IDC_MEDIA_LIST_NEXT);
     EXPECT_EQ(wizard_.CurrentPage(), IDD_PAGE_UPDATE_CONFIRMATION);
     EXPECT_EQ(ListNames(), shown);
-    for (size_t i = 0; i < app_.m_mediaList.size(); ++i)
-        EXPECT_EQ(app_.m_mediaList[i].index, static_cast<int32_t>(i));
+    for (size_t i = 0; i < app_.Media().list.size(); ++i)
+        EXPECT_EQ(app_.Media().list[i].index, static_cast<int32_t>(i));
 }
 
 } // namespace

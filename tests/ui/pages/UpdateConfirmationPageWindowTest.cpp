@@ -31,10 +31,10 @@ protected:
         SetWizardTitle("Road");
         model_.reset(new RoadModel(app_, BuildBaseMed({{0x0101, 0x0A01, 3, "Glossy", "GL", 0, 1}}),
                                    "Office Queue"));
-        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.m_mediaList, nullptr,
+        ASSERT_EQ(ReadMediaListFromMed(model_->BaseMedPath().c_str(), app_.Media().list, nullptr,
                                        nullptr, 2),
                   0);
-        app_.m_mediaListCopy = app_.m_mediaList;
+        app_.Media().copy = app_.Media().list;
     }
     void TearDown() override { SetWizardTitle(""); }
 
@@ -96,14 +96,14 @@ TEST_F(UpdateConfirmationPageTest, AMediumAddedAndDeletedAgainMustLeaveThePrinte
     MediaEntry deleted;
     deleted.mediaId = 0x0666;
     deleted.editState = kEditDeleted;
-    app_.m_addedMedia.push_back(deleted);
+    app_.Media().added.push_back(deleted);
     Show(kModeEditMediaList);
     EXPECT_TRUE(OptionsShown());
 
     MediaEntry added;
     added.mediaId = 0x0777;
     added.editState = kEditAdded;
-    app_.m_addedMedia.push_back(added);
+    app_.Media().added.push_back(added);
     Show(kModeEditMediaList);
     EXPECT_FALSE(OptionsShown());
     EXPECT_FALSE(ComputerOnlyChosen());
@@ -122,10 +122,10 @@ TEST_F(UpdateConfirmationPageTest, OnlyFilesThatNeedNoPrinterChooseTheComputer) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app_.m_archiveItems[1] = {Item(kItemHtml), Item(c.kind)};
-        app_.m_mediaList = app_.m_mediaListCopy;
+        app_.Media().archiveItems[1] = {Item(kItemHtml), Item(c.kind)};
+        app_.Media().list = app_.Media().copy;
         if (c.listChanged)
-            app_.m_mediaList[0].flags ^= 2;
+            app_.Media().list[0].flags ^= 2;
         Show(kModeEditMediaList);
         EXPECT_TRUE(OptionsShown());
         EXPECT_EQ(ComputerOnlyChosen(), c.computerOnly);

@@ -95,8 +95,8 @@ protected:
         wizard_.reset();
         model_.reset(new RoadModel(app_, BuildBaseMed({{0x0101, 0x0101, 3, "Glossy", "GL"}}),
                                    kSimQueue, info));
-        app_.m_mediaList = HubMedia();
-        app_.m_mediaListCopy = app_.m_mediaList;
+        app_.Media().list = HubMedia();
+        app_.Media().copy = app_.Media().list;
         wizard_.reset(new RoadWizard("UserMediaPages"));
         ASSERT_TRUE(wizard_->Open(page));
     }
@@ -114,9 +114,9 @@ protected:
         app_.GetParamMap()->SetParamInt(kParamOperationMode, mode);
         EXPECT_EQ(app_.CreateUserMedia(), 1);
         CInfoUserMedia& user = *app_.GetUserMedia();
-        user.baseMedia = app_.m_mediaList[base];
+        user.baseMedia = app_.Media().list[base];
         if (edited >= 0)
-            EXPECT_EQ(user.SetTextsFromRecord(&app_.m_mediaList[edited], app_.m_mediaList,
+            EXPECT_EQ(user.SetTextsFromRecord(&app_.Media().list[edited], app_.Media().list,
                                               app_.GetParamMap()),
                       0);
         return user;
@@ -249,10 +249,10 @@ TEST_F(UserMediaPagesTest, HubDeleteAsksForOneOrAllAndAddStopsAtTheCapacity) {
         SCOPED_TRACE(count);
         wizard_->Frame().GoBackPage(IDD_PAGE_USER_MEDIA);
         ASSERT_TRUE(wizard_->WaitForPage(IDD_PAGE_USER_MEDIA));
-        app_.m_mediaList = HubMedia();
-        while (app_.m_mediaList.size() < count)
-            app_.m_mediaList.push_back(
-                Entry(0x0200 + static_cast<uint32_t>(app_.m_mediaList.size()), 3, "M", "M", 0));
+        app_.Media().list = HubMedia();
+        while (app_.Media().list.size() < count)
+            app_.Media().list.push_back(
+                Entry(0x0200 + static_cast<uint32_t>(app_.Media().list.size()), 3, "M", "M", 0));
         const size_t boxes = seams_.MessageBoxes().size();
         wizard_->Click(IDC_USER_MEDIA_ADD);
         if (count == 126) {
@@ -377,7 +377,7 @@ TEST_F(UserMediaPagesTest, NamesAreCheckedAgainstEveryMediumButTheEditedOne) {
         app_.m_infoFile.SetValue("PrinterPanelMax", c.panelMax);
         ASSERT_NO_FATAL_FAILURE(Open(IDD_PAGE_USER_MEDIA));
         User(kModeEditUserMedia, 0, 2);
-        app_.m_printerOnlyMedia = {Entry(0x0300, 3, "Printer Only", "PO", 0x0300)};
+        app_.Media().printerOnly = {Entry(0x0300, 3, "Printer Only", "PO", 0x0300)};
         wizard_->Frame().GoToPage(IDD_PAGE_USER_MEDIA_NAME);
         ASSERT_TRUE(wizard_->WaitForPage(IDD_PAGE_USER_MEDIA_NAME));
         EXPECT_EQ(wizard_->Text(IDC_NAME_MEDIA), "Canvas A");
@@ -406,7 +406,7 @@ TEST_F(UserMediaPagesTest, NamesInEnglishMirrorThePanelNameAndVendorIdsAreChecke
     app_.GetParamMap()->SetParamString("VENDOR_ID_LOWER1", "200");
     app_.GetParamMap()->SetParamString("VENDOR_ID_UPPER1", "300");
     ASSERT_NO_FATAL_FAILURE(Open(IDD_PAGE_USER_MEDIA));
-    app_.m_mediaList.push_back(Entry(250, 3, "Vendor", "VE", 250));
+    app_.Media().list.push_back(Entry(250, 3, "Vendor", "VE", 250));
     CInfoUserMedia& user = User(kModeAddUserMedia, 0);
     user.mediaName = "New";
     user.panelName = "NW";

@@ -149,7 +149,7 @@ protected:
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_EDIT_MEDIA_LIST, 30000));
         EXPECT_EQ(app_.m_currentPrinter.name.str(), kSimQueue);
         ASSERT_EQ(wizard_.RowCount(IDC_MEDIA_LIST), 4);
-        ASSERT_EQ(app_.m_printerOnlyMedia.size(), 1u);
+        ASSERT_EQ(app_.Media().printerOnly.size(), 1u);
     }
 
     // Luster up to the top, Bond renamed, Plain hidden, Glossy deleted.
@@ -169,7 +169,7 @@ protected:
         wizard_.SelectRows(IDC_MEDIA_LIST, {1});
         wizard_.Click(IDC_MEDIA_DELETE); // Glossy
         wizard_.Shot("edited");
-        EXPECT_EQ(PanelNames(app_.m_mediaList),
+        EXPECT_EQ(PanelNames(app_.Media().list),
                   (std::vector<std::string>{"Luster", "Plain", "Bond HW"}));
         wizard_.Click(IDC_MEDIA_LIST_NEXT);
         ASSERT_TRUE(wizard_.WaitForPage(IDD_PAGE_UPDATE_CONFIRMATION));
@@ -286,7 +286,7 @@ TEST_F(MediaListRoad, AListThatDidNotReachThePrinterIsSaidAndSentByTheNextExecut
     said = BoxTexts();
     said.erase(said.begin(), said.begin() + static_cast<long>(seen));
     EXPECT_EQ(said, std::vector<std::string>{LoadedText(IDS_LIST_NOT_ON_PRINTER)});
-    EXPECT_EQ(PanelNames(app_.m_mediaList),
+    EXPECT_EQ(PanelNames(app_.Media().list),
               (std::vector<std::string>{"Luster", "Plain", "Bond HW"}));
 
     // Execute without an edit sends the table now; nothing is said after that.
@@ -363,7 +363,7 @@ TEST_F(MediaListRoad, APrinterThatCannotBeReachedIsLeftOutWhenTheOperatorAgrees)
               LoadedFormat(IDS_SELECT_GO_ON_WITHOUT_PRINTER, "VJ-628", "::1"));
     EXPECT_EQ(app_.m_currentPrinter.name.str(), kFoundV6);
     EXPECT_EQ(wizard_.RowCount(IDC_MEDIA_LIST), 4);
-    EXPECT_TRUE(app_.m_printerOnlyMedia.empty());
+    EXPECT_TRUE(app_.Media().printerOnly.empty());
 }
 
 } // namespace
