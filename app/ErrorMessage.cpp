@@ -4,6 +4,7 @@
 #include "classlib/ResourceHandle.h"
 #include "classlib/Seams.h"
 #include "base/CodeTables.h"
+#include "base/ResourceText.h"
 #include "resources/ResourceIds.h"
 
 #include <mutex>
@@ -88,12 +89,6 @@ const MessageRow& RowOf(int code) {
             return row;
     }
     return kGenericRow;
-}
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id); // a string the library lacks shows as empty
-    return text;
 }
 
 std::mutex g_sourceMutex;

@@ -4,6 +4,7 @@
 #include "base/FileUtil.h"
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
+#include "base/ResourceText.h"
 #include "mediadata/archive/MediaPackage.h"
 #include "resources/ResourceIds.h"
 
@@ -37,12 +38,6 @@ UINT ReasonText(RefusalReason reason) {
         return IDS_REFUSED_UNPACKABLE;
     }
     return IDS_REFUSED_DAMAGED;
-}
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 // A name in folder that no file holds yet: the file's own, else "<name> (<n>)<extension>".

@@ -12,6 +12,7 @@
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
+#include "base/ResourceText.h"
 #include "base/WorkerBody.h"
 #include "mediadata/clip/ClipUtil.h"
 #include "resources/ResourceIds.h"
@@ -33,12 +34,6 @@ struct Margins {
 void Advance(IConnectionProgress* progress, int step) {
     if (progress)
         progress->SetProgressPos(progress->GetProgressPos() + step);
-}
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 // "label : value", the form of every caption but the file name.

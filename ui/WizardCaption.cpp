@@ -3,6 +3,7 @@
 #include "classlib/Seams.h"
 #include "base/ProgramFolders.h"
 #include "base/PathNames.h"
+#include "base/ResourceText.h"
 
 #include <atomic>
 
@@ -62,10 +63,4 @@ void OpenHelpPage(CWnd* window, int topic) {
     CString path = WithTrailingBackslash(GetProgramPath(kPathHelpFolder)) + name;
     Seams().ShellExecute(window ? window->m_hWnd : nullptr, "open", path, nullptr, nullptr,
                          SW_SHOWNORMAL);
-}
-
-CString LoadUiText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }

@@ -8,9 +8,6 @@
 void SetWizardTitle(const char* title);
 void SetWizardLanguage(int uiLanguage);
 
-// A string of the language library; empty when it lacks it.
-CString LoadUiText(UINT id);
-
 // The window's caption: the title, a blank, string id1 and, unless id2 is -1, string id2
 // right after it. A string the language library lacks counts as empty.
 void SetWizardCaption(CWnd* window, int id1, int id2);

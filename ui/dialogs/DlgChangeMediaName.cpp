@@ -4,15 +4,10 @@
 #include "app/VelloraApp.h"
 
 #include "base/DialogUtil.h"
+#include "base/ResourceText.h"
 #include "resources/ResourceIds.h"
 
 namespace {
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 CString EditText(const CEdit& edit) {
     CString text;

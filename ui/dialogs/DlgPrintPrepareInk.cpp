@@ -9,6 +9,7 @@
 #include "base/DialogUtil.h"
 #include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
+#include "base/ResourceText.h"
 #include "mediadata/clip/ClipManager.h"
 #include "mediadata/clip/ClipUtil.h"
 #include "resources/ResourceIds.h"
@@ -23,12 +24,6 @@ const int kPatternIds[6] = {IDC_PATTERN_BIT0, IDC_PATTERN_BIT1, IDC_PATTERN_BIT2
 
 constexpr uint32_t kFlagSpeedPlus = 0x400000;
 constexpr int kHelpTopicTestPrint = 1;
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 // The text of the medium's level code in the title.
 UINT LevelCodeTextId(uint8_t code) {

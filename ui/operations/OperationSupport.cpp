@@ -1,5 +1,7 @@
 #include "ui/operations/OperationSupport.h"
 
+#include "base/ResourceText.h"
+
 #include "resources/ResourceIds.h"
 
 #include "classlib/Seams.h"
@@ -7,12 +9,6 @@
 HWND MainWindow() {
     CWnd* main = AfxGetMainWnd();
     return main ? main->GetSafeHwnd() : nullptr;
-}
-
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 void Notice(const CString& text) {

@@ -6,12 +6,13 @@
 #include "app/VelloraApp.h"
 #include "ui/dialogs/BaseClipCopy.h"
 
+#include "base/ResourceText.h"
+
 #include "classlib/CString.h"
 
 #include <memory>
 
 HWND MainWindow();
-CString LoadText(UINT id);
 // A notice (caption 288, information icon) and a failure or warning (caption 10000, warning
 // icon), with OK only.
 void Notice(const CString& text);

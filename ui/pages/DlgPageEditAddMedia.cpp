@@ -15,6 +15,7 @@
 #include "base/PathNames.h"
 #include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
+#include "base/ResourceText.h"
 #include "mediadata/archive/MediaPackage.h"
 #include "mediadata/MedFile.h"
 #include "mediadata/MedMediaList.h"
@@ -42,12 +43,6 @@ constexpr DWORD kAllowMessage = 1;   // MSGFLT_ALLOW
 std::map<const CWizardFrame*, CDlgPageEditAddMedia*>& PagesByFrame() {
     static std::map<const CWizardFrame*, CDlgPageEditAddMedia*> pages;
     return pages;
-}
-
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 // An elevated program gets no drop from a program that is not, unless it lets the drop's
@@ -122,7 +117,7 @@ void CDlgPageEditAddMedia::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgPageEditAddMedia::OnInitDialog() {
     CWizardPage::OnInitDialog(); // caption 176 and the banner
-    m_title.SetWindowText(Text(IDS_ADD_TITLE));
+    m_title.SetWindowText(LoadText(IDS_ADD_TITLE));
     AllowDropsFromLowerPrograms(m_hWnd);
     if (!Application())
         return TRUE;
@@ -138,9 +133,9 @@ BOOL CDlgPageEditAddMedia::OnInitDialog() {
     const int c1 = w * 120 / 450 + 10;
     const int f = (w - c1 - c0) / 2;
     m_fileList.InsertColumn(0, "", LVCFMT_CENTER, c0);
-    m_fileList.InsertColumn(1, Text(IDS_ADD_COLUMN_NAME), LVCFMT_LEFT, c1);
-    m_fileList.InsertColumn(2, Text(IDS_ADD_COLUMN_DATE), LVCFMT_LEFT, f - 20);
-    m_fileList.InsertColumn(3, Text(IDS_ADD_COLUMN_KIND), LVCFMT_LEFT, f + 20);
+    m_fileList.InsertColumn(1, LoadText(IDS_ADD_COLUMN_NAME), LVCFMT_LEFT, c1);
+    m_fileList.InsertColumn(2, LoadText(IDS_ADD_COLUMN_DATE), LVCFMT_LEFT, f - 20);
+    m_fileList.InsertColumn(3, LoadText(IDS_ADD_COLUMN_KIND), LVCFMT_LEFT, f + 20);
     m_foundFiles.clear();
 
     CString start;
@@ -203,7 +198,7 @@ void CDlgPageEditAddMedia::ScanMediaFolder(const char* folder) {
     if (!m_foundFiles.empty())
         m_fileList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     CString count;
-    count.Format(Text(IDS_ADD_FILE_COUNT), static_cast<int>(m_foundFiles.size()));
+    count.Format(LoadText(IDS_ADD_FILE_COUNT), static_cast<int>(m_foundFiles.size()));
     ::SetDlgItemTextA(m_hWnd, IDC_ADD_FILE_COUNT, count);
 }
 
@@ -212,7 +207,7 @@ void CDlgPageEditAddMedia::UpdateCheckedCount() {
     for (int row = 0; row < m_fileList.GetItemCount(); ++row)
         checked += m_fileList.GetCheck(row) ? 1 : 0;
     CString text;
-    text.Format(Text(IDS_ADD_CHECKED_COUNT), checked);
+    text.Format(LoadText(IDS_ADD_CHECKED_COUNT), checked);
     ::SetDlgItemTextA(m_hWnd, IDC_ADD_CHECKED_COUNT, text);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_ADD_ADD), checked != 0);
 }
@@ -385,7 +380,7 @@ CString FileFailureCause(int result, const char* path) {
     else if (result == kResultModelDataInvalid)
         id = IDS_CAUSE_FILE_NO_MODEL_DATA;
     CString cause;
-    cause.Format(Text(id), GetFileNamePart(path).GetString());
+    cause.Format(LoadText(id), GetFileNamePart(path).GetString());
     return cause;
 }
 
@@ -584,7 +579,7 @@ CString CDlgPageEditAddMedia::ClashCause(const MediaClash& clash) const {
     CString cause;
     const CString file = OfferedFileOf(*clash.medium);
     if (!clash.other) {
-        cause.Format(Text(IDS_CAUSE_FILE), file.GetString());
+        cause.Format(LoadText(IDS_CAUSE_FILE), file.GetString());
         return cause;
     }
     // Another medium of this Add, or one the list holds already.
@@ -592,10 +587,10 @@ CString CDlgPageEditAddMedia::ClashCause(const MediaClash& clash) const {
                        clash.other < m_addedMedia.data() + m_addedMedia.size();
     // The medium added first kept its name; the one after it may have been given another.
     if (added)
-        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_TWICE), clash.other->panelName.GetString(),
+        cause.Format(LoadText(IDS_CAUSE_SAME_MEDIUM_TWICE), clash.other->panelName.GetString(),
                      OfferedFileOf(*clash.other).GetString(), file.GetString());
     else
-        cause.Format(Text(IDS_CAUSE_SAME_MEDIUM_LISTED), clash.medium->panelName.GetString(),
+        cause.Format(LoadText(IDS_CAUSE_SAME_MEDIUM_LISTED), clash.medium->panelName.GetString(),
                      file.GetString(), clash.other->panelName.GetString());
     return cause;
 }
@@ -604,11 +599,11 @@ int CDlgPageEditAddMedia::RefuseFile(const ArchiveItem& file, PackageFault fault
     const CString name = GetFileNamePart(file.path);
     // Neither is the file's fault: it is told with the system's cause, never as damaged.
     if (fault == kPackageFaultNotRead || fault == kPackageFaultNotUnpacked) {
-        m_fileCause.Format(Text(IDS_CAUSE_FILE_NOT_READ), name.GetString(),
+        m_fileCause.Format(LoadText(IDS_CAUSE_FILE_NOT_READ), name.GetString(),
                            NotReadText(readError).GetString());
         return kResultMedRead;
     }
-    m_fileCause.Format(Text(IDS_CAUSE_FILE_REFUSED), name.GetString(),
+    m_fileCause.Format(LoadText(IDS_CAUSE_FILE_REFUSED), name.GetString(),
                        RefusalText(RefusalOf(fault)).GetString());
     return file.kind == kItemMed ? kResultMediaFileInvalid : kResultArchiveInvalid;
 }

@@ -9,6 +9,7 @@
 #include "base/ResultCodes.h"
 #include "app/VelloraApp.h"
 #include "base/DialogUtil.h"
+#include "base/ResourceText.h"
 #include "mediadata/archive/MedConverter.h"
 #include "resources/ResourceIds.h"
 
@@ -128,7 +129,7 @@ void CDlgPageEntryPrinterSelect::OnSelChangePrinter() {
         const int bracket = entry->name.Find('(');
         SetDlgItemText(IDC_SELECT_DRIVER, bracket >= 0 ? entry->name.Left(bracket) : CString());
         SetDlgItemText(IDC_SELECT_PORT, bracket >= 0 ? entry->name.Mid(bracket) : entry->name);
-        SetDlgItemText(IDC_SELECT_DRIVER_LABEL, LoadUiText(IDS_SELECT_FOUND_MODEL));
+        SetDlgItemText(IDC_SELECT_DRIVER_LABEL, LoadText(IDS_SELECT_FOUND_MODEL));
     }
     EnableSelection(true);
 }
@@ -164,7 +165,7 @@ void CDlgPageEntryPrinterSelect::OnBnClickedSearch() {
         selected = item;
     }
     if (selected < 0) {
-        Seams().MessageBox(m_hWnd, LoadUiText(IDS_ERR_OTHER_MODEL), LoadUiText(IDS_CAPTION_WARNING),
+        Seams().MessageBox(m_hWnd, LoadText(IDS_ERR_OTHER_MODEL), LoadText(IDS_CAPTION_WARNING),
                            MB_OK | MB_ICONWARNING);
         return;
     }
@@ -205,9 +206,9 @@ void CDlgPageEntryPrinterSelect::OnBnClickedNext() {
             place.TrimRight(")");
         }
         CString question;
-        question.Format(LoadUiText(IDS_SELECT_GO_ON_WITHOUT_PRINTER), printer.GetString(),
+        question.Format(LoadText(IDS_SELECT_GO_ON_WITHOUT_PRINTER), printer.GetString(),
                         place.GetString());
-        if (Seams().MessageBox(m_hWnd, question, LoadUiText(IDS_CAPTION_WARNING),
+        if (Seams().MessageBox(m_hWnd, question, LoadText(IDS_CAPTION_WARNING),
                                MB_OKCANCEL | MB_ICONWARNING) == IDOK &&
             Frame())
             Frame()->GoToPage(next);

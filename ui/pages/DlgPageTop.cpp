@@ -8,6 +8,7 @@
 #include "app/VelloraApp.h"
 #include "base/CodeTables.h"
 #include "base/ProgramFolders.h"
+#include "base/ResourceText.h"
 #include "mediadata/MedFile.h"
 #include "resources/ResourceIds.h"
 
@@ -151,7 +152,7 @@ bool CDlgPageTop::AnyModelApplied() const {
 }
 
 void CDlgPageTop::ShowVendorMark() {
-    m_vendorMark.SetWindowText(LoadUiText(IDS_TOP_VENDOR_MODE));
+    m_vendorMark.SetWindowText(LoadText(IDS_TOP_VENDOR_MODE));
 }
 
 int CDlgPageTop::OnShowModelNotice() {
@@ -159,8 +160,8 @@ int CDlgPageTop::OnShowModelNotice() {
     const CString guid = app ? app->m_infoFile.GetValue(kDialogGuidKey) : CString();
     if (guid.IsEmpty())
         return 0;
-    Seams().MessageBoxCheck(m_hWnd, LoadUiText(IDS_TOP_MODEL_NOTICE),
-                            LoadUiText(IDS_CAPTION_NOTICE), MB_OK | MB_ICONINFORMATION, IDOK, guid);
+    Seams().MessageBoxCheck(m_hWnd, LoadText(IDS_TOP_MODEL_NOTICE), LoadText(IDS_CAPTION_NOTICE),
+                            MB_OK | MB_ICONINFORMATION, IDOK, guid);
     return 1;
 }
 
