@@ -75,6 +75,34 @@ const MediaEntry& GetMediaEntry(const MediaList& list, size_t position) {
     return list.at(position);
 }
 
+int FindOnlyEntry(const MediaList& list, uint32_t mediaId) {
+    int found = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].mediaId != mediaId)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
+
+bool MoveMediaEntry(MediaList& list, int from, int before, bool swap) {
+    const int size = static_cast<int>(list.size());
+    if (from < 0 || from >= size || before < 0 || before > (swap ? size - 1 : size) ||
+        from == before)
+        return false;
+    if (swap)
+        std::swap(list[from], list[before]);
+    else if (from < before)
+        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + before);
+    else
+        std::rotate(list.begin() + before, list.begin() + from, list.begin() + from + 1);
+    // Numbered 0..n-1 in the new order even when a deletion left a gap in the index fields.
+    RenumberMediaList(list);
+    return true;
+}
+
 int IsSameMediaList(const MediaList& a, const MediaList& b) {
     return a == b ? 1 : 0;
 }

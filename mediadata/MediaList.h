@@ -37,6 +37,15 @@ void RenumberMediaList(MediaList& list);
 // Sorts by index, ascending.
 void SortMediaList(MediaList& list);
 
+// The position of the one entry with the identifier; -1 when none holds it, or two do (a media
+// file from outside may carry one twice), so that nothing is moved on a guess.
+int FindOnlyEntry(const MediaList& list, uint32_t mediaId);
+// Moves the entry at position from so that it stands before the entry at position before (the
+// list's size: after the last entry), or swaps the two (swap: their rows stand next to each
+// other), then renumbers the list in its new order. False, nothing changed, for positions out
+// of the list or the same position.
+bool MoveMediaEntry(MediaList& list, int from, int before, bool swap);
+
 // Checks the media to be added (added) among themselves and against the list they are to
 // join (base): 150 when two of them are the same medium by CLIP record or identifier, when one
 // has no valid MIT entry, or when one with a CLIP record matches a base entry in only one of

@@ -154,6 +154,44 @@ TEST(MediaList, SameListRenumberAndSort) {
     EXPECT_THROW(GetMediaEntry(list, 3), std::out_of_range);
 }
 
+TEST(MediaList, MoveMediaEntryMovesSwapsAndRenumbersOrRefuses) {
+    const struct {
+        int from, before;
+        bool swap, moved;
+        std::vector<uint32_t> order;
+    } cases[] = {
+        {0, 2, false, true, {0x20, 0x10, 0x30, 0x40}},  // down: before the third
+        {3, 1, false, true, {0x10, 0x40, 0x20, 0x30}},  // up: before the second
+        {0, 4, false, true, {0x20, 0x30, 0x40, 0x10}},  // to the end
+        {1, 3, true, true, {0x10, 0x40, 0x30, 0x20}},   // rows next to each other
+        {2, 2, false, false, {0x10, 0x20, 0x30, 0x40}}, // the same place
+        {0, 5, false, false, {0x10, 0x20, 0x30, 0x40}}, // past the end
+        {4, 0, false, false, {0x10, 0x20, 0x30, 0x40}}, // no such entry
+        {2, 4, true, false, {0x10, 0x20, 0x30, 0x40}},  // no entry to swap with
+    };
+    for (const auto& c : cases) {
+        MediaList list{Medium(1, 0x10), Medium(2, 0x20), Medium(3, 0x30), Medium(4, 0x40)};
+        // Index fields with a gap, as a deletion leaves them.
+        for (int i = 0; i < 4; ++i)
+            list[i].index = i < 2 ? i : i + 1;
+        EXPECT_EQ(MoveMediaEntry(list, c.from, c.before, c.swap), c.moved)
+            << c.from << " before " << c.before;
+        std::vector<uint32_t> order;
+        for (const MediaEntry& e : list)
+            order.push_back(e.mediaId);
+        EXPECT_EQ(order, c.order) << c.from << " before " << c.before;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(list[i].index, c.moved ? i : (i < 2 ? i : i + 1)) << i;
+    }
+}
+
+TEST(MediaList, FindOnlyEntryNamesNoEntryForAnIdentifierHeldTwiceOrNever) {
+    const MediaList list{Medium(1, 0x10), Medium(2, 0x20), Medium(3, 0x10)};
+    EXPECT_EQ(FindOnlyEntry(list, 0x20), 1);
+    EXPECT_EQ(FindOnlyEntry(list, 0x10), -1);
+    EXPECT_EQ(FindOnlyEntry(list, 0x30), -1);
+}
+
 TEST(MediaList, CheckListDuplicates) {
     auto noClip = [](uint32_t id) {
         MediaEntry e = Medium(0, id);

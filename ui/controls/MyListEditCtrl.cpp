@@ -83,21 +83,8 @@ bool CMyListEditCtrl::IsRowSelected(int item) const {
 bool CMyListEditCtrl::FindBoundEntries(int to, int from, int& g, int& f) const {
     const MediaList& list = *m_boundList;
     const int count = GetItemCount();
-    // An identifier that no entry or two entries hold (a media file from outside may carry
-    // one twice) names no entry to move: then nothing moves.
-    auto unique = [&list](DWORD id) {
-        int found = -1;
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i].mediaId != id)
-                continue;
-            if (found >= 0)
-                return -1;
-            found = static_cast<int>(i);
-        }
-        return found;
-    };
-    g = unique(static_cast<DWORD>(GetItemData(from)));
-    f = unique(static_cast<DWORD>(GetItemData(to == count ? count - 1 : to)));
+    g = FindOnlyEntry(list, static_cast<uint32_t>(GetItemData(from)));
+    f = FindOnlyEntry(list, static_cast<uint32_t>(GetItemData(to == count ? count - 1 : to)));
     if (g < 0 || f < 0)
         return false;
     if (to == count)
@@ -109,20 +96,8 @@ bool CMyListEditCtrl::ReorderBoundList(int to, int from) {
     int g = 0, f = 0;
     if (!m_boundList || !FindBoundEntries(to, from, g, f))
         return false;
-    MediaList& list = *m_boundList;
-    // The same moves as the rows, made on positions: the entries come out numbered 0..n-1
-    // in the rows' order even when a deletion left a gap in their index fields.
-    if (std::abs(to - from) == 1) {
-        if (f >= static_cast<int>(list.size()))
-            return false;
-        std::swap(list[g], list[f]);
-    } else if (g < f) {
-        std::rotate(list.begin() + g, list.begin() + g + 1, list.begin() + f);
-    } else {
-        std::rotate(list.begin() + f, list.begin() + g, list.begin() + g + 1);
-    }
-    RenumberMediaList(list);
-    return true;
+    // The same move as the rows'.
+    return MoveMediaEntry(*m_boundList, g, f, std::abs(to - from) == 1);
 }
 
 void CMyListEditCtrl::SelectAllRows() {
