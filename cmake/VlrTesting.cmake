@@ -75,9 +75,10 @@ endfunction()
 # tests/<folder>/*Test.cpp goes into <folder>_tests; the *Cp932Test.cpp files go into
 # <folder>_cp932_tests, which runs in a Japanese locale (ANSI code page 932); the
 # *WindowTest.cpp files go into <folder>_window_tests, which show windows and so each take a
-# display of the pool (WINDOW_TIMEOUT: their time limit, 60 s unless given).
+# display of the pool (WINDOW_TIMEOUT: their time limit, 60 s unless given; WINDOW_ENVIRONMENT:
+# variables of their runs).
 function(vlr_add_folder_tests folder)
-  cmake_parse_arguments(T "" "WINDOW_TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "WINDOW_TIMEOUT" "LIBS;WINDOW_ENVIRONMENT" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB cp932 CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Cp932Test.cpp)
   file(GLOB window CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*WindowTest.cpp)
@@ -97,6 +98,6 @@ function(vlr_add_folder_tests folder)
   endif()
   if(window)
     vlr_add_gtest(${folder}_window_tests LABEL ${folder} SOURCES ${window} LIBS ${T_LIBS}
-                  DISPLAY TIMEOUT ${T_WINDOW_TIMEOUT})
+                  DISPLAY TIMEOUT ${T_WINDOW_TIMEOUT} ENVIRONMENT ${T_WINDOW_ENVIRONMENT})
   endif()
 endfunction()

@@ -334,22 +334,33 @@ namespace {
 
 // The program folder made unwritable for the run of a test, as a folder the operator may not
 // write is: every file and folder below it immutable to the host, so that Wine refuses each
-// creation, deletion and write in it with "access denied". Undone when the guard goes.
+// creation, deletion and write in it with "access denied". Undone when the guard goes. The
+// host sets the attribute at the test launcher's request (cmake/wine-run.in).
 class WriteProtected {
 public:
     explicit WriteProtected(const std::string& folder) : folder_(folder) {
         using UnixName = char*(CDECL*)(const wchar_t*);
-        const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-        if (!unixName)
+        using DosName = wchar_t*(CDECL*)(const char*);
+        HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        const auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+        const auto dosName = reinterpret_cast<DosName>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
+        char requests[MAX_PATH] = {};
+        const DWORD n = GetEnvironmentVariableA("VLR_HOST_REQUESTS", requests, sizeof requests);
+        if (!unixName || !dosName || n == 0 || n >= sizeof requests)
             return;
         std::wstring wide(folder.begin(), folder.end());
         char* name = unixName(wide.c_str());
-        if (!name)
-            return;
-        unix_ = name;
+        wchar_t* dos = dosName(requests);
+        if (name)
+            unix_ = name;
+        if (dos)
+            requests_ = Narrow(std::wstring(dos));
         HeapFree(GetProcessHeap(), 0, name);
-        protected_ = Immutable(true);
+        HeapFree(GetProcessHeap(), 0, dos);
+        if (!unix_.empty() && !requests_.empty())
+            protected_ = Immutable(true);
     }
     ~WriteProtected() {
         if (protected_)
@@ -358,34 +369,29 @@ public:
     bool Protected() const { return protected_; }
 
 private:
-    // The host's attribute set or cleared, the folder itself last (find -depth); a host
-    // process started from here is not waited for through its handle, so the end is seen
-    // when a probe file in the folder can or cannot be made.
+    // The request is written whole under another name and then renamed, so the host never
+    // reads half of it; its answer is the request renamed again. A probe file then shows
+    // whether the folder refuses or takes a new file.
     bool Immutable(bool on) {
-        std::string command = "/usr/bin/find " + unix_ + " -depth -exec /usr/bin/chattr " +
-                              (on ? "+i" : "-i") + " {} +";
-        STARTUPINFOA startup = {sizeof startup};
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process))
+        static int counter = 0;
+        const std::string request = requests_ + "\\" + std::to_string(++counter);
+        WriteFileBytes(request + ".tmp", std::string(on ? "on " : "off ") + unix_ + "\n");
+        if (!MoveFileA((request + ".tmp").c_str(), (request + ".req").c_str()))
             return false;
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        const std::string probe = folder_ + "probe.tmp";
-        for (int i = 0; i < 200; ++i) {
-            HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-            const bool writable = file != INVALID_HANDLE_VALUE;
-            if (writable)
-                CloseHandle(file);
-            if (writable != on)
-                return true;
+        bool answered = false;
+        for (int i = 0; i < 400 && !(answered = Exists(request + ".done")); ++i)
             Sleep(50);
-        }
-        return false;
+        if (!answered)
+            return false;
+        HANDLE file = CreateFileA((folder_ + "probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const bool writable = file != INVALID_HANDLE_VALUE;
+        if (writable)
+            CloseHandle(file);
+        return writable != on;
     }
 
-    std::string folder_, unix_;
+    std::string folder_, unix_, requests_;
     bool protected_ = false;
 };
 
