@@ -357,7 +357,7 @@ int CFunction::ImportArchiveMedia() {
                            std::atoi(app.m_infoFile.GetValue("miniMEDPosition")) == 0
                        ? -1
                        : 0;
-    const int panelLimit = std::atoi(app.m_infoFile.GetValue("PrinterPanelMax"));
+    const int panelLimit = app.PanelNameLimit();
     MediaList namePool = app.Media().OnPrinter();
 
     for (size_t i = 0; i < selected.size() && result == 0; ++i) {

@@ -150,8 +150,7 @@ int GetNameByteLimit(int kind) {
     const CVelloraApp* app = GetVelloraApp();
     if (!app)
         return 0;
-    return static_cast<int>(
-        std::strtol(app->m_infoFile.GetValue(kInfoPrinterPanelMax), nullptr, 10));
+    return app->PanelNameLimit();
 }
 
 bool IsMediaNameUsed(const MediaList& list, const char* text, int kind, int skipPosition) {

@@ -26,16 +26,6 @@ using namespace model_setup;
 
 namespace {
 
-// The medium takes names no entry of the list holds yet, marked as changed where they differ.
-void TakeUniqueNames(const MediaList& list, MediaEntry& medium, int panelLimit) {
-    CString mediaName, panelName;
-    MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
-    medium.mediaNameChanged |= mediaName != medium.mediaName ? 1 : 0;
-    medium.panelNameChanged |= panelName != medium.panelName ? 1 : 0;
-    medium.mediaName = mediaName;
-    medium.panelName = panelName;
-}
-
 // A caller that brings no list gets the model's base list (and its copy) to merge into.
 int ReadBaseListWhenEmpty(c_printer_model& model, MediaList& list, MediaList& copy,
                           int uiLanguage) {
@@ -68,7 +58,7 @@ int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaLi
     const c_printer_model* model = FindPrinterModel(GetFileNamePart(ParentFolder(folder)));
     const CString headerId = model ? model->GetInfo().GetValue(kPrnMedHeader) : CString();
     const CString baseMed = model ? model->ModelDataPath(kModelBaseMed) : CString();
-    const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
+    const int panelLimit = PanelNameLimit();
     const CString date(baseDate ? baseDate : "");
 
     int code = 0;
@@ -158,7 +148,7 @@ int CVelloraApp::ProcessPackageFilesAtStart(const std::vector<CString>& packages
         return read;
     const CString headerId = model.GetInfo().GetValue(kPrnMedHeader);
     const CString baseMed = model.ModelDataPath(kModelBaseMed);
-    const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
+    const int panelLimit = PanelNameLimit();
     bool full = false;
     for (const CString& package : packages) {
         if (refused && refused->Holds(package))
@@ -330,7 +320,7 @@ int CVelloraApp::ProcessArchiveFilesAtStart(const std::vector<CString>& archives
         return result;
 
     const bool atFront = std::atoi(m_infoFile.GetValue("miniMEDPosition")) == 1;
-    const int panelLimit = std::atoi(m_infoFile.GetValue("PrinterPanelMax"));
+    const int panelLimit = PanelNameLimit();
     bool full = false;
     for (size_t i = 0; i < media.size(); ++i) {
         MediaEntry& medium = media[i];

@@ -1,6 +1,7 @@
 #include "app/VelloraApp.h"
 
 #include "app/ErrorMessage.h"
+#include "app/MediaNames.h"
 #include "base/ResultCodes.h"
 #include "app/StartUp.h"
 #include "base/CodeTables.h"
@@ -87,6 +88,10 @@ bool CVelloraApp::CheckSingleInstance() {
     m_globalMutex = CreateInstanceMutex(kGlobalInstanceMutex);
     m_localMutex = CreateInstanceMutex(kLocalInstanceMutex);
     return true;
+}
+
+int CVelloraApp::PanelNameLimit() const {
+    return std::atoi(m_infoFile.GetValue(kInfoPrinterPanelMax));
 }
 
 int CVelloraApp::RegisterArchiveFileType() {

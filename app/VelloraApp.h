@@ -108,6 +108,9 @@ public:
     int SetPrinterTypeParam(const char* typeText);
     // The model folders below the program folder whose "prn_info" loads.
     void BuildModelMap();
+    // The byte limit of a panel name: "PrinterPanelMax" of "vlr_info" as a decimal number, 0
+    // when it is missing or no number.
+    int PanelNameLimit() const;
 
     // What full media lists could not take at start-up: the pending files to keep for a later
     // start and the names of the media that found no room, each once.

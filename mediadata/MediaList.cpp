@@ -212,6 +212,19 @@ int InsertPosition(const MediaList& list, int position) {
     return position >= 0 && static_cast<size_t>(position) < list.size() ? position : -1;
 }
 
+void TakeUniqueNames(const MediaList& list, MediaEntry& medium, int panelLimit) {
+    CString mediaName, panelName;
+    MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
+    if (mediaName != medium.mediaName) {
+        medium.mediaName = mediaName;
+        medium.mediaNameChanged = 1;
+    }
+    if (panelName != medium.panelName) {
+        medium.panelName = panelName;
+        medium.panelNameChanged = 1;
+    }
+}
+
 int AddOrReplaceEntry(MediaList& list, const MediaEntry& entry, MediaList& changes, int position) {
     // Signed: an empty list has no position 0, and any position of 0 or more is refused.
     if (static_cast<long long>(position) > static_cast<long long>(list.size()) - 1)

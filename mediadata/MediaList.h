@@ -75,6 +75,9 @@ int FindDuplicateKeys(const MediaList& list, std::vector<int>& positions);
 // is not changed. Always 0.
 int MakeNamesUnique(const MediaList& list, const MediaEntry& entry, int panelLimit,
                     CString& mediaName, CString& panelName, CString* panelNameEn = nullptr);
+// The medium takes the media and panel names MakeNamesUnique gives it, each name that changed
+// marked as changed, as a medium merged into the list from a file is.
+void TakeUniqueNames(const MediaList& list, MediaEntry& medium, int panelLimit);
 
 // Adds entry as a new medium (edit state 1), appended for a negative position, else inserted
 // before the entry at position with that index; or, when the list holds the same medium

@@ -363,6 +363,23 @@ TEST(MediaList, MakeNamesUniqueCases) {
     }
 }
 
+TEST(MediaList, TakeUniqueNamesMarksOnlyTheNameThatChanged) {
+    const MediaList list{Medium(1, 0x10, "Gloss", "GLOSS"), Medium(2, 0x20, "Matte", "MATTE")};
+    MediaEntry medium = Medium(3, 0x30, "Gloss", "SATIN");
+    TakeUniqueNames(list, medium, 19);
+    EXPECT_EQ(std::string(medium.mediaName.GetString()), "GlossA");
+    EXPECT_EQ(std::string(medium.panelName.GetString()), "SATIN");
+    EXPECT_EQ(medium.mediaNameChanged, 1);
+    EXPECT_EQ(medium.panelNameChanged, 0);
+
+    medium = Medium(3, 0x30, "Satin", "MATTE");
+    TakeUniqueNames(list, medium, 19);
+    EXPECT_EQ(std::string(medium.mediaName.GetString()), "Satin");
+    EXPECT_EQ(std::string(medium.panelName.GetString()), "MATTEA");
+    EXPECT_EQ(medium.mediaNameChanged, 0);
+    EXPECT_EQ(medium.panelNameChanged, 1);
+}
+
 TEST(MediaList, MakeNamesUniqueHandlesTheEnglishPanelNameOnlyWhenAsked) {
     MediaEntry entry = Medium(1, 0x10, "Paper", "Panel");
     entry.panelNameEn = "Glossy";

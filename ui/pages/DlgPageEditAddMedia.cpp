@@ -60,20 +60,6 @@ void AllowDropsFromLowerPrograms(HWND window) {
         filter(window, message, kAllowMessage, nullptr);
 }
 
-// The medium takes names that no entry of the list holds, marked where they changed.
-void TakeUniqueNames(const MediaList& list, MediaEntry& medium, int panelLimit) {
-    CString mediaName, panelName;
-    MakeNamesUnique(list, medium, panelLimit, mediaName, panelName);
-    if (mediaName != medium.mediaName) {
-        medium.mediaName = mediaName;
-        medium.mediaNameChanged = 1;
-    }
-    if (panelName != medium.panelName) {
-        medium.panelName = panelName;
-        medium.panelNameChanged = 1;
-    }
-}
-
 // The package's media index: its first ".csv" of the application's region (for a package that
 // replaces the base media, in the current model's folder); null when it has none.
 const ArchiveItem* FindMediaIndex(const std::vector<ArchiveItem>& items, int regionCode,
@@ -463,7 +449,7 @@ int CDlgPageEditAddMedia::AddMedMediaFile(const ArchiveItem& file) {
     const ArchiveItem* indexItem =
         FindMediaIndex(items, app.m_regionCode,
                        file.kind == kItemSetupPackage ? modelFolder.GetString() : nullptr);
-    const int panelLimit = std::atoi(app.m_infoFile.GetValue("PrinterPanelMax"));
+    const int panelLimit = app.PanelNameLimit();
 
     if (file.kind == kItemSetupPackage) {
         const CString baseName = info.GetValue(kPrnBaseMedName);
@@ -552,8 +538,7 @@ int CDlgPageEditAddMedia::AddOtherMediaFile(const ArchiveItem& file) {
     }
     MediaEntry medium = read.front();
     int result = 0;
-    TakeUniqueNames(app.Media().list, medium,
-                    std::atoi(app.m_infoFile.GetValue("PrinterPanelMax")));
+    TakeUniqueNames(app.Media().list, medium, app.PanelNameLimit());
     const bool atFront = std::atoi(app.m_infoFile.GetValue("miniMEDPosition")) != 0;
     result = AddOrReplaceEntry(app.Media().list, medium, app.Media().added,
                                InsertPosition(app.Media().list, atFront ? 0 : -1));
