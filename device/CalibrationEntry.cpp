@@ -41,9 +41,7 @@ int PrepareCalibrationEntry(CCommunicatePrinter& device, const CalibrationEntryR
     if (result != 0)
         return result;
 
-    GUID key;
-    std::memcpy(&key, medium.mitParams.mediaKey.bytes, sizeof key);
-    result = device.AppointMediaByKey(key, entries.printer.bytes);
+    result = AppointMediaByKey(device, medium.mitParams.mediaKey, entries.printer.bytes);
     if (result == kResultKeyNotOnPrinter)
         return kResultMediaNotLoaded;
     if (result != 0)

@@ -11,6 +11,7 @@
 #include "device/DeviceRecords.h"
 #include "device/MediaJobs.h"
 #include "device/OrvikNDXLib.h"
+#include "mediadata/MediaEntry.h"
 
 #include "classlib/Collections.h"
 #include "classlib/CString.h"
@@ -161,3 +162,6 @@ private:
     const NdxEntryPoints& Api() const { return m_library.Api(); }
     int SendMediaDefinition(const uint8_t* stream, uint32_t length, int slot7);
 };
+
+// AppointMediaByKey for a medium's key as the media files and lists hold it.
+int AppointMediaByKey(CCommunicatePrinter& device, const MediaKey& key, uint8_t* entry);

@@ -166,6 +166,12 @@ int CCommunicatePrinter::AppointMediaByKey(const GUID& key, uint8_t* entry) {
     return kResultKeyNotOnPrinter;
 }
 
+int AppointMediaByKey(CCommunicatePrinter& device, const MediaKey& key, uint8_t* entry) {
+    GUID guid;
+    std::memcpy(&guid, key.bytes, sizeof guid);
+    return device.AppointMediaByKey(guid, entry);
+}
+
 int CCommunicatePrinter::FixCustomMedia(uint32_t mediaId) {
     if (!Ready())
         return kResultPrinterWrite;

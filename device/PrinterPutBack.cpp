@@ -72,13 +72,6 @@ int SetTraysBack(CCommunicatePrinter& device, const std::vector<LoadedMediaRecor
 
 // What the printer holds now, for a part whose put-back got no answer: 1 as it was put back,
 // 0 not, -1 it cannot tell.
-// The printer's entry of a medium, found by its key.
-int AppointByKey(CCommunicatePrinter& device, const MediaKey& key, MedMediaRecord& record) {
-    GUID guid;
-    std::memcpy(&guid, key.bytes, sizeof guid);
-    return device.AppointMediaByKey(guid, record.bytes);
-}
-
 int DefinitionOffPanel(CCommunicatePrinter& device) {
     bool readFailed = false;
     if (!HoldsTemporaryDefinition(device, &readFailed))
@@ -91,7 +84,7 @@ int DefinitionOffPanel(CCommunicatePrinter& device) {
 
 int ShownOnPanel(CCommunicatePrinter& device, const MediaKey& key) {
     MedMediaRecord record;
-    const int result = AppointByKey(device, key, record);
+    const int result = AppointMediaByKey(device, key, record.bytes);
     if (result == kResultKeyNotOnPrinter)
         return 1;
     if (result != 0)
@@ -104,7 +97,7 @@ int ShownOnPanel(CCommunicatePrinter& device, const MediaKey& key) {
 int HoldsEntry(CCommunicatePrinter& device, const MedMediaRecord& saved) {
     const MediaKey key = MediaKey::FromStored(saved.bytes + MedMediaRecord::kMediaKey);
     MedMediaRecord record;
-    if (AppointByKey(device, key, record) != 0)
+    if (AppointMediaByKey(device, key, record.bytes) != 0)
         return -1;
     return std::memcmp(record.bytes + 2, saved.bytes + 2, sizeof record.bytes - 2) == 0 ? 1 : 0;
 }
@@ -125,7 +118,7 @@ int TraysAsBefore(CCommunicatePrinter& device, const std::vector<LoadedMediaReco
 int ShowMediumOnPanel(CCommunicatePrinter& device, const MediaKey& key, uint8_t mitId, bool shown,
                       bool* sent) {
     MedMediaRecord record;
-    const int result = AppointByKey(device, key, record);
+    const int result = AppointMediaByKey(device, key, record.bytes);
     if (result == kResultKeyNotOnPrinter)
         return 0;
     if (result != 0)
