@@ -71,18 +71,9 @@ const char* const kCustomSettingNames[8] = {
 } // namespace
 
 int32_t TestPrintKindCode(int kind) {
-    switch (kind) {
-    case 0:
-        return 143;
-    case 1:
-        return 142;
-    case 2:
-        return 149;
-    case 3:
-        return 144;
-    default:
-        return -1;
-    }
+    // The printer's own codes of the test-print kinds 0 to 3.
+    constexpr int32_t kKindCodes[] = {143, 142, 149, 144};
+    return kind >= 0 && kind < 4 ? kKindCodes[kind] : -1;
 }
 
 int CCommunicatePrinter::GetMitMediaInfo(MitMediaRecordList& list) {

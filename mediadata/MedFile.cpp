@@ -143,7 +143,7 @@ int CheckMedMitSection(const MedFileHeader& header, const uint8_t* section, size
     MedHeadBlock head;
     if (!reader.ReadBytes(head.bytes, sizeof head.bytes))
         return kResultMediaFileInvalid;
-    if (CheckMitHeader(head) != kMitHeaderOk)
+    if (CheckMitHeader(head) != kResultOk)
         return kResultMediaFileInvalid;
     uint16_t entrySize = LoadU16BE(head.bytes + MedHeadBlock::kEntrySize);
     uint64_t expectedSize = uint64_t(entrySize) * MitImage::kSlotCount + MedHeadBlock::kSize;
@@ -402,7 +402,7 @@ int ValidateMedFile(const char* path, int expectedKind, const char* headerId, in
         // size of an image, never a number taken from the file alone.
         MedHeadBlock head;
         if (!ReadExactly(file, s.mitOffset, head.bytes, sizeof head.bytes) ||
-            CheckMitHeader(head) != kMitHeaderOk || s.mitSize != MitImage::kSize) {
+            CheckMitHeader(head) != kResultOk || s.mitSize != MitImage::kSize) {
             file.Close();
             return kResultMediaFileInvalid;
         }

@@ -149,7 +149,7 @@ int CheckListDuplicates(const MediaList* base, const MediaList* added, MediaClas
                 return clashing(r, &s);
         }
     }
-    return kMediaListOk;
+    return kResultOk;
 }
 
 int FindMediaById(uint32_t mediaId, const MediaList& list, MediaEntry& found) {
@@ -185,7 +185,7 @@ int FindDuplicateKeys(const MediaList& list, std::vector<int>& positions) {
             return kResultDuplicateMedia;
         }
     }
-    return kMediaListOk;
+    return kResultOk;
 }
 
 int MakeNamesUnique(const MediaList& list, const MediaEntry& entry, int panelLimit,
@@ -205,7 +205,7 @@ int MakeNamesUnique(const MediaList& list, const MediaEntry& entry, int panelLim
     panelName = panel;
     if (panelNameEn)
         *panelNameEn = panelEn;
-    return kMediaListOk;
+    return kResultOk;
 }
 
 int InsertPosition(const MediaList& list, int position) {
@@ -245,7 +245,7 @@ int AddOrReplaceEntry(MediaList& list, const MediaEntry& entry, MediaList& chang
             incoming.index = position;
             list.insert(list.begin() + position, incoming);
         }
-        return kMediaListOk;
+        return kResultOk;
     }
     // By position from here: the change list may be the same vector as the list.
     const size_t k = static_cast<size_t>(found - list.begin());
@@ -259,5 +259,5 @@ int AddOrReplaceEntry(MediaList& list, const MediaEntry& entry, MediaList& chang
     list[k] = incoming;
     list[k].index = keptIndex;
     list[k].editState = kEditChanged;
-    return kMediaListOk;
+    return kResultOk;
 }

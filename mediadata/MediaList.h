@@ -12,9 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-// Result codes of the list operations.
-constexpr int kMediaListOk = 0;
-
 // A printer's media list holds at most this many media.
 constexpr size_t kMaxMediaListEntries = 127;
 

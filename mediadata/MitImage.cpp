@@ -35,7 +35,7 @@ int CheckMitHeader(const MedHeadBlock& head) {
         return kResultMitHeaderInvalid;
     if (mediaCount > MitImage::kMaxMediaCount)
         return kResultMitHeaderInvalid;
-    return kMitHeaderOk;
+    return kResultOk;
 }
 
 namespace {

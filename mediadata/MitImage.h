@@ -118,9 +118,6 @@ static_assert(sizeof(MedHeadBlock) == 64, "MIT head is 64 bytes");
 static_assert(sizeof(MedMediaRecord) == 5880, "MIT entry is 5,880 bytes");
 static_assert(sizeof(MitImage) == 752704, "MIT image is 752,704 bytes");
 
-// Results of the head check (kResultMitHeaderInvalid otherwise).
-constexpr int kMitHeaderOk = 0;
-
 // All bytes of the range added as unsigned values modulo 65536; 0 for an empty range. The
 // start value is accepted for the callers that pass one and is not used: the sum always
 // starts at 0, which is what printers and files agree on.

@@ -26,7 +26,6 @@ namespace {
 constexpr DWORD kReadBackPauseMs = 500;
 constexpr DWORD kDonePauseMs = 1000;
 constexpr uint32_t kFlagHighInkLevels = 0x20000;
-constexpr int kResultSilent = -1;
 
 // The level code the preparation dialog names, from the base medium's CLIP flags.
 uint8_t PreparationLevel(uint32_t flags) {
@@ -165,7 +164,7 @@ void ReportResult(int result, const TestPrintFailure& failure, CVelloraApp& app,
         Warning(LoadText(IDS_ERR_PRINTER_IO) + "\n" + LoadText(IDS_HINT_CONNECTION));
         break;
     case kResultCancelled:
-    case kResultSilent:
+    case kResultGeneric: // nothing to print for (no user medium, an unknown image choice)
         break;
     default:
         Warning(TestPrintFailureText(result, failure));
@@ -183,7 +182,7 @@ int PrepareAndPrint(CVelloraApp& app, IInkTestPrintDialogs& dialogs, CCommunicat
     if (dialogs.Prepare(PreparationLevel(clipFlags), base.panelName, choices) != IDOK)
         return kResultCancelled;
     if (choices.imageChoice != kImageChoiceStandard && choices.imageChoice != kImageChoiceOwn)
-        return kResultSilent;
+        return kResultGeneric;
 
     TestPrintThreadContext context;
     context.mainWindow = MainWindow();
@@ -253,7 +252,7 @@ int RunInkTestPrint(int* level, CVelloraApp& app, IInkTestPrintDialogs& dialogs)
     CWaitCursor wait;
     CInfoUserMedia* user = app.GetUserMedia();
     if (!user)
-        return kResultSilent;
+        return kResultGeneric;
     CCommunicatePrinter& device = *app.GetPrinter();
 
     AdminSession session(device);
@@ -325,7 +324,7 @@ INT_PTR CModalTestPrintDialogs::SelectLevel(int& level) {
 int RunInkTestPrint(int* level) {
     CVelloraApp* app = GetVelloraApp();
     if (!app)
-        return kResultSilent;
+        return kResultGeneric;
     CModalTestPrintDialogs dialogs;
     return RunInkTestPrint(level, *app, dialogs);
 }
