@@ -150,13 +150,15 @@ struct Told {
     bool definition = false; // the temporary definition stays on the panel
     bool edited = false;     // the edited medium stays off the panel
     bool entry = false;      // the printer keeps a changed entry
-    bool trays = false;      // the trays may still name the definition
     bool settings = false;   // the head height of the adjustment stays
     // The same where the printer could not say: the part only may be so, which is never false.
-    bool definitionMaybe = false, editedMaybe = false, entryMaybe = false, settingsMaybe = false;
+    // The trays are only ever said to maybe still name the definition: a tray request whose
+    // answer never came may or may not have reached the printer.
+    bool definitionMaybe = false, editedMaybe = false, entryMaybe = false, settingsMaybe = false,
+         traysMaybe = false;
     bool Any() const {
-        return definition || edited || entry || trays || settings || definitionMaybe ||
-               editedMaybe || entryMaybe || settingsMaybe;
+        return definition || edited || entry || settings || definitionMaybe || editedMaybe ||
+               entryMaybe || settingsMaybe || traysMaybe;
     }
 };
 
@@ -171,7 +173,7 @@ Told WhatWasTold(const std::vector<std::string>& texts, bool closeBoxOnly = fals
         {IDS_DEFINITION_NOT_REMOVED, IDS_LEFT_DEFINITION, &Told::definition},
         {IDS_EDITED_NOT_SHOWN_AGAIN, IDS_LEFT_EDITED_HIDDEN, &Told::edited},
         {IDS_EDITED_NOT_RESTORED, IDS_LEFT_SAVED_ENTRY, &Told::entry},
-        {IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS, &Told::trays},
+        {IDS_TRAYS_NOT_PUT_BACK, IDS_LEFT_TRAYS, &Told::traysMaybe},
         {IDS_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS, &Told::settings},
         {IDS_ADJUST_SETTINGS_NOT_PUT_BACK, IDS_LEFT_ADJUST_SETTINGS, &Told::settings},
         {IDS_DEFINITION_MAY_REMAIN, IDS_LEFT_DEFINITION_MAYBE, &Told::definitionMaybe},
@@ -294,9 +296,6 @@ std::string FalseStatements(const Told& told, const Held& now, const Held& befor
             statement("the printer keeps the changes made to the user medium",
                       "its entry " + Hex(edited) + " as before the run");
     }
-    if (told.trays && !TrayNames(now.trays, kDefinitionId))
-        statement("the paper sources may still name the user medium under definition",
-                  "the trays " + now.trays + ", none naming " + std::to_string(kDefinitionId));
     if (told.settings && now.settings == before.settings)
         statement("the printer keeps changed settings",
                   "the settings as before the run (" + now.settings + ")");
