@@ -20,6 +20,7 @@
 #include "tests/app/MediaOpsFixture.h"
 #include "tests/support/PrinterQueue.h"
 #include "tests/support/ProgramResources.h"
+#include "tests/support/RoadApp.h"
 #include "tests/support/RoadWizard.h"
 #include "tests/support/SimHarness.h"
 #include "tests/support/SimProcess.h"

@@ -33,6 +33,8 @@ RoadModel::RoadModel(CVelloraApp& app, const std::string& baseMed, const char* q
     const std::string unique = ProgramFolderFiles::UniqueName("RoadModel");
     name_ = folderName.empty() ? unique : folderName;
     baseName_ = unique + ".med";
+    // Wine reuses process ids: a former run's copy of the same name may still be there.
+    DeleteFileA(DriverFolderCopy(baseName_).c_str());
     InfoPairs info = {{"DriverName", kRoadDriver},
                       {"MEDHeader", "QZW1HEAD"},
                       {"BaseMEDName", baseName_},
@@ -58,6 +60,15 @@ RoadModel::~RoadModel() {
     // The program writes files of its own there (the name table, the deleted-identifier
     // list): the whole folder goes.
     DeleteFolderTree(folder_.c_str());
+    DeleteFileA(DriverFolderCopy(baseName_).c_str());
+}
+
+std::string DriverFolderCopy(const std::string& name) {
+    char folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
+                               &needed);
+    return std::string(folder) + "\\3\\" + name;
 }
 
 std::string RoadModel::Path(int kind) const {

@@ -57,6 +57,9 @@ private:
     std::string name_, baseName_, folder_;
 };
 
+// The file's copy in the platform's shared printer-driver folder.
+std::string DriverFolderCopy(const std::string& name);
+
 // The simulator's queue (kSimQueue) installed in the platform's spooler as a printer of
 // kRoadDriver on "FILE:", with the driver; nothing when they are there already. The
 // callers hold the spooler's CTest lock. False when the queue cannot be opened afterwards.

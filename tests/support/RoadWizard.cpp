@@ -1086,14 +1086,6 @@ void ImportArchivesFrom(RoadProgram& vlr, const std::string& folder,
     ASSERT_TRUE(vlr.WaitForPage(IDD_PAGE_USER_MEDIA)) << vlr.AnswerMessageBox(0);
 }
 
-std::string DriverFolderCopy(const std::string& name) {
-    char folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder,
-                               &needed);
-    return std::string(folder) + "\\3\\" + name;
-}
-
 void FilesBelow(const std::string& folder, std::set<std::string>& files) {
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);

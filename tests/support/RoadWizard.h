@@ -232,9 +232,6 @@ void ImportArchiveFrom(RoadProgram& vlr, const std::string& folder, const std::s
 void ImportArchivesFrom(RoadProgram& vlr, const std::string& folder,
                         const std::vector<std::pair<std::string, std::string>>& archives);
 
-// The file's copy in the platform's shared printer-driver folder.
-std::string DriverFolderCopy(const std::string& name);
-
 // Every file below the folder (given with its trailing backslash) with its size, to compare
 // before and after a step that must write nothing there.
 void FilesBelow(const std::string& folder, std::set<std::string>& files);
