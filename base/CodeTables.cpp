@@ -172,3 +172,22 @@ CString GetFileKindText(int kind) {
         FindRow(FileKindTable, [kind](const FileKindRow& r) { return r.kind == kind; });
     return row ? LoadResourceText(row->stringId) : CString();
 }
+
+UINT TestPrintLevelTextId(int level) {
+    switch (level) {
+    case 0:
+        return IDS_INK_LEVEL_BASE;
+    case 1:
+        return IDS_INK_LEVEL_1;
+    case 2:
+        return IDS_INK_LEVEL_2;
+    case 3:
+        return IDS_CHOICE_STANDARD;
+    case 4:
+        return IDS_INK_LEVEL_4;
+    case 5:
+        return IDS_INK_LEVEL_5;
+    default:
+        return 0;
+    }
+}

@@ -9,6 +9,10 @@
 
 #include <vector>
 
+// The string id of an ink test print level's text as the captions and the choice of the best
+// pattern name it: level 0 is the base medium's; 0 for a level without one.
+UINT TestPrintLevelTextId(int level);
+
 // A print priority of a medium's print modes. 0 is what a failed text lookup gives.
 enum EPrintPriority : int {
     ePriorityNone = -1,

@@ -6,6 +6,7 @@
 #include "device/GdiTiff.h"
 #include "device/PrinterState.h"
 
+#include "base/CodeTables.h"
 #include "base/FileReplace.h"
 #include "base/FileUtil.h"
 #include "base/LevelTables.h"
@@ -192,25 +193,6 @@ int RunJobSteps(TestPrintContext& context, const TestPrintJobRecord& job,
 }
 
 } // namespace
-
-UINT TestPrintLevelTextId(int level) {
-    switch (level) {
-    case 0:
-        return IDS_INK_LEVEL_BASE;
-    case 1:
-        return IDS_INK_LEVEL_1;
-    case 2:
-        return IDS_INK_LEVEL_2;
-    case 3:
-        return IDS_CHOICE_STANDARD;
-    case 4:
-        return IDS_INK_LEVEL_4;
-    case 5:
-        return IDS_INK_LEVEL_5;
-    default:
-        return 0;
-    }
-}
 
 int TestPrintQualityValue(uint16_t quality) {
     switch (quality) {

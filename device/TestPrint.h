@@ -196,10 +196,6 @@ int CallJobDataGenerator(const TestPrintContext& context, int* generatorResult =
 int SendJobFile(const TestPrintContext& context, int* sendResult = nullptr);
 void DeleteTestPrintFiles(const TestPrintContext& context);
 
-// The string id of a level's text as the captions (and the choice of the best pattern) name
-// it: level 0 is the base medium's; 0 for a level without one.
-UINT TestPrintLevelTextId(int level);
-
 // Mappings of the parameter file's items.
 int TestPrintQualityValue(uint16_t quality);  // 1 -> 1, 2 -> 2, 4 -> 3, else 255
 int TestPrintPriorityValue(int32_t priority); // 1 -> 3, 2 -> 4, 4 -> 2, else 255

@@ -3,7 +3,7 @@
 // layout. Fixture images are written from the formats (tests/support).
 #include "device/CaptionBitmap.h"
 #include "device/GdiTiff.h"
-#include "device/TestPrintLayout.h"
+#include "app/TestPrintLayout.h"
 
 #include "tests/support/ImageBuilders.h"
 #include "tests/support/TempFolder.h"

@@ -3,7 +3,7 @@
 #include "ui/dialogs/BaseClipCopy.h"
 #include "ui/WizardCaption.h"
 
-#include "app/TestPrintChoices.h"
+#include "app/TestPrintLayout.h"
 
 #include "base/CodeTables.h"
 #include "base/DialogUtil.h"

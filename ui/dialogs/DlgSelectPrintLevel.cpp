@@ -1,7 +1,6 @@
 #include "ui/dialogs/DlgSelectPrintLevel.h"
 
-#include "app/TestPrintChoices.h"
-
+#include "base/CodeTables.h"
 #include "base/DialogUtil.h"
 #include "resources/ResourceIds.h"
 

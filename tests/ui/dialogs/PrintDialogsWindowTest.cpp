@@ -13,7 +13,7 @@
 #include "tests/ui/dialogs/TestPrintApp.h"
 
 #include "device/TestPrint.h"
-#include "device/TestPrintLayout.h"
+#include "app/TestPrintLayout.h"
 
 #include "base/ProgramFolders.h"
 #include "resources/ResourceIds.h"

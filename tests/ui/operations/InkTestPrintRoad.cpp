@@ -19,7 +19,8 @@
 #include "device/CaptionBitmap.h"
 #include "device/GdiTiff.h"
 #include "device/TestPrint.h"
-#include "device/TestPrintLayout.h"
+#include "app/TestPrintLayout.h"
+#include "base/CodeTables.h"
 
 #include "base/ProgramFolders.h"
 #include "resources/ResourceIds.h"

@@ -1,4 +1,4 @@
-#include "device/TestPrintLayout.h"
+#include "app/TestPrintLayout.h"
 
 #include "device/CaptionBitmap.h"
 #include "device/GdiTiff.h"
