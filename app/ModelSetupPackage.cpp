@@ -31,16 +31,6 @@ constexpr char kReferenceGuide[] = "paper_reference_guide.html";
 constexpr char kDriverSupportRoot[] = "Orvik\\QLXPrinter\\";
 constexpr int kRegionAll = 6;
 
-bool IsFolder(const char* path) {
-    const DWORD attributes = ::GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The name of the folder that holds the file.
-CString ContainingFolderName(const char* path) {
-    return GetFileNamePart(ParentFolder(path));
-}
-
 // The driver's support folders of a model below the 32-bit Program Files folder; empty when
 // that folder is unknown.
 CString DriverSupportFolder(const char* modelName) {
@@ -195,7 +185,7 @@ int CVelloraApp::UpdateDriverSupportFolders(const std::vector<ArchiveItem>& item
         ListFolder(root, entries);
         for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
             const CString name = GetFileNamePart(entries[i]);
-            if (!IsFolder(entries[i]) || name == "common" || (modelName && name != modelName))
+            if (!FolderExists(entries[i]) || name == "common" || (modelName && name != modelName))
                 continue;
             if (CopyFileShell(entries[i], programFolder) != 0)
                 return kResultModelDataInvalid;

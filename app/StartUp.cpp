@@ -31,11 +31,6 @@ bool ArchiveWorkFolderPath(CString& path) {
     return true;
 }
 
-bool FolderExists(const char* path) {
-    const DWORD attributes = ::GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 CString TrimmedCopy(const CString& text) {
     CString copy = text;
     copy.Trim(" \t\r\n\v\f");

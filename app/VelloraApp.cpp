@@ -23,11 +23,6 @@ namespace {
 
 constexpr UINT kCaptionWarning = 10000;
 
-bool IsFolder(const char* path) {
-    const DWORD attributes = ::GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 } // namespace
 
 CVelloraApp* GetVelloraApp() {
@@ -154,7 +149,7 @@ void CVelloraApp::BuildModelMap() {
     if (!GetProgramFolder(folder, nullptr) || !ListFolder(folder, entries))
         return;
     for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
-        if (!IsFolder(entries[i]))
+        if (!FolderExists(entries[i]))
             continue;
         CString parent, name;
         SplitPath(entries[i], parent, name);

@@ -55,6 +55,11 @@ bool FileExists(const char* path) {
     return FindFirstSize(path, size);
 }
 
+bool FolderExists(const char* path) {
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 int GetFileSize32(const char* path) {
     ULONGLONG size;
     if (!FindFirstSize(path, size))

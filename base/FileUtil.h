@@ -24,6 +24,8 @@ enum FileResult {
 
 // True when a find-first search for the path finds anything (wildcards allowed).
 bool FileExists(const char* path);
+// True when the path names a folder that exists.
+bool FolderExists(const char* path);
 // The size of what the path finds; 0 when nothing is found, -1 when it does not fit an int.
 int GetFileSize32(const char* path);
 // -1 when nothing is found; otherwise stores the low 32 bits of the size and returns -1

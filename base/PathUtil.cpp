@@ -130,6 +130,13 @@ CString GetFolderPart(const char* path) {
     return pos < 0 ? text : text.Left(pos);
 }
 
+CString ContainingFolderName(const char* path) {
+    CString folder = GetFolderPart(path);
+    while (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '\\')
+        folder = folder.Left(folder.GetLength() - 1);
+    return GetFileNamePart(folder);
+}
+
 int RewriteSeparators(const char* path, CString& output, bool toBackslash) {
     output.Empty();
     if (!path)

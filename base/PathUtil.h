@@ -34,6 +34,8 @@ int RebuildPath(char* output, size_t outputSize, const char* path, const char* d
 CString GetFileNamePart(const char* path);
 // The text before the last backslash, without it (the whole path when there is none).
 CString GetFolderPart(const char* path);
+// The name of the folder that holds the file: "US" for "x\US\page.html".
+CString ContainingFolderName(const char* path);
 
 // Joins the non-empty parts of path between "/" (toBackslash) or "\" (otherwise) with the
 // other separator into output. Returns the number of separators written, -1 for null.

@@ -60,11 +60,6 @@ int LoadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
     return result;
 }
 
-bool FolderExists(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool FileSize64(const char* path, uint64_t& size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||

@@ -92,6 +92,9 @@ TEST(PathParts, FileNameAndFolder) {
     }
     EXPECT_TRUE(GetFileNamePart(nullptr).IsEmpty());
     EXPECT_TRUE(GetFolderPart(nullptr).IsEmpty());
+    // The holding folder's own name, a doubled backslash before the file's name aside.
+    EXPECT_EQ(CString("US"), ContainingFolderName("C:\\pages\\US\\guide.html"));
+    EXPECT_EQ(CString("US"), ContainingFolderName("C:\\pages\\US\\\\guide.html"));
 }
 
 TEST(RewriteSeparators, JoinsTheNonEmptyParts) {

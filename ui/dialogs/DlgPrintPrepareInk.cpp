@@ -7,6 +7,7 @@
 
 #include "base/CodeTables.h"
 #include "base/DialogUtil.h"
+#include "base/FileUtil.h"
 #include "base/PathUtil.h"
 #include "base/ProgramFolders.h"
 #include "base/ResourceText.h"
@@ -44,11 +45,6 @@ UINT LevelCodeTextId(uint8_t code) {
 bool IsFile(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFolder(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 CString SelectedText(const CComboBox& combo) {
@@ -266,7 +262,7 @@ void CDlgPrintPrepareInk::Start() {
     if (IsDlgButtonChecked(IDC_OWN_IMAGE) == BST_CHECKED) {
         CString path;
         GetDlgItemText(IDC_IMAGE_PATH, path);
-        if (!IsFile(path) || !IsFolder(GetFolderPart(path))) {
+        if (!IsFile(path) || !FolderExists(GetFolderPart(path))) {
             MessageBox(LoadText(IDS_IMAGE_NOT_FOUND), LoadText(IDS_CAPTION_WARNING),
                        MB_OK | MB_ICONWARNING);
             return;

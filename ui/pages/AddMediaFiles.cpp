@@ -44,13 +44,6 @@ bool IsPackageKind(int kind) {
     return kind == kItemSetupPackage || kind == kItemAddPackage || kind == kItemMediaArchive;
 }
 
-CString ContainingFolderName(const char* path) {
-    CString folder = GetFolderPart(path);
-    while (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '\\')
-        folder = folder.Left(folder.GetLength() - 1);
-    return GetFileNamePart(folder);
-}
-
 void AddLine(std::vector<ConfirmationRow>& lines, const ConfirmationRow& line) {
     lines.push_back(line);
     lines.push_back(ConfirmationRow());

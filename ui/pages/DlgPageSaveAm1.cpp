@@ -26,11 +26,6 @@ const CRuntimeClass CDlgPageSaveAm1::classCDlgPageSaveAm1 = {
 
 namespace {
 
-bool FolderExists(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 MediaList* SelectedMedia(CVelloraApp* app) {
     return app ? app->GetParamMap()->GetMediaList(kParamSelectedMedia) : nullptr;
 }
