@@ -89,9 +89,7 @@ int CVelloraApp::MergeAddedMiniMeds(const char* folder, MediaList& list, MediaLi
         }
         MediaEntry medium = read[0];
         auto found = std::find_if(list.begin(), list.end(), [&medium](const MediaEntry& e) {
-            return medium.noClipRecord == 1
-                       ? e.mediaId == medium.mediaId
-                       : e.clipMediaId == medium.clipMediaId && e.mediaId == medium.mediaId;
+            return IsSameMedium(medium, e);
         });
         TakeUniqueNames(list, medium, panelLimit);
 

@@ -8,14 +8,6 @@
 
 namespace {
 
-// Same medium: an entry without CLIP record is known by its identifier alone, the others by
-// CLIP record and identifier together.
-bool IsSameMedium(const MediaEntry& a, const MediaEntry& b) {
-    if (a.noClipRecord == 1)
-        return a.mediaId == b.mediaId;
-    return a.clipMediaId == b.clipMediaId && a.mediaId == b.mediaId;
-}
-
 using NameField = CString MediaEntry::*;
 
 CString UniqueName(const MediaList& list, const MediaEntry& entry, NameField field, int limit) {
@@ -73,6 +65,12 @@ MediaEntry& GetMediaEntry(MediaList& list, size_t position) {
 
 const MediaEntry& GetMediaEntry(const MediaList& list, size_t position) {
     return list.at(position);
+}
+
+bool IsSameMedium(const MediaEntry& a, const MediaEntry& b) {
+    if (a.noClipRecord == 1)
+        return a.mediaId == b.mediaId;
+    return a.clipMediaId == b.clipMediaId && a.mediaId == b.mediaId;
 }
 
 int FindOnlyEntry(const MediaList& list, uint32_t mediaId) {

@@ -34,6 +34,9 @@ void RenumberMediaList(MediaList& list);
 // Sorts by index, ascending.
 void SortMediaList(MediaList& list);
 
+// Whether b is the medium a is: a medium without CLIP record (a's) is known by its identifier
+// alone, the others by CLIP record and identifier together.
+bool IsSameMedium(const MediaEntry& a, const MediaEntry& b);
 // The position of the one entry with the identifier; -1 when none holds it, or two do (a media
 // file from outside may carry one twice), so that nothing is moved on a guess.
 int FindOnlyEntry(const MediaList& list, uint32_t mediaId);
