@@ -40,7 +40,7 @@ MediaList MediaLists::OnPrinter() const {
     return all;
 }
 
-void MediaLists::KeepCopy(Copy& into) const {
+void MediaLists::KeepCopy(Kept& into) const {
     into.list = list;
     into.added = added;
     for (int i = 0; i < 3; ++i)
@@ -48,7 +48,7 @@ void MediaLists::KeepCopy(Copy& into) const {
     CopyNames(into.names, names);
 }
 
-void MediaLists::BackToCopy(const Copy& from) {
+void MediaLists::BackToCopy(const Kept& from) {
     list = from.list;
     added = from.added;
     for (int i = 0; i < 3; ++i)

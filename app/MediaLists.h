@@ -39,12 +39,12 @@ public:
     MediaList OnPrinter() const;
 
     // What a step of the add-media page may change, so that undoing it goes back as one.
-    struct Copy {
+    struct Kept {
         MediaList list;
         MediaList added;
         std::vector<ArchiveItem> archiveItems[3];
         c_medianame_def names;
     };
-    void KeepCopy(Copy& into) const;
-    void BackToCopy(const Copy& from);
+    void KeepCopy(Kept& into) const;
+    void BackToCopy(const Kept& from);
 };

@@ -67,7 +67,7 @@ void Fill(MediaLists& media) {
 TEST(MediaLists, GoingBackToTheCopyRestoresEveryPartItKept) {
     MediaLists media;
     Fill(media);
-    MediaLists::Copy copy;
+    MediaLists::Kept copy;
     media.KeepCopy(copy);
     c_medianame_def keptNames;
     keptNames.MergeMediaNameMap(media.names);

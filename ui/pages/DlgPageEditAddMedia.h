@@ -79,7 +79,7 @@ private:
 
     // What an Add changes, as it was before the Add.
     struct Backups {
-        MediaLists::Copy media;
+        MediaLists::Kept media;
         bool hadDeleteList = false;
         CStringArray deleteList;
         CString arcVersion;
