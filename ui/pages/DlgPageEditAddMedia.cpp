@@ -1,6 +1,7 @@
 #include "ui/pages/DlgPageEditAddMedia.h"
 
 #include "ui/pages/AddMediaFiles.h"
+#include "ui/pages/FoundFilesList.h"
 #include "ui/operations/OperationSupport.h"
 #include "ui/WizardFrame.h"
 
@@ -108,20 +109,7 @@ BOOL CDlgPageEditAddMedia::OnInitDialog() {
     if (!Application())
         return TRUE;
 
-    m_fileList.SetExtendedStyle(m_fileList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    m_fileList.SetFont(GetFont());
-    m_fileList.m_options = LEC_CHECKBOX;
-    m_fileList.m_checkColumn = 0;
-    CRect outer;
-    m_fileList.GetWindowRect(&outer);
-    const int w = outer.Width() - GetSystemMetrics(SM_CXVSCROLL) - 6;
-    const int c0 = w * 30 / 450;
-    const int c1 = w * 120 / 450 + 10;
-    const int f = (w - c1 - c0) / 2;
-    m_fileList.InsertColumn(0, "", LVCFMT_CENTER, c0);
-    m_fileList.InsertColumn(1, LoadText(IDS_ADD_COLUMN_NAME), LVCFMT_LEFT, c1);
-    m_fileList.InsertColumn(2, LoadText(IDS_ADD_COLUMN_DATE), LVCFMT_LEFT, f - 20);
-    m_fileList.InsertColumn(3, LoadText(IDS_ADD_COLUMN_KIND), LVCFMT_LEFT, f + 20);
+    SetUpFoundFilesList(m_fileList, GetFont(), LoadText(IDS_ADD_COLUMN_KIND));
     m_foundFiles.clear();
 
     CString start;

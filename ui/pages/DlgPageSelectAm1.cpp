@@ -1,5 +1,7 @@
 #include "ui/pages/DlgPageSelectAm1.h"
 
+#include "ui/pages/FoundFilesList.h"
+
 #include "ui/operations/OperationSupport.h"
 #include "ui/operations/WizardOperations.h"
 #include "ui/WizardFrame.h"
@@ -38,21 +40,8 @@ BOOL CDlgPageSelectAm1::OnInitDialog() {
     if (!app)
         return TRUE;
 
-    m_archiveList.SetExtendedStyle(m_archiveList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    m_archiveList.SetFont(GetFont());
-    m_archiveList.m_options = LEC_CHECKBOX;
-    m_archiveList.m_checkColumn = 0;
-    CRect outer;
-    m_archiveList.GetWindowRect(&outer);
-    const int w = outer.Width() - GetSystemMetrics(SM_CXVSCROLL) - 6;
-    const int checkWidth = w * 30 / 450;
-    const int nameWidth = w * 120 / 450 + 10;
-    const int rest = (w - nameWidth - checkWidth) / 2;
-    m_archiveList.InsertColumn(0, "", LVCFMT_CENTER, checkWidth);
-    m_archiveList.InsertColumn(1, LoadText(IDS_ADD_COLUMN_NAME), LVCFMT_LEFT, nameWidth);
-    m_archiveList.InsertColumn(2, LoadText(IDS_ADD_COLUMN_DATE), LVCFMT_LEFT, rest - 20);
     // The fourth column names the archive's medium by its panel name.
-    m_archiveList.InsertColumn(3, LoadText(IDS_IMPORT_COLUMN_PANEL), LVCFMT_LEFT, rest + 20);
+    SetUpFoundFilesList(m_archiveList, GetFont(), LoadText(IDS_IMPORT_COLUMN_PANEL));
     m_foundArchives.clear();
 
     ParamMap& params = *app->GetParamMap();
